@@ -1,0 +1,115 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+#include "core/prompts.h"
+#include "core/workbook.h"
+
+#include <QMainWindow>
+#include <QStringList>
+#include <QTimer>
+#include <memory>
+
+class QAction;
+class QCheckBox;
+class QFileDialog;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QListWidget;
+class QMenu;
+class QPushButton;
+class QStackedLayout;
+class QToolButton;
+class QWebEngineView;
+
+namespace pelorix {
+
+class WorkbookView;
+
+/// The main window: the browser pane, the workbook grid, the command buttons, the report
+/// settings and the quick themes.
+class TForm1 : public QMainWindow {
+    Q_OBJECT
+public:
+    /// Builds the window, loads the settings and queues the handling of parameters (the
+    /// program's own command line). prompts defaults to message boxes over this window.
+    explicit TForm1(const QStringList& parameters, std::unique_ptr<Prompts> prompts = nullptr,
+        QWidget* parent = nullptr);
+    ~TForm1() override;
+
+    Workbook& book() { return m_book; }
+    Prompts& prompts() { return *m_prompts; }
+    bool playRequest() const { return m_playRequest; }
+
+    /// Opens one log into the workbook's trailing blank sheet, retitles it with the file
+    /// name and appends a new blank sheet; answers whether the log was opened.
+    bool OpenLogFile(const QString& path);
+    /// One parameter of the command line or of a second start: "-PLAY" or a file to open.
+    void OnParameter(const QString& text);
+    /// The open hook of the recent-files menu.
+    bool fmhOpen(const QString& path);
+    /// Files dropped on the window: the first one, when it is a .CSV or .LOG file.
+    void dropFiles(const QStringList& paths);
+    /// The browser pane, made when first needed.
+    QWebEngineView* browser();
+
+    // Components, named as the window's designer named them.
+    QGroupBox* GroupBox2;
+    QGroupBox* GroupBox3;
+    QGroupBox* GroupBox4;
+    QGroupBox* GroupBox1;
+    QWebEngineView* WebBrowser1 = nullptr;
+    WorkbookView* F1Book1;
+    QToolButton* SpeedButton1;
+    QPushButton* BitBtn6;
+    QPushButton* BitBtn2;
+    QPushButton* BitBtn5;
+    QPushButton* BitBtn3;
+    QPushButton* BitBtn4;
+    QLabel* Label1;
+    QLineEdit* Edit1;
+    QCheckBox* CheckBox1;
+    QCheckBox* CheckBox2;
+    QListWidget* listbox1;
+    QMenu* File1;
+    QAction* Open1;
+    QAction* Setup1;
+    QAction* Exit1;
+    QAction* N1;
+    QMenu* FTP1;
+    QAction* UploadFiles1;
+    QMenu* Help1;
+    QAction* Help2;
+    QAction* AboutPelorix1;
+    QMenu* PopupMenu1;
+    QTimer Timer1;
+    QTimer Timer2;
+
+public slots:
+    void Open1Click();
+    void Exit1Click();
+    void Timer1Timer();
+    void Timer2Timer();
+
+protected:
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    void buildWindow();
+    void buildMenus();
+    void buildPopupMenu();
+    void FormCreate(const QStringList& parameters);
+    void ensureTrailingBlankSheet();
+
+    Workbook m_book;
+    std::unique_ptr<Prompts> m_prompts;
+    QStackedLayout* m_browserStack = nullptr;
+    bool m_playRequest = false;
+    bool m_busy = false;
+    bool m_closeAfterImport = false;
+    QStringList m_pendingOpens;
+};
+
+} // namespace pelorix

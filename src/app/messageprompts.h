@@ -1,0 +1,26 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+#include "core/prompts.h"
+
+#include <QPointer>
+#include <QWidget>
+
+namespace pelorix {
+
+/// Prompts shown as message boxes over a window.
+class MessagePrompts : public Prompts {
+public:
+    explicit MessagePrompts(QWidget* parent = nullptr)
+        : m_parent(parent)
+    {
+    }
+    bool confirm(const QString& text, Buttons buttons = Buttons::OkCancel) override;
+    void inform(const QString& text) override;
+    void error(const QString& text) override;
+
+private:
+    QPointer<QWidget> m_parent;
+};
+
+} // namespace pelorix

@@ -1,0 +1,110 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "app/sheetmodel.h"
+
+#include "core/numbers.h"
+
+#include <algorithm>
+
+namespace pelorix {
+
+SheetModel::SheetModel(Worksheet& sheet, QObject* parent)
+    : QAbstractTableModel(parent)
+    , m_sheet(&sheet)
+{
+    m_rows = std::max(m_sheet->LastRow() + spareRows, minRows);
+    m_cols = std::max(m_sheet->usedCols() + spareCols, minCols);
+}
+
+void SheetModel::reload()
+{
+    beginResetModel();
+    m_rows = std::max(m_sheet->LastRow() + spareRows, minRows);
+    m_cols = std::max(m_sheet->usedCols() + spareCols, minCols);
+    endResetModel();
+}
+
+void SheetModel::updateShape()
+{
+    const int rows = std::max(m_sheet->LastRow() + spareRows, minRows);
+    if (rows > m_rows) {
+        beginInsertRows({}, m_rows, rows - 1);
+        m_rows = rows;
+        endInsertRows();
+    }
+    const int cols = std::max(m_sheet->usedCols() + spareCols, minCols);
+    if (cols > m_cols) {
+        beginInsertColumns({}, m_cols, cols - 1);
+        m_cols = cols;
+        endInsertColumns();
+    }
+}
+
+int SheetModel::rowCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : m_rows; }
+
+int SheetModel::columnCount(const QModelIndex& parent) const
+{
+    return parent.isValid() ? 0 : m_cols;
+}
+
+QVariant SheetModel::data(const QModelIndex& index, int role) const
+{
+    if (!index.isValid()) {
+        return {};
+    }
+    const int row = index.row() + 1;
+    const int col = index.column() + 1;
+    switch (role) {
+    case Qt::DisplayRole:
+    case Qt::EditRole: {
+        const Cell c = m_sheet->cell(row, col);
+        if (c.isEmpty()) {
+            return {};
+        }
+        return m_sheet->CellText(row, col);
+    }
+    case Qt::TextAlignmentRole:
+        if (m_sheet->isNumber(row, col)) {
+            return int(Qt::AlignRight | Qt::AlignVCenter);
+        }
+        return int(Qt::AlignLeft | Qt::AlignVCenter);
+    default:
+        return {};
+    }
+}
+
+bool SheetModel::setData(const QModelIndex& index, const QVariant& value, int role)
+{
+    if (!index.isValid() || role != Qt::EditRole) {
+        return false;
+    }
+    const int row = index.row() + 1;
+    const int col = index.column() + 1;
+    const QString text = value.toString();
+    if (const auto number = wholeNumber(QStringView(text))) {
+        m_sheet->setCellNumber(row, col, *number);
+    } else {
+        m_sheet->setCellText(row, col, text);
+    }
+    emit dataChanged(index, index);
+    updateShape();
+    return true;
+}
+
+QVariant SheetModel::headerData(int section, Qt::Orientation orientation, int role) const
+{
+    if (role != Qt::DisplayRole) {
+        return QAbstractTableModel::headerData(section, orientation, role);
+    }
+    if (orientation == Qt::Vertical) {
+        return QString::number(section + 1);
+    }
+    const QString heading = m_sheet->ColumnHeading(section + 1);
+    return heading.isEmpty() ? QString::number(section + 1) : heading;
+}
+
+Qt::ItemFlags SheetModel::flags(const QModelIndex& index) const
+{
+    return QAbstractTableModel::flags(index) | Qt::ItemIsEditable;
+}
+
+} // namespace pelorix

@@ -1,0 +1,41 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+#include "core/workbook.h"
+
+#include <QAbstractTableModel>
+
+namespace pelorix {
+
+/// Shows one sheet of the workbook to a QTableView, reading cells on demand (nothing is
+/// copied), with spare empty rows and columns below and right of the data for typing.
+class SheetModel : public QAbstractTableModel {
+    Q_OBJECT
+public:
+    static constexpr int spareRows = 100;
+    static constexpr int spareCols = 10;
+    static constexpr int minRows = 200;
+    static constexpr int minCols = 26;
+
+    explicit SheetModel(Worksheet& sheet, QObject* parent = nullptr);
+
+    Worksheet& sheet() const { return *m_sheet; }
+    /// Re-reads the sheet after its cells changed in bulk.
+    void reload();
+
+    int rowCount(const QModelIndex& parent = {}) const override;
+    int columnCount(const QModelIndex& parent = {}) const override;
+    QVariant data(const QModelIndex& index, int role) const override;
+    bool setData(const QModelIndex& index, const QVariant& value, int role) override;
+    QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
+    Qt::ItemFlags flags(const QModelIndex& index) const override;
+
+private:
+    void updateShape();
+
+    Worksheet* m_sheet;
+    int m_rows = 0;
+    int m_cols = 0;
+};
+
+} // namespace pelorix

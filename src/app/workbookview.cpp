@@ -1,0 +1,196 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "app/workbookview.h"
+
+#include "app/sheetmodel.h"
+
+#include <QHeaderView>
+#include <QItemSelectionModel>
+#include <QMouseEvent>
+#include <QTabWidget>
+#include <QTableView>
+#include <QVBoxLayout>
+#include <algorithm>
+
+namespace pelorix {
+
+namespace {
+
+SheetModel* modelOf(QTableView* table) { return static_cast<SheetModel*>(table->model()); }
+
+} // namespace
+
+WorkbookView::WorkbookView(Workbook& workbook, QWidget* parent)
+    : QWidget(parent)
+    , m_workbook(workbook)
+    , m_tabs(new QTabWidget(this))
+{
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    m_tabs->setTabPosition(QTabWidget::South);
+    m_tabs->setDocumentMode(true);
+    layout->addWidget(m_tabs);
+
+    connect(&m_workbook, &Workbook::sheetsChanged, this, &WorkbookView::syncSheets);
+    connect(&m_workbook, &Workbook::contentsChanged, this, &WorkbookView::reloadSheet);
+    connect(&m_workbook, &Workbook::cursorChanged, this, &WorkbookView::showCursor);
+    connect(m_tabs, &QTabWidget::currentChanged, this, [this](int index) {
+        if (!m_syncing && index >= 0) {
+            m_workbook.setSheet(index + 1);
+        }
+    });
+    syncSheets();
+}
+
+QTableView* WorkbookView::tableOf(int sheet) const
+{
+    return sheet >= 1 && sheet <= int(m_tables.size()) ? m_tables[sheet - 1] : nullptr;
+}
+
+int WorkbookView::widthToPixels(int width) const
+{
+    const int charWidth = std::max(1, fontMetrics().averageCharWidth());
+    return std::max(1, width * charWidth / 256);
+}
+
+int WorkbookView::pixelsToWidth(int pixels) const
+{
+    const int charWidth = std::max(1, fontMetrics().averageCharWidth());
+    return std::clamp(pixels * 256 / charWidth, 0, 32767);
+}
+
+void WorkbookView::syncSheets()
+{
+    m_syncing = true;
+    const int count = m_workbook.NumSheets();
+    for (int i = 0; i < count; ++i) {
+        Worksheet& sheet = m_workbook.sheetAt(i + 1);
+        if (i < int(m_tables.size()) && &modelOf(m_tables[i])->sheet() == &sheet) {
+            m_tabs->setTabText(i, sheet.title);
+            continue;
+        }
+        // The sheet at this number is another one now (a sheet before it was removed, or it
+        // is new): drop tables until the one that shows it, or make it.
+        auto found = std::find_if(m_tables.begin() + i, m_tables.end(),
+            [&](QTableView* t) { return &modelOf(t)->sheet() == &sheet; });
+        for (auto it = m_tables.begin() + i; it != found; ++it) {
+            m_tabs->removeTab(m_tabs->indexOf(*it));
+            (*it)->deleteLater();
+        }
+        found = m_tables.erase(m_tables.begin() + i, found);
+        if (found == m_tables.end()) {
+            QTableView* table = makeTable(sheet);
+            m_tables.insert(m_tables.begin() + i, table);
+            m_tabs->insertTab(i, table, sheet.title);
+        } else {
+            m_tabs->setTabText(i, sheet.title);
+        }
+    }
+    while (int(m_tables.size()) > count) {
+        QTableView* table = m_tables.back();
+        m_tables.pop_back();
+        m_tabs->removeTab(m_tabs->indexOf(table));
+        table->deleteLater();
+    }
+    m_tabs->setCurrentIndex(m_workbook.Sheet() - 1);
+    m_syncing = false;
+}
+
+QTableView* WorkbookView::makeTable(Worksheet& sheet)
+{
+    auto* table = new QTableView;
+    auto* model = new SheetModel(sheet, table);
+    table->setModel(model);
+    table->setToolTip(QStringLiteral("Right Click for Options"));
+    table->setContextMenuPolicy(Qt::CustomContextMenu);
+    table->setWordWrap(false);
+    table->setTabKeyNavigation(true);
+    auto* rows = table->verticalHeader();
+    rows->setSectionResizeMode(QHeaderView::Fixed);
+    rows->setDefaultSectionSize(fontMetrics().height() + 6);
+    auto* cols = table->horizontalHeader();
+    cols->setDefaultSectionSize(widthToPixels(Worksheet::defaultWidth));
+    cols->setHighlightSections(true);
+    applyWidths(table);
+
+    connect(cols, &QHeaderView::sectionResized, this, [this, table](int index, int, int size) {
+        if (!m_applyingWidths) {
+            modelOf(table)->sheet().setColumnWidth(index + 1, std::int16_t(pixelsToWidth(size)));
+        }
+    });
+    connect(table->selectionModel(), &QItemSelectionModel::currentChanged, this,
+        [table](const QModelIndex& current) {
+            if (current.isValid()) {
+                modelOf(table)->sheet().ActivateCell(current.row() + 1, current.column() + 1);
+            }
+        });
+    connect(table->selectionModel(), &QItemSelectionModel::selectionChanged, this,
+        [this, table] { selectionToSheet(table); });
+    connect(table, &QWidget::customContextMenuRequested, this, [this, table](const QPoint& pos) {
+        // A right click outside the selection selects the cell under the pointer first, as
+        // spreadsheet programs do, so the menu's commands act on what the user pointed at.
+        const QModelIndex index = table->indexAt(pos);
+        if (index.isValid() && !table->selectionModel()->isSelected(index)) {
+            table->setCurrentIndex(index);
+        }
+        emit menuRequested(table->viewport()->mapToGlobal(pos));
+    });
+    return table;
+}
+
+void WorkbookView::applyWidths(QTableView* table)
+{
+    m_applyingWidths = true;
+    const Worksheet& sheet = modelOf(table)->sheet();
+    auto* header = table->horizontalHeader();
+    const int count = header->count();
+    for (int c = 0; c < count; ++c) {
+        const int pixels = widthToPixels(sheet.ColumnWidth(c + 1));
+        if (header->sectionSize(c) != pixels) {
+            header->resizeSection(c, pixels);
+        }
+    }
+    m_applyingWidths = false;
+}
+
+void WorkbookView::reloadSheet(int sheet)
+{
+    if (QTableView* table = tableOf(sheet)) {
+        modelOf(table)->reload();
+        applyWidths(table);
+        showCursor(sheet);
+    }
+}
+
+void WorkbookView::showCursor(int sheet)
+{
+    QTableView* table = tableOf(sheet);
+    if (!table) {
+        return;
+    }
+    const Worksheet& ws = modelOf(table)->sheet();
+    const QModelIndex index = table->model()->index(ws.Row() - 1, ws.Col() - 1);
+    if (index.isValid() && index != table->currentIndex()) {
+        table->setCurrentIndex(index);
+        table->scrollTo(index);
+    }
+}
+
+void WorkbookView::selectionToSheet(QTableView* table)
+{
+    Worksheet& sheet = modelOf(table)->sheet();
+    const QItemSelection selection = table->selectionModel()->selection();
+    if (selection.isEmpty()) {
+        sheet.setSelection(sheet.Row(), sheet.Col(), sheet.Row(), sheet.Col());
+        return;
+    }
+    int top = INT_MAX, left = INT_MAX, bottom = 0, right = 0;
+    for (const QItemSelectionRange& range : selection) {
+        top = std::min(top, range.top());
+        left = std::min(left, range.left());
+        bottom = std::max(bottom, range.bottom());
+        right = std::max(right, range.right());
+    }
+    sheet.setSelection(top + 1, left + 1, bottom + 1, right + 1);
+}
+
+} // namespace pelorix

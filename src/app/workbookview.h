@@ -1,0 +1,50 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+#include "core/workbook.h"
+
+#include <QWidget>
+#include <vector>
+
+class QTabWidget;
+class QTableView;
+
+namespace pelorix {
+
+class SheetModel;
+
+/// The grid of the main window: one tab per sheet, titled with its SheetTitle, each a table
+/// over the sheet's cells with the headings as column labels. Keeps the workbook's active
+/// sheet, active cell and selection in step with what the user does.
+class WorkbookView : public QWidget {
+    Q_OBJECT
+public:
+    explicit WorkbookView(Workbook& workbook, QWidget* parent = nullptr);
+
+    /// The table that shows sheet (1-based).
+    QTableView* tableOf(int sheet) const;
+    QTableView* activeTable() const { return tableOf(m_workbook.Sheet()); }
+    /// Pixels of a width in 1/256 of the grid font's average character width, and back.
+    int widthToPixels(int width) const;
+    int pixelsToWidth(int pixels) const;
+
+signals:
+    /// The user asked for the grid's pop-up menu at a global position.
+    void menuRequested(const QPoint& globalPos);
+
+private:
+    void syncSheets();
+    void reloadSheet(int sheet);
+    void showCursor(int sheet);
+    QTableView* makeTable(Worksheet& sheet);
+    void applyWidths(QTableView* table);
+    void selectionToSheet(QTableView* table);
+
+    Workbook& m_workbook;
+    QTabWidget* m_tabs;
+    std::vector<QTableView*> m_tables;
+    bool m_applyingWidths = false;
+    bool m_syncing = false;
+};
+
+} // namespace pelorix

@@ -1,0 +1,31 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+#include <QString>
+#include <QStringView>
+#include <optional>
+#include <string_view>
+
+namespace pelorix {
+
+/// The leading number of a text: blanks, sign, digits, optional "." and fraction, optional
+/// exponent. Never fails: 0 when the text does not begin with a number. "." is always the
+/// separator, whatever the locale.
+double ValueOfText(std::string_view text);
+double ValueOfText(QStringView text);
+
+/// The import's number test: the value when the whole field is a number
+/// (-?digits[.digits][(e|E)[+-]digits]), finite and not -90000; otherwise nothing.
+std::optional<double> wholeNumber(std::string_view field);
+std::optional<double> wholeNumber(QStringView field);
+
+/// A number as the grid shows it: %.15g with "." (12.5, 1000, 1e+20).
+QString numberText(double value);
+/// Same, appended to a byte buffer; answers the number of bytes appended.
+int appendNumberText(char* out, double value);
+
+/// A whole decimal number of 32 bits, blanks around it allowed; otherwise an Error with the
+/// invalid-integer text.
+int textToInt(const QString& text);
+
+} // namespace pelorix

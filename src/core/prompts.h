@@ -1,0 +1,40 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+#include "core/error.h"
+
+#include <QString>
+#include <new>
+
+namespace pelorix {
+
+/// The questions, notices and error boxes the program shows; tests pass a scripted one.
+class Prompts {
+public:
+    enum class Buttons { OkCancel, YesNo };
+
+    virtual ~Prompts() = default;
+    /// Asks a question; true for OK or Yes.
+    virtual bool confirm(const QString& text, Buttons buttons = Buttons::OkCancel) = 0;
+    /// An information box with OK.
+    virtual void inform(const QString& text) = 0;
+    /// An error box with OK.
+    virtual void error(const QString& text) = 0;
+};
+
+/// Runs body and shows any Error it throws through prompts; answers whether body ran to its end.
+/// This is the one place where failures meet the user.
+template <class Body> bool reportErrors(Prompts& prompts, Body&& body)
+{
+    try {
+        body();
+        return true;
+    } catch (const Error& e) {
+        prompts.error(e.text());
+    } catch (const std::bad_alloc&) {
+        prompts.error(QStringLiteral("Out of memory"));
+    }
+    return false;
+}
+
+} // namespace pelorix

@@ -1,0 +1,43 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+#include <QString>
+#include <cstdint>
+
+namespace pelorix {
+
+/// The program's settings, in the store's reading order.
+struct InstallRec {
+    QString installFolder; // INSTALLPATH: theme file, autowidth.dat, Options.ini, help/
+    QString loadFolder; // LOADPATH
+    QString saveFolder; // SAVEPATH
+    QString ftpUser; // FTP_USER
+    QString ftpPassword; // FTP_PASSWORD, protected at rest
+    QString ftpHost; // FTP_HOST
+    std::int32_t ftpPort = 0; // FTP_PORT
+    std::int32_t trimLog = 0; // TRIM_LOG: 1 cuts imported fields to three places after the point
+};
+
+/// The one settings record of the running program.
+extern InstallRec installrec;
+
+/// Where the settings live: the native registry key on Windows, elsewhere the INI file
+/// pelorix2.conf in the user's config folder.
+QString settingsStorePath();
+
+/// Fills rec from the store. A missing store leaves rec as it is. A FTP_PORT or TRIM_LOG that
+/// is not a whole number throws Error after the values before it have been read; the later
+/// ones stay unread and no trailing backslash is removed.
+void LoadSettings(InstallRec& rec);
+/// Writes the whole record; the password is stored protected. Throws Error when the store
+/// cannot be written.
+void SaveSettings(const InstallRec& rec);
+
+/// The folder of the shipped data (pelorix.thm, help/, samples/): PELORIX_DATA_DIR when set,
+/// else share/pelorix2 beside the program's bin folder.
+QString programDataFolder();
+/// When rec has no install folder (first run), makes it the user's data folder and seeds that
+/// folder with the shipped pelorix.thm and help/ where they are missing.
+void ensureInstallFolder(InstallRec& rec);
+
+} // namespace pelorix

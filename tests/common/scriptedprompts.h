@@ -1,0 +1,27 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+#include "core/prompts.h"
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+namespace pelorix {
+
+/// Prompts for tests: records every text shown and answers questions from a queue
+/// (an empty queue answers true).
+class ScriptedPrompts : public Prompts {
+public:
+    bool confirm(const QString& text, Buttons buttons = Buttons::OkCancel) override;
+    void inform(const QString& text) override;
+    void error(const QString& text) override;
+
+    QList<bool> answers; // next answers to confirm, front first
+    QStringList questions;
+    QStringList notices;
+    QStringList errors;
+    QList<Buttons> buttonsAsked;
+};
+
+} // namespace pelorix
