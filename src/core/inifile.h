@@ -1,0 +1,46 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+namespace pelorix {
+
+/// A standard INI file kept as its lines: values are read and written verbatim (no escaping;
+/// blanks around them are trimmed, as the Windows INI functions do), and every line the program
+/// does not change (comments, other sections) is written back as it was. Section and key names
+/// are compared without regard to case.
+class IniFile {
+public:
+    /// Reads the file at path; a missing file is an empty one. Throws Error with the system's
+    /// text when an existing file cannot be read.
+    void load(const QString& path);
+    /// Writes the file whole or not at all, in the system encoding with CR LF line ends, to the
+    /// path given to load; throws Error with the system's text on failure.
+    void save() const;
+
+    /// The path given to load.
+    QString path() const { return m_path; }
+    /// The keys of the section in file order, each once; empty when the section is missing.
+    QStringList keys(const QString& section) const;
+    /// The value of the key; empty when the section or the key is missing.
+    QString value(const QString& section, const QString& key) const;
+    /// Sets the key, replacing its value in place or appending it at the end of its section;
+    /// a missing section is appended at the end of the file.
+    void setValue(const QString& section, const QString& key, const QString& value);
+    /// Removes the section: its header and every line up to the next section.
+    void eraseSection(const QString& section);
+
+private:
+    struct Range {
+        qsizetype header; // index of the [Section] line
+        qsizetype end; // one past the section's last line
+    };
+    QList<Range> sectionRanges(const QString& section) const;
+    qsizetype findKey(const QString& section, const QString& key) const;
+
+    QString m_path;
+    QStringList m_lines;
+};
+
+} // namespace pelorix

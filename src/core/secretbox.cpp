@@ -1,0 +1,97 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "core/secretbox.h"
+
+#include "core/error.h"
+
+#include <QByteArray>
+#include <QFile>
+#include <QSysInfo>
+#include <array>
+#include <sodium.h>
+
+namespace pelorix {
+
+namespace {
+
+constexpr QLatin1StringView prefix("pxp1:");
+
+using Key = std::array<unsigned char, crypto_secretbox_KEYBYTES>;
+
+QByteArray machineId()
+{
+    for (const char* path : { "/etc/machine-id", "/var/lib/dbus/machine-id" }) {
+        QFile file(QString::fromLatin1(path));
+        if (file.open(QIODevice::ReadOnly)) {
+            const QByteArray id = file.readAll().trimmed();
+            if (!id.isEmpty()) {
+                return id;
+            }
+        }
+    }
+    return QSysInfo::machineHostName().toUtf8();
+}
+
+const Key& machineKey()
+{
+    static const Key key = [] {
+        if (sodium_init() < 0) {
+            throw Error(QStringLiteral("The encryption library could not be initialised"));
+        }
+        static constexpr unsigned char salt[] = "pelorix2 FTP password at rest, v1";
+        const QByteArray id = machineId();
+        Key k {};
+        crypto_generichash(k.data(), k.size(), reinterpret_cast<const unsigned char*>(id.data()),
+            static_cast<unsigned long long>(id.size()), salt, sizeof salt - 1);
+        return k;
+    }();
+    return key;
+}
+
+} // namespace
+
+QString SecretBox::protect(const QString& plain)
+{
+    const Key& key = machineKey();
+    QByteArray message = plain.toUtf8();
+    QByteArray out(crypto_secretbox_NONCEBYTES + crypto_secretbox_MACBYTES + message.size(),
+        Qt::Uninitialized);
+    auto* nonce = reinterpret_cast<unsigned char*>(out.data());
+    randombytes_buf(nonce, crypto_secretbox_NONCEBYTES);
+    crypto_secretbox_easy(nonce + crypto_secretbox_NONCEBYTES,
+        reinterpret_cast<const unsigned char*>(message.constData()),
+        static_cast<unsigned long long>(message.size()), nonce, key.data());
+    sodium_memzero(message.data(), static_cast<size_t>(message.size()));
+    return prefix + QString::fromLatin1(out.toBase64());
+}
+
+std::optional<QString> SecretBox::unprotect(const QString& stored)
+{
+    if (!stored.startsWith(prefix)) {
+        return std::nullopt;
+    }
+    const auto decoded = QByteArray::fromBase64Encoding(
+        stored.mid(prefix.size()).toLatin1(), QByteArray::AbortOnBase64DecodingErrors);
+    if (!decoded) {
+        return std::nullopt;
+    }
+    const QByteArray& in = *decoded;
+    constexpr qsizetype overhead = crypto_secretbox_NONCEBYTES + crypto_secretbox_MACBYTES;
+    if (in.size() < overhead) {
+        return std::nullopt;
+    }
+    const Key& key = machineKey();
+    const auto* nonce = reinterpret_cast<const unsigned char*>(in.constData());
+    QByteArray message(in.size() - overhead, Qt::Uninitialized);
+    if (crypto_secretbox_open_easy(reinterpret_cast<unsigned char*>(message.data()),
+            nonce + crypto_secretbox_NONCEBYTES,
+            static_cast<unsigned long long>(in.size() - crypto_secretbox_NONCEBYTES), nonce,
+            key.data())
+        != 0) {
+        return std::nullopt;
+    }
+    QString plain = QString::fromUtf8(message);
+    sodium_memzero(message.data(), static_cast<size_t>(message.size()));
+    return plain;
+}
+
+} // namespace pelorix

@@ -1,0 +1,331 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "app/mainwindow.h"
+#include "app/sheetmodel.h"
+#include "app/sortdialog.h"
+#include "app/workbookview.h"
+#include "core/screenscale.h"
+#include "core/settings.h"
+#include "scriptedprompts.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QGroupBox>
+#include <QHeaderView>
+#include <QListWidget>
+#include <QMenu>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSettings>
+#include <QStandardPaths>
+#include <QTableView>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QToolButton>
+
+using namespace pelorix;
+
+class TestMainWindow : public QObject {
+    Q_OBJECT
+
+    QTemporaryDir m_dir;
+    ScriptedPrompts* m_prompts = nullptr;
+
+    std::unique_ptr<TForm1> makeForm(const QStringList& parameters = {})
+    {
+        auto prompts = std::make_unique<ScriptedPrompts>();
+        m_prompts = prompts.get();
+        auto form = std::make_unique<TForm1>(parameters, std::move(prompts));
+        QCoreApplication::processEvents();
+        return form;
+    }
+
+    QString writeLog(const QString& name, const QByteArray& content)
+    {
+        const QString path = m_dir.filePath(name);
+        QFile f(path);
+        f.open(QIODevice::WriteOnly);
+        f.write(content);
+        return path;
+    }
+
+private slots:
+    void initTestCase() { QStandardPaths::setTestModeEnabled(true); }
+
+    void init()
+    {
+        QFile::remove(settingsStorePath());
+        installrec = InstallRec();
+        installrec.installFolder = m_dir.path();
+    }
+
+    void startsWithTheBlankSheetAndTheVersionInTheCaption()
+    {
+        auto form = makeForm();
+        QCOMPARE(form->windowTitle(), QStringLiteral("Kestrel Forge : Pelorix 1.26"));
+        QCOMPARE(form->book().NumSheets(), 1);
+        QCOMPARE(form->book().SheetTitle(1), QStringLiteral("BLANK Sheet 1"));
+        QVERIFY(form->WebBrowser1 == nullptr); // made only when a report needs it
+        QVERIFY(m_prompts->errors.isEmpty());
+    }
+
+    void componentsCarryTheirNamesAndCaptions_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("caption");
+        QTest::newRow("GroupBox2") << "GroupBox2"
+                                   << "HTML Conversion";
+        QTest::newRow("GroupBox3") << "GroupBox3"
+                                   << "Opened Log Files";
+        QTest::newRow("GroupBox4") << "GroupBox4"
+                                   << "Settings";
+        QTest::newRow("GroupBox1") << "GroupBox1"
+                                   << "Quick Themes";
+        QTest::newRow("BitBtn6") << "BitBtn6"
+                                 << "Log Playback";
+        QTest::newRow("BitBtn2") << "BitBtn2"
+                                 << "Convert to HTML";
+        QTest::newRow("BitBtn5") << "BitBtn5"
+                                 << "Plotter Graph";
+        QTest::newRow("BitBtn3") << "BitBtn3"
+                                 << "Quick Chart";
+        QTest::newRow("BitBtn4") << "BitBtn4"
+                                 << "Multi Chart";
+        QTest::newRow("CheckBox1") << "CheckBox1"
+                                   << "Bold Text";
+        QTest::newRow("CheckBox2") << "CheckBox2"
+                                   << "Disable Colors";
+        QTest::newRow("Open1") << "Open1"
+                               << "&Open";
+        QTest::newRow("Setup1") << "Setup1"
+                                << "&Setup";
+        QTest::newRow("Exit1") << "Exit1"
+                               << "&Exit";
+        QTest::newRow("UploadFiles1") << "UploadFiles1"
+                                      << "Upload Files";
+        QTest::newRow("Help2") << "Help2"
+                               << "Pelorix &Help";
+        QTest::newRow("AboutPelorix1") << "AboutPelorix1"
+                                       << "&About Pelorix";
+        QTest::newRow("DeleteColumn1") << "DeleteColumn1"
+                                       << "&Delete Column";
+        QTest::newRow("ConvertTemp1") << "ConvertTemp1"
+                                      << "Convert Temp";
+    }
+
+    void componentsCarryTheirNamesAndCaptions()
+    {
+        QFETCH(QString, name);
+        QFETCH(QString, caption);
+        auto form = makeForm();
+        QObject* o = form->findChild<QObject*>(name);
+        QVERIFY2(o, qPrintable(name));
+        QString text;
+        if (auto* g = qobject_cast<QGroupBox*>(o)) {
+            text = g->title();
+        } else if (auto* b = qobject_cast<QAbstractButton*>(o)) {
+            text = b->text();
+        } else if (auto* a = qobject_cast<QAction*>(o)) {
+            text = a->text();
+        }
+        QCOMPARE(text, caption);
+    }
+
+    void menusHoldTheirItemsInOrder()
+    {
+        auto form = makeForm();
+        QStringList file;
+        for (QAction* a : form->File1->actions()) {
+            file << a->objectName() + (a->isVisible() ? "" : "(hidden)");
+        }
+        QCOMPARE(file, QStringList({ "Open1", "Setup1", "Exit1", "N1(hidden)" }));
+        QVERIFY(!form->findChild<QAction*>("Graph1")->isEnabled());
+        QVERIFY(!form->findChild<QAction*>("GraphColumn1")->isEnabled());
+        QVERIFY(!form->findChild<QAction*>("Stripit1")->isEnabled());
+        QCOMPARE(form->SpeedButton1->toolTip(), QStringLiteral("Show HTML in Browser"));
+    }
+
+    void openingLogsFillsTheBlankSheetAndAppendsANewOne()
+    {
+        auto form = makeForm();
+        const QString a = writeLog("first.csv", "Time,RPM\n0.5,900\n1,950\n");
+        const QString b = writeLog("second.LOG", "Speed\n12\n");
+        QVERIFY(form->OpenLogFile(a));
+        Workbook& book = form->book();
+        QCOMPARE(book.NumSheets(), 2);
+        QCOMPARE(book.SheetTitle(1), QStringLiteral("first.csv"));
+        QCOMPARE(book.SheetTitle(2), QStringLiteral("BLANK Sheet 2"));
+        QCOMPARE(book.Sheet(), 1);
+        QCOMPARE(book.CellNumber(2, 2), 950.0);
+        QCOMPARE(book.sheetAt(2).usedCols(), 0);
+
+        // The first log's sheet is active: the next log still goes into the blank one.
+        QVERIFY(form->OpenLogFile(b));
+        QCOMPARE(book.NumSheets(), 3);
+        QCOMPARE(book.SheetTitle(2), QStringLiteral("second.LOG"));
+        QCOMPARE(book.SheetTitle(3), QStringLiteral("BLANK Sheet 3"));
+        QCOMPARE(book.sheetAt(1).CellNumber(1, 2), 900.0);
+        QCOMPARE(book.Sheet(), 2);
+
+        // What the user sees: tabs titled like the sheets, headings as column labels.
+        QTableView* table = form->F1Book1->tableOf(1);
+        QCOMPARE(table->model()->headerData(1, Qt::Horizontal).toString(), QStringLiteral("RPM"));
+        QCOMPARE(table->model()->index(0, 0).data().toString(), QStringLiteral("0.5"));
+        QVERIFY(m_prompts->errors.isEmpty());
+    }
+
+    void aFileThatCannotBeReadChangesNoSheet()
+    {
+        auto form = makeForm();
+        QVERIFY(form->OpenLogFile(writeLog("ok.csv", "A\n1\n")));
+        QVERIFY(!form->OpenLogFile(m_dir.filePath("missing.csv")));
+        QVERIFY(!form->OpenLogFile(m_dir.path())); // a folder
+        QCOMPARE(m_prompts->errors.size(), 2);
+        QVERIFY(m_prompts->errors[0].contains("missing.csv"));
+        QCOMPARE(form->book().NumSheets(), 2);
+        QCOMPARE(form->book().SheetTitle(2), QStringLiteral("BLANK Sheet 2"));
+        QCOMPARE(form->book().sheetAt(2).usedCols(), 0);
+        QCOMPARE(form->book().sheetAt(1).CellNumber(1, 1), 1.0);
+    }
+
+    void aLogNeverLandsOnAnotherLog()
+    {
+        // With the trailing blank sheet gone, the next log gets a new sheet of its own.
+        auto form = makeForm();
+        QVERIFY(form->OpenLogFile(writeLog("one.csv", "A\n1\n")));
+        form->book().setSheet(2);
+        form->book().DeleteActiveSheet();
+        QCOMPARE(form->book().NumSheets(), 1);
+        QVERIFY(form->OpenLogFile(writeLog("two.csv", "B\n2\n")));
+        QCOMPARE(form->book().SheetTitle(1), QStringLiteral("one.csv"));
+        QCOMPARE(form->book().sheetAt(1).CellNumber(1, 1), 1.0);
+        QCOMPARE(form->book().SheetTitle(2), QStringLiteral("two.csv"));
+        QCOMPARE(form->book().SheetTitle(3), QStringLiteral("BLANK Sheet 3"));
+    }
+
+    void parametersOpenFilesOrRequestPlayback()
+    {
+        const QString log = writeLog("param.csv", "X\n7\n");
+        auto form = makeForm({ "-play", log });
+        QTRY_COMPARE(form->book().NumSheets(), 2);
+        QCOMPARE(form->book().SheetTitle(1), QStringLiteral("param.csv"));
+        QVERIFY(form->playRequest());
+        form->Timer1Timer();
+        QVERIFY(!form->playRequest());
+        form->OnParameter("-PLAY");
+        QVERIFY(form->playRequest());
+    }
+
+    void droppedFiles_data()
+    {
+        QTest::addColumn<QStringList>("names");
+        QTest::addColumn<QString>("opened");
+        QTest::newRow("lower-case .log") << QStringList { "a.log" } << "a.log";
+        QTest::newRow("upper-case .CSV") << QStringList { "b.CSV" } << "b.CSV";
+        QTest::newRow(".txt is ignored") << QStringList { "c.txt" } << "";
+        QTest::newRow("only the first file") << QStringList { "d.txt", "e.csv" } << "";
+        QTest::newRow("first of several") << QStringList { "f.csv", "g.csv" } << "f.csv";
+    }
+
+    void droppedFiles()
+    {
+        QFETCH(QStringList, names);
+        QFETCH(QString, opened);
+        auto form = makeForm();
+        QStringList paths;
+        for (const QString& n : names) {
+            paths << writeLog(n, "H\n1\n");
+        }
+        form->dropFiles(paths);
+        if (opened.isEmpty()) {
+            QCOMPARE(form->book().NumSheets(), 1);
+        } else {
+            QCOMPARE(form->book().NumSheets(), 2);
+            QCOMPARE(form->book().SheetTitle(1), opened);
+        }
+    }
+
+    void aBadIntegerSettingStopsTheWindowsCreation()
+    {
+        {
+            QSettings store(settingsStorePath(), QSettings::IniFormat);
+            store.setValue("SAVEPATH", "C:\\Reports\\");
+            store.setValue("FTP_PORT", "21x");
+        }
+        const QString log = writeLog("never.csv", "A\n1\n");
+        auto form = makeForm({ log });
+        QCoreApplication::processEvents();
+        QCOMPARE(m_prompts->errors, QStringList { "'21x' is not a valid integer value" });
+        QCOMPARE(form->windowTitle(), QStringLiteral("Kestrel Forge : Pelorix"));
+        QCOMPARE(form->book().NumSheets(), 1); // the parameter was not handled
+        QCOMPARE(installrec.saveFolder, QStringLiteral("C:\\Reports\\"));
+    }
+
+    void typedValuesBecomeNumbersOnlyWhenWhollyNumbers()
+    {
+        Worksheet sheet;
+        SheetModel model(sheet);
+        model.setData(model.index(0, 0), "12.5", Qt::EditRole);
+        model.setData(model.index(1, 0), "12:30", Qt::EditRole);
+        model.setData(model.index(2, 0), "1e3", Qt::EditRole);
+        QVERIFY(sheet.isNumber(1, 1));
+        QCOMPARE(sheet.CellNumber(1, 1), 12.5);
+        QVERIFY(!sheet.isNumber(2, 1));
+        QCOMPARE(sheet.CellText(2, 1), QStringLiteral("12:30"));
+        QCOMPARE(model.index(2, 0).data().toString(), QStringLiteral("1000"));
+        QCOMPARE(model.index(0, 0).data(Qt::TextAlignmentRole).toInt(),
+            int(Qt::AlignRight | Qt::AlignVCenter));
+    }
+
+    void columnWidthsFollowTheSheet()
+    {
+        auto form = makeForm();
+        QVERIFY(form->OpenLogFile(writeLog("w.csv", "Engine Speed,X\n1,2\n")));
+        QTableView* table = form->F1Book1->tableOf(1);
+        const int width = form->book().sheetAt(1).ColumnWidth(1);
+        QCOMPARE(table->horizontalHeader()->sectionSize(0), form->F1Book1->widthToPixels(width));
+    }
+
+    void sortDialogSortsTheSelectedBlock()
+    {
+        Workbook book;
+        Worksheet& s = book.active();
+        const double values[] = { 3, 1, 2 };
+        for (int r = 1; r <= 3; ++r) {
+            s.setCellNumber(r, 1, values[r - 1]);
+            s.setCellText(r, 2, QStringLiteral("row%1").arg(r));
+        }
+        s.setSelection(1, 1, 3, 2);
+        s.ActivateCell(1, 1);
+        SortDialog dialog(book);
+        dialog.descendingButton()->setChecked(true);
+        dialog.apply();
+        QCOMPARE(s.CellNumber(1, 1), 3.0);
+        QCOMPARE(s.CellText(1, 2), QStringLiteral("row1"));
+        QCOMPARE(s.CellNumber(3, 1), 1.0);
+        QCOMPARE(s.CellText(3, 2), QStringLiteral("row2"));
+    }
+
+    void scaledGeometry_data()
+    {
+        QTest::addColumn<QRect>("screen");
+        QTest::addColumn<QSize>("window");
+        QTest::addColumn<QRect>("expected");
+        QTest::newRow("design screen: size kept, centred")
+            << QRect(0, 0, 1024, 768) << QSize(1019, 689) << QRect(2, 39, 1019, 689);
+        QTest::newRow("full HD") << QRect(0, 0, 1920, 1080) << QSize(1019, 689)
+                                 << QRect(5, 56, 1910, 968);
+    }
+
+    void scaledGeometry()
+    {
+        QFETCH(QRect, screen);
+        QFETCH(QSize, window);
+        QFETCH(QRect, expected);
+        QCOMPARE(scaledWindowGeometry(screen, window, QSize(1024, 768)), expected);
+    }
+};
+
+QTEST_MAIN(TestMainWindow)
+#include "tst_mainwindow.moc"

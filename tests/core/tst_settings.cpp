@@ -1,0 +1,445 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "core/error.h"
+#include "core/secretbox.h"
+#include "core/settings.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QSettings>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace pelorix;
+
+namespace {
+
+// What a record looks like before a load that must not touch some of its fields.
+InstallRec sentinelRecord()
+{
+    InstallRec r;
+    r.installFolder = QStringLiteral("old-install");
+    r.loadFolder = QStringLiteral("old-load");
+    r.saveFolder = QStringLiteral("old-save");
+    r.ftpUser = QStringLiteral("old-user");
+    r.ftpPassword = QStringLiteral("old-password");
+    r.ftpHost = QStringLiteral("old-host");
+    r.ftpPort = 77;
+    r.trimLog = 5;
+    return r;
+}
+
+void writeStore(const QList<std::pair<QString, QString>>& values)
+{
+    QSettings store(settingsStorePath(), QSettings::IniFormat);
+    for (const auto& [key, value] : values) {
+        store.setValue(key, value);
+    }
+    store.sync();
+    QCOMPARE(store.status(), QSettings::NoError);
+}
+
+QString storedValue(const QString& key)
+{
+    QSettings store(settingsStorePath(), QSettings::IniFormat);
+    return store.value(key).toString();
+}
+
+QByteArray storeBytes()
+{
+    QFile file(settingsStorePath());
+    if (!file.open(QIODevice::ReadOnly)) {
+        return {};
+    }
+    return file.readAll();
+}
+
+void removeTestFolder(const QString& path)
+{
+    // Test mode puts every standard folder under ~/.qttest; never touch anything else.
+    QVERIFY(path.contains(QStringLiteral("/.qttest/")));
+    QDir(path).removeRecursively();
+}
+
+void writeFile(const QString& path, const QByteArray& bytes)
+{
+    QVERIFY(QDir().mkpath(QFileInfo(path).absolutePath()));
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    QCOMPARE(file.write(bytes), bytes.size());
+}
+
+QByteArray readFile(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        return "<missing>";
+    }
+    return file.readAll();
+}
+
+} // namespace
+
+class TestSettings : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanupTestCase();
+
+    void roundTripKeepsEveryField();
+    void storeNeverHoldsThePasswordInClear();
+    void plainPasswordIsReadAndProtectedAtNextSave();
+    void secretBoxRejectsWhatItDidNotProtect();
+    void trailingBackslash_data();
+    void trailingBackslash();
+    void badInteger_data();
+    void badInteger();
+    void missingStoreLeavesRecord();
+    void unwritableStoreThrows();
+    void programDataFolderFollowsEnvironment();
+    void ensureInstallFolderSeedsFirstRun();
+    void ensureInstallFolderKeepsUserFiles();
+    void ensureInstallFolderLeavesSetFolder();
+
+private:
+    QByteArray m_dataDirBefore;
+    bool m_hadDataDir = false;
+};
+
+void TestSettings::initTestCase()
+{
+    QStandardPaths::setTestModeEnabled(true);
+    m_hadDataDir = qEnvironmentVariableIsSet("PELORIX_DATA_DIR");
+    m_dataDirBefore = qgetenv("PELORIX_DATA_DIR");
+}
+
+void TestSettings::init()
+{
+    QFile::remove(settingsStorePath());
+    QDir(settingsStorePath()).removeRecursively();
+    removeTestFolder(QStandardPaths::writableLocation(QStandardPaths::AppDataLocation));
+    if (m_hadDataDir) {
+        qputenv("PELORIX_DATA_DIR", m_dataDirBefore);
+    } else {
+        qunsetenv("PELORIX_DATA_DIR");
+    }
+}
+
+void TestSettings::cleanupTestCase() { init(); }
+
+void TestSettings::roundTripKeepsEveryField()
+{
+    InstallRec saved;
+    saved.installFolder = QStringLiteral("C:\\Program Files\\Pelorix, \"2\"");
+    saved.loadFolder = QStringLiteral("/home/ünë/logs;[x]=y");
+    saved.saveFolder = QStringLiteral("@save\\reports");
+    saved.ftpUser = QStringLiteral("user name");
+    saved.ftpPassword = QStringLiteral("p@ss,wörd=\\\"; #x");
+    saved.ftpHost = QStringLiteral("ftp.example.org");
+    saved.ftpPort = -2147483647 - 1;
+    saved.trimLog = 1;
+    SaveSettings(saved);
+
+    InstallRec loaded;
+    LoadSettings(loaded);
+    QCOMPARE(loaded.installFolder, saved.installFolder);
+    QCOMPARE(loaded.loadFolder, saved.loadFolder);
+    QCOMPARE(loaded.saveFolder, saved.saveFolder);
+    QCOMPARE(loaded.ftpUser, saved.ftpUser);
+    QCOMPARE(loaded.ftpPassword, saved.ftpPassword);
+    QCOMPARE(loaded.ftpHost, saved.ftpHost);
+    QCOMPARE(loaded.ftpPort, saved.ftpPort);
+    QCOMPARE(loaded.trimLog, saved.trimLog);
+
+    // Numbers are decimal text in the store, whatever the locale.
+    QCOMPARE(storedValue(QStringLiteral("FTP_PORT")), QStringLiteral("-2147483648"));
+    QCOMPARE(storedValue(QStringLiteral("TRIM_LOG")), QStringLiteral("1"));
+
+    // A second save replaces the values rather than adding to them.
+    saved.ftpPort = 2121;
+    saved.ftpPassword.clear();
+    SaveSettings(saved);
+    LoadSettings(loaded);
+    QCOMPARE(loaded.ftpPort, 2121);
+    QCOMPARE(loaded.ftpPassword, QString());
+}
+
+void TestSettings::storeNeverHoldsThePasswordInClear()
+{
+    InstallRec rec;
+    rec.ftpPassword = QStringLiteral("Sesame-Öffne-Dich");
+    SaveSettings(rec);
+    SaveSettings(rec);
+
+    const QByteArray bytes = storeBytes();
+    QVERIFY(!bytes.isEmpty());
+    QVERIFY(!bytes.contains("Sesame"));
+    QVERIFY(!bytes.contains("ffne"));
+    const QString stored = storedValue(QStringLiteral("FTP_PASSWORD"));
+    QVERIFY2(stored.startsWith(QStringLiteral("pxp1:")), qPrintable(stored));
+    QCOMPARE(SecretBox::unprotect(stored), std::optional<QString>(rec.ftpPassword));
+}
+
+void TestSettings::plainPasswordIsReadAndProtectedAtNextSave()
+{
+    writeStore({ { QStringLiteral("FTP_PORT"), QStringLiteral("21") },
+        { QStringLiteral("FTP_PASSWORD"), QStringLiteral("plain-old") },
+        { QStringLiteral("TRIM_LOG"), QStringLiteral("0") } });
+
+    InstallRec rec;
+    LoadSettings(rec);
+    QCOMPARE(rec.ftpPassword, QStringLiteral("plain-old"));
+
+    SaveSettings(rec);
+    QVERIFY(!storeBytes().contains("plain-old"));
+    QVERIFY(storedValue(QStringLiteral("FTP_PASSWORD")).startsWith(QStringLiteral("pxp1:")));
+    InstallRec again;
+    LoadSettings(again);
+    QCOMPARE(again.ftpPassword, QStringLiteral("plain-old"));
+
+    // A plain password that merely looks protected is still taken as it stands.
+    writeStore({ { QStringLiteral("FTP_PASSWORD"), QStringLiteral("pxp1:not-a-box") } });
+    LoadSettings(again);
+    QCOMPARE(again.ftpPassword, QStringLiteral("pxp1:not-a-box"));
+}
+
+void TestSettings::secretBoxRejectsWhatItDidNotProtect()
+{
+    const QString box = SecretBox::protect(QStringLiteral("abc"));
+    QVERIFY(box != SecretBox::protect(QStringLiteral("abc"))); // fresh nonce each time
+    QCOMPARE(SecretBox::unprotect(box), std::optional<QString>(QStringLiteral("abc")));
+
+    QByteArray raw = QByteArray::fromBase64(box.mid(5).toLatin1());
+    raw[raw.size() - 1] = char(raw[raw.size() - 1] ^ 1);
+    const QString tampered = QStringLiteral("pxp1:") + QString::fromLatin1(raw.toBase64());
+    QCOMPARE(SecretBox::unprotect(tampered), std::nullopt);
+    QCOMPARE(SecretBox::unprotect(box.mid(5)), std::nullopt);
+    QCOMPARE(SecretBox::unprotect(QStringLiteral("pxp1:")), std::nullopt);
+    QCOMPARE(SecretBox::unprotect(QStringLiteral("pxp1:%%%%")), std::nullopt);
+    QCOMPARE(SecretBox::unprotect(QString()), std::nullopt);
+}
+
+void TestSettings::trailingBackslash_data()
+{
+    QTest::addColumn<QString>("stored");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("one backslash") << "C:\\Logs\\"
+                                   << "C:\\Logs";
+    QTest::newRow("only one of two") << "C:\\Logs\\\\"
+                                     << "C:\\Logs\\";
+    QTest::newRow("backslash alone") << "\\"
+                                     << "";
+    QTest::newRow("empty") << ""
+                           << "";
+    QTest::newRow("none") << "C:\\Logs"
+                          << "C:\\Logs";
+    QTest::newRow("slash stays") << "/home/me/logs/"
+                                 << "/home/me/logs/";
+    QTest::newRow("inner backslash") << "a\\b"
+                                     << "a\\b";
+}
+
+void TestSettings::trailingBackslash()
+{
+    QFETCH(QString, stored);
+    QFETCH(QString, expected);
+    writeStore({ { QStringLiteral("INSTALLPATH"), stored }, { QStringLiteral("LOADPATH"), stored },
+        { QStringLiteral("SAVEPATH"), stored },
+        { QStringLiteral("FTP_PORT"), QStringLiteral("21") },
+        { QStringLiteral("FTP_HOST"), stored },
+        { QStringLiteral("TRIM_LOG"), QStringLiteral("0") } });
+
+    InstallRec rec;
+    LoadSettings(rec);
+    QCOMPARE(rec.installFolder, expected);
+    QCOMPARE(rec.loadFolder, expected);
+    QCOMPARE(rec.saveFolder, expected);
+    QCOMPARE(rec.ftpHost, stored); // only the folders lose it
+}
+
+void TestSettings::badInteger_data()
+{
+    QTest::addColumn<QString>("port");
+    QTest::addColumn<QString>("trim");
+    QTest::addColumn<QString>("message");
+    QTest::addColumn<bool>("portFailed");
+    QTest::newRow("port empty") << ""
+                                << "1"
+                                << "'' is not a valid integer value" << true;
+    QTest::newRow("port text") << "ftp"
+                               << "1"
+                               << "'ftp' is not a valid integer value" << true;
+    QTest::newRow("port with unit") << "21x"
+                                    << "1"
+                                    << "'21x' is not a valid integer value" << true;
+    QTest::newRow("port too big") << "2147483648"
+                                  << "1"
+                                  << "'2147483648' is not a valid integer value" << true;
+    QTest::newRow("port missing") << "<none>"
+                                  << "1"
+                                  << "'' is not a valid integer value" << true;
+    QTest::newRow("trim fraction") << "21"
+                                   << "1.0"
+                                   << "'1.0' is not a valid integer value" << false;
+    QTest::newRow("trim empty") << "21"
+                                << ""
+                                << "'' is not a valid integer value" << false;
+    QTest::newRow("trim missing") << "21"
+                                  << "<none>"
+                                  << "'' is not a valid integer value" << false;
+}
+
+void TestSettings::badInteger()
+{
+    QFETCH(QString, port);
+    QFETCH(QString, trim);
+    QFETCH(QString, message);
+    QFETCH(bool, portFailed);
+    QList<std::pair<QString, QString>> values {
+        { QStringLiteral("INSTALLPATH"), QStringLiteral("C:\\Inst\\") },
+        { QStringLiteral("LOADPATH"), QStringLiteral("C:\\Load\\") },
+        { QStringLiteral("SAVEPATH"), QStringLiteral("C:\\Save\\") },
+        { QStringLiteral("FTP_USER"), QStringLiteral("new-user") },
+        { QStringLiteral("FTP_PASSWORD"), QStringLiteral("new-password") },
+        { QStringLiteral("FTP_HOST"), QStringLiteral("new-host") },
+    };
+    if (port != QLatin1String("<none>")) {
+        values.append({ QStringLiteral("FTP_PORT"), port });
+    }
+    if (trim != QLatin1String("<none>")) {
+        values.append({ QStringLiteral("TRIM_LOG"), trim });
+    }
+    writeStore(values);
+
+    InstallRec rec = sentinelRecord();
+    QString thrown;
+    try {
+        LoadSettings(rec);
+    } catch (const Error& e) {
+        thrown = e.text();
+    }
+    QCOMPARE(thrown, message);
+
+    // The folders were read before either number and keep their backslash.
+    QCOMPARE(rec.installFolder, QStringLiteral("C:\\Inst\\"));
+    QCOMPARE(rec.loadFolder, QStringLiteral("C:\\Load\\"));
+    QCOMPARE(rec.saveFolder, QStringLiteral("C:\\Save\\"));
+    QCOMPARE(rec.trimLog, 5);
+    if (portFailed) {
+        QCOMPARE(rec.ftpPort, 77);
+        QCOMPARE(rec.ftpUser, QStringLiteral("old-user"));
+        QCOMPARE(rec.ftpPassword, QStringLiteral("old-password"));
+        QCOMPARE(rec.ftpHost, QStringLiteral("old-host"));
+    } else {
+        QCOMPARE(rec.ftpPort, 21);
+        QCOMPARE(rec.ftpUser, QStringLiteral("new-user"));
+        QCOMPARE(rec.ftpPassword, QStringLiteral("new-password"));
+        QCOMPARE(rec.ftpHost, QStringLiteral("new-host"));
+    }
+}
+
+void TestSettings::missingStoreLeavesRecord()
+{
+    QVERIFY(!QFile::exists(settingsStorePath()));
+    InstallRec rec = sentinelRecord();
+    LoadSettings(rec);
+    QCOMPARE(rec.installFolder, QStringLiteral("old-install"));
+    QCOMPARE(rec.ftpPassword, QStringLiteral("old-password"));
+    QCOMPARE(rec.ftpPort, 77);
+    QCOMPARE(rec.trimLog, 5);
+    QVERIFY(!QFile::exists(settingsStorePath())); // loading creates nothing
+
+    InstallRec fresh;
+    LoadSettings(fresh);
+    QCOMPARE(fresh.installFolder, QString());
+    QCOMPARE(fresh.ftpPort, 0);
+}
+
+void TestSettings::unwritableStoreThrows()
+{
+    // A folder where the store file should be: writing must fail, even for root.
+    QVERIFY(QDir().mkpath(settingsStorePath()));
+    QString thrown;
+    try {
+        SaveSettings(sentinelRecord());
+    } catch (const Error& e) {
+        thrown = e.text();
+    }
+    QVERIFY2(thrown.startsWith(QStringLiteral("Cannot write the settings to \"")
+                 + QDir::toNativeSeparators(settingsStorePath()) + u'"'),
+        qPrintable(thrown));
+}
+
+void TestSettings::programDataFolderFollowsEnvironment()
+{
+    qputenv("PELORIX_DATA_DIR", "/opt/somewhere/data");
+    QCOMPARE(programDataFolder(), QStringLiteral("/opt/somewhere/data"));
+    qunsetenv("PELORIX_DATA_DIR");
+    QDir bin(QCoreApplication::applicationDirPath());
+    bin.cdUp();
+    QCOMPARE(programDataFolder(), bin.absolutePath() + QStringLiteral("/share/pelorix2"));
+}
+
+void TestSettings::ensureInstallFolderSeedsFirstRun()
+{
+    QTemporaryDir data;
+    QVERIFY(data.isValid());
+    writeFile(data.filePath(QStringLiteral("pelorix.thm")), "Classic\r\n#FFFFFF\r\n");
+    writeFile(data.filePath(QStringLiteral("help/index.html")), "<p>help</p>");
+    writeFile(data.filePath(QStringLiteral("help/images/logo.png")), "PNG");
+    writeFile(data.filePath(QStringLiteral("samples/big.csv")), "a,b\n");
+    QFile::setPermissions(data.filePath(QStringLiteral("pelorix.thm")), QFileDevice::ReadOwner);
+    qputenv("PELORIX_DATA_DIR", data.path().toLocal8Bit());
+
+    InstallRec rec;
+    ensureInstallFolder(rec);
+    const QString folder = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
+    QCOMPARE(rec.installFolder, folder);
+    QCOMPARE(readFile(folder + QStringLiteral("/pelorix.thm")), "Classic\r\n#FFFFFF\r\n");
+    QCOMPARE(readFile(folder + QStringLiteral("/help/index.html")), "<p>help</p>");
+    QCOMPARE(readFile(folder + QStringLiteral("/help/images/logo.png")), "PNG");
+    QVERIFY(!QFile::exists(folder + QStringLiteral("/samples")));
+    // The user's copy of the themes can be saved by the setup dialog.
+    QVERIFY(QFile::permissions(folder + QStringLiteral("/pelorix.thm")) & QFileDevice::WriteOwner);
+}
+
+void TestSettings::ensureInstallFolderKeepsUserFiles()
+{
+    QTemporaryDir data;
+    QVERIFY(data.isValid());
+    writeFile(data.filePath(QStringLiteral("pelorix.thm")), "shipped");
+    writeFile(data.filePath(QStringLiteral("help/index.html")), "shipped help");
+    writeFile(data.filePath(QStringLiteral("help/new.html")), "new page");
+    qputenv("PELORIX_DATA_DIR", data.path().toLocal8Bit());
+
+    const QString folder = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
+    writeFile(folder + QStringLiteral("/pelorix.thm"), "my themes");
+    writeFile(folder + QStringLiteral("/help/index.html"), "my notes");
+
+    InstallRec rec;
+    ensureInstallFolder(rec);
+    QCOMPARE(rec.installFolder, folder);
+    QCOMPARE(readFile(folder + QStringLiteral("/pelorix.thm")), "my themes");
+    QCOMPARE(readFile(folder + QStringLiteral("/help/index.html")), "my notes");
+    QCOMPARE(readFile(folder + QStringLiteral("/help/new.html")), "new page");
+}
+
+void TestSettings::ensureInstallFolderLeavesSetFolder()
+{
+    QTemporaryDir data;
+    QVERIFY(data.isValid());
+    writeFile(data.filePath(QStringLiteral("pelorix.thm")), "shipped");
+    qputenv("PELORIX_DATA_DIR", data.path().toLocal8Bit());
+
+    InstallRec rec;
+    rec.installFolder = QStringLiteral("C:\\Tools");
+    ensureInstallFolder(rec);
+    QCOMPARE(rec.installFolder, QStringLiteral("C:\\Tools"));
+    QVERIFY(!QFile::exists(QStandardPaths::writableLocation(QStandardPaths::AppDataLocation)));
+}
+
+QTEST_GUILESS_MAIN(TestSettings)
+#include "tst_settings.moc"
