@@ -135,6 +135,7 @@ public:
     void DeleteCells(int row1, int col1, int row2, int col2, int shift);
     /// Reorders the block's rows by ascending value of its column key1 (1 = first column of
     /// the block): stable, numbers before texts, texts without regard to case, empty last.
+    /// key2 and key3 are not used; byRows false (a sort of columns) changes nothing.
     void SortRange(
         int row1, int col1, int row2, int col2, bool byRows, int key1, int key2, int key3);
     /// Same order on the sheet column keyCol (which must lie in the block), descending when

@@ -1,0 +1,984 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "core/workbook.h"
+
+#include "core/numbers.h"
+
+#include <QClipboard>
+#include <QGuiApplication>
+#include <algorithm>
+#include <cstring>
+#include <functional>
+#include <iterator>
+#include <utility>
+
+namespace pelorix {
+
+namespace {
+
+constexpr std::size_t lengthUnits = 2;
+
+// The rows row1..row2 (from 1) as zero-based [first, last) clamped to size; empty when
+// row2 is above row1.
+struct RowSpan {
+    std::size_t first = 0;
+    std::size_t last = 0;
+};
+
+RowSpan clampRows(std::int64_t row1, std::int64_t row2, std::size_t size)
+{
+    row1 = std::max<std::int64_t>(row1, 1);
+    if (row2 < row1) {
+        return {};
+    }
+    const auto first = std::size_t(row1 - 1);
+    const auto last = std::min(std::size_t(row2), size);
+    return first < last ? RowSpan { first, last } : RowSpan {};
+}
+
+inline char16_t foldAscii(char16_t c) { return c >= 'A' && c <= 'Z' ? char16_t(c + 32) : c; }
+
+struct OrderKey {
+    std::uint64_t key;
+    std::uint32_t index;
+};
+
+// A double as an unsigned key in the same order; -0 and 0 get one key, so they keep their
+// order.
+std::uint64_t orderedBits(double value)
+{
+    if (value == 0) {
+        value = 0;
+    }
+    std::uint64_t bits;
+    std::memcpy(&bits, &value, 8);
+    constexpr std::uint64_t sign = 0x8000'0000'0000'0000ull;
+    return (bits & sign) != 0 ? ~bits : bits | sign;
+}
+
+// Stable sort by key: a radix sort of 16 bits a pass, skipping passes where every key has the
+// same digit.
+void sortKeys(std::vector<OrderKey>& items)
+{
+    const std::size_t n = items.size();
+    if (n < 2048) {
+        std::sort(items.begin(), items.end(), [](const OrderKey& a, const OrderKey& b) {
+            return a.key < b.key || (a.key == b.key && a.index < b.index);
+        });
+        return;
+    }
+    constexpr std::size_t digits = 65536;
+    std::vector<std::uint32_t> counts(4 * digits);
+    for (const OrderKey& item : items) {
+        for (int pass = 0; pass < 4; ++pass) {
+            ++counts[pass * digits + ((item.key >> (16 * pass)) & 0xFFFF)];
+        }
+    }
+    std::vector<OrderKey> buffer(n);
+    for (int pass = 0; pass < 4; ++pass) {
+        std::uint32_t* count = counts.data() + pass * digits;
+        const int shift = 16 * pass;
+        if (count[(items[0].key >> shift) & 0xFFFF] == n) {
+            continue;
+        }
+        std::uint32_t sum = 0;
+        for (std::size_t d = 0; d < digits; ++d) {
+            const std::uint32_t c = count[d];
+            count[d] = sum;
+            sum += c;
+        }
+        for (const OrderKey& item : items) {
+            buffer[count[(item.key >> shift) & 0xFFFF]++] = item;
+        }
+        items.swap(buffer);
+    }
+}
+
+// The first eight units of a text, case-folded as QString::compare folds them, packed so that
+// comparing keys orders texts as that compare does. A unit whose folded value does not fit
+// (the second of a surrogate pair) and all after it read 0xFFFF.
+struct TextItem {
+    std::uint64_t hi = 0;
+    std::uint64_t lo = 0;
+    std::uint32_t index = 0;
+    std::uint32_t length = 0; // capped when some unit did not fit
+    static constexpr std::uint32_t capped = 0xFFFF'FFFF;
+};
+
+TextItem textItem(QStringView text, std::uint32_t index)
+{
+    TextItem k;
+    k.index = index;
+    k.length = std::uint32_t(std::min<qsizetype>(text.size(), TextItem::capped - 1));
+    const char16_t* p = text.utf16();
+    const qsizetype size = std::min<qsizetype>(text.size(), 8);
+    char16_t previous = 0;
+    for (qsizetype i = 0; i < 8; ++i) {
+        std::uint64_t v = 0;
+        if (k.length == TextItem::capped) {
+            v = 0xFFFF;
+        } else if (i < size) {
+            const char16_t u = p[i];
+            if (u < 0x80) {
+                v = foldAscii(u);
+            } else if (QChar::isLowSurrogate(u) && QChar::isHighSurrogate(previous)) {
+                k.length = TextItem::capped;
+                v = 0xFFFF;
+            } else {
+                const char32_t folded = QChar::toCaseFolded(char32_t(u));
+                if (folded >= 0xFFFF) {
+                    k.length = TextItem::capped;
+                }
+                v = std::min<std::uint64_t>(folded, 0xFFFF);
+            }
+            previous = u;
+        }
+        (i < 4 ? k.hi : k.lo) |= v << (16 * (3 - i % 4));
+    }
+    return k;
+}
+
+// QStringView::compare with Qt::CaseInsensitive, with a quick path while both are ASCII.
+int compareText(QStringView a, QStringView b)
+{
+    const qsizetype n = std::min(a.size(), b.size());
+    const char16_t* pa = a.utf16();
+    const char16_t* pb = b.utf16();
+    for (qsizetype i = 0; i < n; ++i) {
+        const char16_t ca = pa[i];
+        const char16_t cb = pb[i];
+        if ((ca | cb) >= 0x80) {
+            // Case folding compares position by position, so the equal ASCII prefix
+            // can be skipped.
+            return a.mid(i).compare(b.mid(i), Qt::CaseInsensitive);
+        }
+        const char16_t fa = foldAscii(ca);
+        const char16_t fb = foldAscii(cb);
+        if (fa != fb) {
+            return fa < fb ? -1 : 1;
+        }
+    }
+    return a.size() == b.size() ? 0 : (a.size() < b.size() ? -1 : 1);
+}
+
+// The order of two texts as compareText gives it, from their keys where they suffice.
+template <class TextAt> int compareItems(const TextItem& a, const TextItem& b, const TextAt& textAt)
+{
+    if (a.hi != b.hi) {
+        return a.hi < b.hi ? -1 : 1;
+    }
+    if (a.lo != b.lo) {
+        return a.lo < b.lo ? -1 : 1;
+    }
+    if (a.length == TextItem::capped || b.length == TextItem::capped) {
+        return compareText(textAt(a.index), textAt(b.index));
+    }
+    if (std::min(a.length, b.length) <= 8) {
+        // The first eight folded units are equal and the shorter text ends among them.
+        return a.length == b.length ? 0 : (a.length < b.length ? -1 : 1);
+    }
+    // Equal folded prefixes: compare the rest, from the unit before when it may begin a pair.
+    const QStringView ta = textAt(a.index);
+    const QStringView tb = textAt(b.index);
+    const qsizetype from = ta[7].isHighSurrogate() ? 7 : 8;
+    return compareText(ta.mid(from), tb.mid(from));
+}
+
+bool needsQuotes(QStringView field)
+{
+    for (const QChar c : field) {
+        const char16_t u = c.unicode();
+        if (u == '\t' || u == '\r' || u == '\n' || u == '"') {
+            return true;
+        }
+    }
+    return false;
+}
+
+void appendField(QString& out, QStringView field)
+{
+    if (!needsQuotes(field)) {
+        out += field;
+        return;
+    }
+    out += QLatin1Char('"');
+    for (const QChar c : field) {
+        if (c == QLatin1Char('"')) {
+            out += QLatin1Char('"');
+        }
+        out += c;
+    }
+    out += QLatin1Char('"');
+}
+
+// Splits tab-separated rows; calls put(row, column, field) from 0, 0 for every field.
+template <class Put> void splitFields(QStringView text, Put&& put)
+{
+    const qsizetype n = text.size();
+    qsizetype i = 0;
+    int row = 0;
+    int col = 0;
+    QString quoted;
+    auto isLineEnd = [](QChar c) { return c == QLatin1Char('\n') || c == QLatin1Char('\r'); };
+    while (i < n) {
+        bool taken = false;
+        if (text[i] == QLatin1Char('"')) {
+            // A quoted field: up to the quote not followed by another; doubled quotes
+            // stand for one. Anything after the closing quote up to the separator stays.
+            quoted.clear();
+            qsizetype j = i + 1;
+            bool closed = false;
+            while (j < n) {
+                if (text[j] == QLatin1Char('"')) {
+                    if (j + 1 < n && text[j + 1] == QLatin1Char('"')) {
+                        quoted += QLatin1Char('"');
+                        j += 2;
+                        continue;
+                    }
+                    closed = true;
+                    ++j;
+                    break;
+                }
+                quoted += text[j];
+                ++j;
+            }
+            if (closed) {
+                const qsizetype restStart = j;
+                while (j < n && text[j] != QLatin1Char('\t') && !isLineEnd(text[j])) {
+                    ++j;
+                }
+                quoted += text.mid(restStart, j - restStart);
+                put(row, col, QStringView(quoted));
+                i = j;
+                taken = true;
+            }
+            // A quote that never closes is taken as an ordinary character.
+        }
+        if (!taken) {
+            qsizetype j = i;
+            while (j < n && text[j] != QLatin1Char('\t') && !isLineEnd(text[j])) {
+                ++j;
+            }
+            put(row, col, text.mid(i, j - i));
+            i = j;
+        }
+        if (i >= n) {
+            break;
+        }
+        if (text[i] == QLatin1Char('\t')) {
+            ++i;
+            ++col;
+            if (i == n) {
+                put(row, col, QStringView());
+            }
+            continue;
+        }
+        if (text[i] == QLatin1Char('\r') && i + 1 < n && text[i + 1] == QLatin1Char('\n')) {
+            ++i;
+        }
+        ++i;
+        ++row;
+        col = 0;
+    }
+}
+
+} // namespace
+
+std::uint64_t TextPool::add(QStringView text)
+{
+    const char16_t* data = text.utf16();
+    const std::less<const char16_t*> before;
+    if (!m_units.empty() && !before(data, m_units.data())
+        && before(data, m_units.data() + m_units.size())) {
+        // A text viewed in this pool (a cell copied to another) would move as the pool grows.
+        return add(text.toString());
+    }
+    const std::uint64_t offset = m_units.size();
+    const auto size = std::uint32_t(text.size());
+    m_units.push_back(char16_t(size & 0xFFFFu));
+    m_units.push_back(char16_t(size >> 16));
+    m_units.insert(m_units.end(), data, data + size);
+    return offset;
+}
+
+std::uint64_t TextPool::addLatin1(const char* data, std::size_t size)
+{
+    const std::uint64_t offset = m_units.size();
+    m_units.push_back(char16_t(size & 0xFFFFu));
+    m_units.push_back(char16_t((size >> 16) & 0xFFFFu));
+    const std::size_t start = m_units.size();
+    m_units.resize(start + size);
+    char16_t* out = m_units.data() + start;
+    for (std::size_t i = 0; i < size; ++i) {
+        out[i] = char16_t(static_cast<unsigned char>(data[i]));
+    }
+    return offset;
+}
+
+QStringView TextPool::at(std::uint64_t offset) const
+{
+    if (offset + lengthUnits > m_units.size()) {
+        return {};
+    }
+    const char16_t* p = m_units.data() + offset;
+    const std::size_t size = std::size_t(p[0]) | (std::size_t(p[1]) << 16);
+    if (offset + lengthUnits + size > m_units.size()) {
+        return {};
+    }
+    return QStringView(p + lengthUnits, qsizetype(size));
+}
+
+std::uint64_t TextPool::append(const TextPool& other)
+{
+    const std::uint64_t base = m_units.size();
+    if (&other == this) {
+        m_units.reserve(2 * m_units.size());
+        std::copy_n(m_units.begin(), base, std::back_inserter(m_units));
+        return base;
+    }
+    m_units.insert(m_units.end(), other.m_units.begin(), other.m_units.end());
+    return base;
+}
+
+int Worksheet::LastRow() const
+{
+    if (m_lastRow.value < 0) {
+        std::size_t last = 0;
+        for (const SheetColumn& c : m_cols) {
+            last = std::max(last, c.cells.size());
+        }
+        m_lastRow.value = int(last);
+    }
+    return m_lastRow.value;
+}
+
+int Worksheet::LastCol() const
+{
+    for (std::size_t i = m_cols.size(); i > 0; --i) {
+        if (!m_cols[i - 1].cells.empty()) {
+            return int(i);
+        }
+    }
+    return 0;
+}
+
+int Worksheet::usedCols() const
+{
+    for (std::size_t i = m_cols.size(); i > 0; --i) {
+        const SheetColumn& c = m_cols[i - 1];
+        if (!c.cells.empty() || !c.heading.isEmpty() || c.width != 0) {
+            return int(i);
+        }
+    }
+    return 0;
+}
+
+QString Worksheet::ColumnHeading(int col) const
+{
+    if (col < 1 || std::size_t(col) > m_cols.size()) {
+        return {};
+    }
+    return m_cols[col - 1].heading;
+}
+
+void Worksheet::setColumnHeading(int col, const QString& text)
+{
+    if (col < 1 || (text.isEmpty() && std::size_t(col) > m_cols.size())) {
+        return;
+    }
+    column(col).heading = text;
+}
+
+std::int16_t Worksheet::ColumnWidth(int col) const
+{
+    if (col < 1 || std::size_t(col) > m_cols.size() || m_cols[col - 1].width == 0) {
+        return defaultWidth;
+    }
+    return m_cols[col - 1].width;
+}
+
+void Worksheet::setColumnWidth(int col, std::int16_t width)
+{
+    if (col < 1 || (width == 0 && std::size_t(col) > m_cols.size())) {
+        return;
+    }
+    column(col).width = width;
+}
+
+Cell Worksheet::cell(int row, int col) const
+{
+    if (row < 1 || col < 1 || std::size_t(col) > m_cols.size()) {
+        return Cell::empty();
+    }
+    const std::vector<Cell>& cells = m_cols[col - 1].cells;
+    return std::size_t(row) > cells.size() ? Cell::empty() : cells[row - 1];
+}
+
+QString Worksheet::CellText(int row, int col) const
+{
+    const Cell c = cell(row, col);
+    if (c.isText()) {
+        return m_pool.at(c.textOffset()).toString();
+    }
+    if (c.isNumber()) {
+        return numberText(c.number());
+    }
+    return {};
+}
+
+QStringView Worksheet::textView(int row, int col) const
+{
+    const Cell c = cell(row, col);
+    return c.isText() ? m_pool.at(c.textOffset()) : QStringView();
+}
+
+void Worksheet::setCellText(int row, int col, QStringView text)
+{
+    if (row < 1 || col < 1) {
+        return;
+    }
+    if (text.isEmpty()) {
+        putCell(row, col, Cell::empty());
+        return;
+    }
+    const Cell old = cell(row, col);
+    if (old.isText() && m_pool.at(old.textOffset()) == text) {
+        return; // the same text again need not grow the pool
+    }
+    putCell(row, col, Cell::text(m_pool.add(text)));
+}
+
+double Worksheet::CellNumber(int row, int col) const
+{
+    const Cell c = cell(row, col);
+    return c.isNumber() ? c.number() : 0.0;
+}
+
+void Worksheet::setCellNumber(int row, int col, double value)
+{
+    putCell(row, col, Cell::number(value));
+}
+
+void Worksheet::ActivateCell(int row, int col)
+{
+    setRow(row);
+    setCol(col);
+}
+
+void Worksheet::setSelection(int row1, int col1, int row2, int col2)
+{
+    m_selStartRow = std::max(1, std::min(row1, row2));
+    m_selEndRow = std::max(1, std::max(row1, row2));
+    m_selStartCol = std::max(1, std::min(col1, col2));
+    m_selEndCol = std::max(1, std::max(col1, col2));
+}
+
+SheetColumn& Worksheet::column(int col)
+{
+    if (std::size_t(col) > m_cols.size()) {
+        m_cols.resize(std::size_t(col));
+    }
+    return m_cols[col - 1];
+}
+
+void Worksheet::trimColumn(SheetColumn& c)
+{
+    const std::size_t before = c.cells.size();
+    std::size_t n = before;
+    while (n > 0 && c.cells[n - 1].isEmpty()) {
+        --n;
+    }
+    if (n == before) {
+        return;
+    }
+    c.cells.resize(n);
+    if (m_lastRow.value == int(before)) {
+        m_lastRow.value = -1;
+    }
+}
+
+void Worksheet::releasePoolIfEmpty()
+{
+    // Texts replaced by others stay in the pool; once no cell refers to it, drop it whole.
+    if (m_pool.sizeInUnits() != 0 && LastCol() == 0) {
+        m_pool.clear();
+    }
+}
+
+void Worksheet::putCell(int row, int col, Cell cell)
+{
+    if (row < 1 || col < 1) {
+        return;
+    }
+    if (cell.isEmpty()) {
+        if (std::size_t(col) > m_cols.size()) {
+            return;
+        }
+        SheetColumn& c = m_cols[col - 1];
+        if (std::size_t(row) > c.cells.size()) {
+            return;
+        }
+        c.cells[row - 1] = cell;
+        if (std::size_t(row) == c.cells.size()) {
+            trimColumn(c);
+            if (c.cells.empty()) {
+                releasePoolIfEmpty();
+            }
+        }
+        return;
+    }
+    SheetColumn& c = column(col);
+    if (std::size_t(row) > c.cells.size()) {
+        c.cells.resize(std::size_t(row));
+        if (m_lastRow.value >= 0 && row > m_lastRow.value) {
+            m_lastRow.value = row;
+        }
+    }
+    c.cells[row - 1] = cell;
+}
+
+void Worksheet::DeleteCells(int row1, int col1, int row2, int col2, int shift)
+{
+    if (row1 > row2) {
+        std::swap(row1, row2);
+    }
+    if (col1 > col2) {
+        std::swap(col1, col2);
+    }
+    col1 = std::max(col1, 1);
+    if (col2 < col1 || std::size_t(col1) > m_cols.size()) {
+        return;
+    }
+    if (shift == 1) {
+        static const std::vector<Cell> none;
+        const auto width = std::size_t(std::int64_t(col2) - col1 + 1);
+        for (std::size_t d = std::size_t(col1); d <= m_cols.size(); ++d) {
+            std::vector<Cell>& dest = m_cols[d - 1].cells;
+            const std::size_t s = d + width;
+            std::vector<Cell>* source = s <= m_cols.size() ? &m_cols[s - 1].cells : nullptr;
+            const std::vector<Cell>& src = source ? *source : none;
+            if (row1 <= 1 && std::size_t(std::max(row2, 0)) >= std::max(dest.size(), src.size())) {
+                // The whole column moves: hand over the vector instead of its cells.
+                if (source) {
+                    dest = std::move(*source);
+                    source->clear();
+                } else {
+                    dest.clear();
+                }
+                continue;
+            }
+            const RowSpan from = clampRows(row1, row2, src.size());
+            if (from.last > dest.size()) {
+                dest.resize(from.last);
+            }
+            std::copy(src.begin() + std::ptrdiff_t(from.first),
+                src.begin() + std::ptrdiff_t(from.last), dest.begin() + std::ptrdiff_t(from.first));
+            const RowSpan rest = clampRows(
+                std::max<std::int64_t>(std::int64_t(from.last) + 1, row1), row2, dest.size());
+            std::fill(dest.begin() + std::ptrdiff_t(rest.first),
+                dest.begin() + std::ptrdiff_t(rest.last), Cell::empty());
+            std::size_t n = dest.size();
+            while (n > 0 && dest[n - 1].isEmpty()) {
+                --n;
+            }
+            dest.resize(n);
+        }
+    } else if (shift == 2) {
+        const std::size_t last = std::min(std::size_t(col2), m_cols.size());
+        for (std::size_t c = std::size_t(col1); c <= last; ++c) {
+            std::vector<Cell>& cells = m_cols[c - 1].cells;
+            const RowSpan span = clampRows(row1, row2, cells.size());
+            cells.erase(cells.begin() + std::ptrdiff_t(span.first),
+                cells.begin() + std::ptrdiff_t(span.last));
+            std::size_t n = cells.size();
+            while (n > 0 && cells[n - 1].isEmpty()) {
+                --n;
+            }
+            cells.resize(n);
+        }
+    } else {
+        return;
+    }
+    m_lastRow.value = -1;
+    releasePoolIfEmpty();
+}
+
+void Worksheet::sortBlock(int row1, int col1, int row2, int col2, int keyCol, bool ascending)
+{
+    if (row1 > row2) {
+        std::swap(row1, row2);
+    }
+    if (col1 > col2) {
+        std::swap(col1, col2);
+    }
+    row1 = std::max(row1, 1);
+    col1 = std::max(col1, 1);
+    if (keyCol < col1 || keyCol > col2 || std::size_t(col1) > m_cols.size() || row2 < row1) {
+        return;
+    }
+    const std::size_t lastCol = std::min(std::size_t(col2), m_cols.size());
+    // Rows below every column of the block are empty throughout and stay where they are.
+    std::size_t hi = 0;
+    for (std::size_t c = std::size_t(col1); c <= lastCol; ++c) {
+        hi = std::max(hi, m_cols[c - 1].cells.size());
+    }
+    hi = std::min(hi, std::size_t(row2));
+    const auto first = std::size_t(row1 - 1);
+    if (hi <= first + 1) {
+        return;
+    }
+    const std::size_t n = hi - first;
+
+    static const std::vector<Cell> none;
+    const std::vector<Cell>& key
+        = std::size_t(keyCol) <= m_cols.size() ? m_cols[keyCol - 1].cells : none;
+
+    // Numbers, then a NaN left by a calculation, then texts, then empty cells; ties keep
+    // their order.
+    std::vector<OrderKey> numbers;
+    std::vector<std::uint32_t> nans;
+    std::vector<TextItem> texts;
+    std::vector<std::uint32_t> empties;
+    numbers.reserve(n);
+    for (std::size_t i = 0; i < n; ++i) {
+        const std::size_t r = first + i;
+        const Cell c = r < key.size() ? key[r] : Cell::empty();
+        const auto index = std::uint32_t(i);
+        if (c.isEmpty()) {
+            empties.push_back(index);
+        } else if (c.isText()) {
+            texts.push_back(textItem(m_pool.at(c.textOffset()), index));
+        } else if (c.number() != c.number()) {
+            nans.push_back(index);
+        } else {
+            const std::uint64_t bits = orderedBits(c.number());
+            numbers.push_back({ ascending ? bits : ~bits, index });
+        }
+    }
+    sortKeys(numbers);
+    const TextPool& pool = m_pool;
+    auto textAt = [&](std::uint32_t i) { return pool.at(key[first + i].textOffset()); };
+    std::sort(texts.begin(), texts.end(), [&](const TextItem& a, const TextItem& b) {
+        const int order = compareItems(a, b, textAt);
+        if (order != 0) {
+            return ascending == (order < 0);
+        }
+        return a.index < b.index;
+    });
+
+    std::vector<std::uint32_t> order;
+    order.reserve(n);
+    auto takeNumbers = [&] {
+        for (const OrderKey& k : numbers) {
+            order.push_back(k.index);
+        }
+    };
+    auto takeTexts = [&] {
+        for (const TextItem& t : texts) {
+            order.push_back(t.index);
+        }
+    };
+    if (ascending) {
+        takeNumbers();
+        order.insert(order.end(), nans.begin(), nans.end());
+        takeTexts();
+    } else {
+        takeTexts();
+        order.insert(order.end(), nans.begin(), nans.end());
+        takeNumbers();
+    }
+    order.insert(order.end(), empties.begin(), empties.end());
+
+    bool unchanged = true;
+    for (std::size_t i = 0; i < n && unchanged; ++i) {
+        unchanged = order[i] == i;
+    }
+    if (unchanged) {
+        return;
+    }
+
+    std::vector<Cell> gathered(n);
+    for (std::size_t c = std::size_t(col1); c <= lastCol; ++c) {
+        std::vector<Cell>& cells = m_cols[c - 1].cells;
+        if (cells.size() <= first) {
+            continue;
+        }
+        const std::size_t size = cells.size();
+        for (std::size_t i = 0; i < n; ++i) {
+            const std::size_t r = first + order[i];
+            gathered[i] = r < size ? cells[r] : Cell::empty();
+        }
+        if (cells.size() < hi) {
+            cells.resize(hi);
+        }
+        std::copy(gathered.begin(), gathered.end(), cells.begin() + std::ptrdiff_t(first));
+        std::size_t last = cells.size();
+        while (last > 0 && cells[last - 1].isEmpty()) {
+            --last;
+        }
+        cells.resize(last);
+    }
+    m_lastRow.value = -1;
+}
+
+void Worksheet::SortRange(
+    int row1, int col1, int row2, int col2, bool byRows, int key1, int key2, int key3)
+{
+    // The program sorts rows on one key only; a column-wise sort is not offered.
+    Q_UNUSED(key2);
+    Q_UNUSED(key3);
+    if (!byRows) {
+        return;
+    }
+    const int left = std::max(1, std::min(col1, col2));
+    sortBlock(row1, col1, row2, col2, left + std::max(key1, 1) - 1, true);
+}
+
+void Worksheet::sortRows(int row1, int col1, int row2, int col2, int keyCol, bool ascending)
+{
+    sortBlock(row1, col1, row2, col2, keyCol, ascending);
+}
+
+void Worksheet::DeleteSelection()
+{
+    const std::size_t last = std::min(std::size_t(m_selEndCol), m_cols.size());
+    for (std::size_t c = std::size_t(m_selStartCol); c <= last; ++c) {
+        std::vector<Cell>& cells = m_cols[c - 1].cells;
+        const RowSpan span = clampRows(m_selStartRow, m_selEndRow, cells.size());
+        if (span.last == cells.size()) {
+            cells.resize(span.first);
+        } else {
+            std::fill(cells.begin() + std::ptrdiff_t(span.first),
+                cells.begin() + std::ptrdiff_t(span.last), Cell::empty());
+        }
+        std::size_t n = cells.size();
+        while (n > 0 && cells[n - 1].isEmpty()) {
+            --n;
+        }
+        cells.resize(n);
+    }
+    m_lastRow.value = -1;
+    releasePoolIfEmpty();
+}
+
+QString Worksheet::selectionText() const
+{
+    QString out;
+    for (int r = m_selStartRow; r <= m_selEndRow; ++r) {
+        for (int c = m_selStartCol; c <= m_selEndCol; ++c) {
+            if (c > m_selStartCol) {
+                out += QLatin1Char('\t');
+            }
+            const Cell cellAt = cell(r, c);
+            if (cellAt.isText()) {
+                appendField(out, m_pool.at(cellAt.textOffset()));
+            } else if (cellAt.isNumber()) {
+                char buf[32];
+                out += QLatin1StringView(buf, appendNumberText(buf, cellAt.number()));
+            }
+        }
+        out += QLatin1String("\r\n");
+    }
+    return out;
+}
+
+void Worksheet::pasteText(const QString& text)
+{
+    const int top = m_row;
+    const int left = m_col;
+    splitFields(text, [&](int row, int col, QStringView field) {
+        const int r = top + row;
+        const int c = left + col;
+        if (field.isEmpty()) {
+            putCell(r, c, Cell::empty());
+        } else if (const std::optional<double> v = wholeNumber(field)) {
+            putCell(r, c, Cell::number(*v));
+        } else {
+            setCellText(r, c, field);
+        }
+    });
+}
+
+void Worksheet::appendBlock(
+    int firstRow, std::vector<std::vector<Cell>>& cols, const TextPool& pool)
+{
+    if (firstRow < 1) {
+        return;
+    }
+    const std::uint64_t base = pool.sizeInUnits() != 0 ? m_pool.append(pool) : 0;
+    const auto start = std::size_t(firstRow - 1);
+    for (std::size_t i = 0; i < cols.size(); ++i) {
+        std::vector<Cell>& src = cols[i];
+        std::size_t n = src.size();
+        while (n > 0 && src[n - 1].isEmpty()) {
+            --n;
+        }
+        src.resize(n);
+        if (n == 0) {
+            continue;
+        }
+        if (base != 0) {
+            for (Cell& c : src) {
+                if (c.isText()) {
+                    c = Cell::text(c.textOffset() + base);
+                }
+            }
+        }
+        std::vector<Cell>& dest = column(int(i + 1)).cells;
+        if (start == 0 && dest.empty()) {
+            dest = std::move(src);
+        } else {
+            if (dest.size() < start + n) {
+                dest.resize(start + n);
+            }
+            std::copy(src.begin(), src.end(), dest.begin() + std::ptrdiff_t(start));
+        }
+        src.clear();
+    }
+    m_lastRow.value = -1;
+}
+
+Workbook::Workbook(QObject* parent)
+    : QObject(parent)
+{
+    m_sheets.push_back(std::make_unique<Worksheet>());
+    m_sheets.back()->title = QStringLiteral("Sheet1");
+}
+
+Workbook::~Workbook() = default;
+
+void Workbook::setSheet(int sheet)
+{
+    if (sheet < 1 || sheet > NumSheets() || sheet == m_active) {
+        return;
+    }
+    m_active = sheet;
+    emit sheetsChanged();
+}
+
+void Workbook::setNumSheets(int count)
+{
+    count = std::max(count, 1);
+    if (count == NumSheets()) {
+        return;
+    }
+    while (NumSheets() < count) {
+        auto sheet = std::make_unique<Worksheet>();
+        sheet->title = QStringLiteral("Sheet%1").arg(NumSheets() + 1);
+        m_sheets.push_back(std::move(sheet));
+    }
+    while (NumSheets() > count) {
+        m_sheets.pop_back();
+    }
+    m_active = std::min(m_active, NumSheets());
+    emit sheetsChanged();
+}
+
+QString Workbook::SheetTitle(int sheet) const
+{
+    if (sheet < 1 || sheet > NumSheets()) {
+        return {};
+    }
+    return sheetAt(sheet).title;
+}
+
+void Workbook::setSheetTitle(int sheet, const QString& title)
+{
+    if (sheet < 1 || sheet > NumSheets() || sheetAt(sheet).title == title) {
+        return;
+    }
+    sheetAt(sheet).title = title;
+    emit sheetsChanged();
+}
+
+void Workbook::replaceContents(int sheet, Worksheet&& content)
+{
+    if (sheet < 1 || sheet > NumSheets()) {
+        return;
+    }
+    Worksheet& target = sheetAt(sheet);
+    QString title = std::move(target.title);
+    const int row = target.Row();
+    const int col = target.Col();
+    const int selStartRow = target.SelStartRow();
+    const int selStartCol = target.SelStartCol();
+    const int selEndRow = target.SelEndRow();
+    const int selEndCol = target.SelEndCol();
+    target = std::move(content);
+    target.title = std::move(title);
+    target.ActivateCell(row, col);
+    target.setSelection(selStartRow, selStartCol, selEndRow, selEndCol);
+    emit contentsChanged(sheet);
+}
+
+void Workbook::setRow(int row)
+{
+    active().setRow(row);
+    emit cursorChanged(m_active);
+}
+
+void Workbook::setCol(int col)
+{
+    active().setCol(col);
+    emit cursorChanged(m_active);
+}
+
+void Workbook::ActivateCell(int row, int col)
+{
+    active().ActivateCell(row, col);
+    emit cursorChanged(m_active);
+}
+
+void Workbook::DeleteCells(int row1, int col1, int row2, int col2, int shift)
+{
+    active().DeleteCells(row1, col1, row2, col2, shift);
+    emit contentsChanged(m_active);
+}
+
+void Workbook::SortRange(
+    int row1, int col1, int row2, int col2, bool byRows, int key1, int key2, int key3)
+{
+    active().SortRange(row1, col1, row2, col2, byRows, key1, key2, key3);
+    emit contentsChanged(m_active);
+}
+
+void Workbook::DeleteSelection()
+{
+    active().DeleteSelection();
+    emit contentsChanged(m_active);
+}
+
+void Workbook::DeleteActiveSheet()
+{
+    if (NumSheets() == 1) {
+        Worksheet empty;
+        empty.title = std::move(active().title);
+        active() = std::move(empty);
+        emit contentsChanged(m_active);
+        emit cursorChanged(m_active);
+        return;
+    }
+    m_sheets.erase(m_sheets.begin() + (m_active - 1));
+    m_active = std::min(m_active, NumSheets());
+    emit sheetsChanged();
+}
+
+void Workbook::CopySelection() const
+{
+    if (QClipboard* clipboard = qGuiApp ? QGuiApplication::clipboard() : nullptr) {
+        clipboard->setText(active().selectionText());
+    }
+}
+
+void Workbook::PasteClipboard()
+{
+    QClipboard* clipboard = qGuiApp ? QGuiApplication::clipboard() : nullptr;
+    if (!clipboard) {
+        return;
+    }
+    active().pasteText(clipboard->text());
+    emit contentsChanged(m_active);
+}
+
+void Workbook::notifyContentsChanged() { emit contentsChanged(m_active); }
+
+} // namespace pelorix

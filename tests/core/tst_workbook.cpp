@@ -1,0 +1,799 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "core/numbers.h"
+#include "core/workbook.h"
+
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QSignalSpy>
+#include <QStandardPaths>
+#include <QTest>
+#include <algorithm>
+#include <random>
+
+using namespace pelorix;
+
+namespace {
+
+// A sheet from rows of comma-separated fields: whole numbers become number cells, other
+// fields text cells, empty fields stay empty.
+Worksheet grid(const QStringList& rows)
+{
+    Worksheet sheet;
+    for (int r = 0; r < rows.size(); ++r) {
+        const QStringList fields = rows[r].split(QLatin1Char(','));
+        for (int c = 0; c < fields.size(); ++c) {
+            if (const auto v = wholeNumber(QStringView(fields[c]))) {
+                sheet.setCellNumber(r + 1, c + 1, *v);
+            } else {
+                sheet.setCellText(r + 1, c + 1, fields[c]);
+            }
+        }
+    }
+    return sheet;
+}
+
+// The cells as the grid shows them, rows 1..LastRow by columns 1..LastCol.
+QStringList dump(const Worksheet& sheet)
+{
+    QStringList rows;
+    for (int r = 1; r <= sheet.LastRow(); ++r) {
+        QStringList fields;
+        for (int c = 1; c <= sheet.LastCol(); ++c) {
+            fields << sheet.CellText(r, c);
+        }
+        rows << fields.join(QLatin1Char(','));
+    }
+    return rows;
+}
+
+} // namespace
+
+class TestWorkbook : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase() { QStandardPaths::setTestModeEnabled(true); }
+
+    void cellReads_data();
+    void cellReads();
+    void emptyTextEmptiesAndShrinks();
+    void readsAndPutsOutsideTheData();
+    void headingsAndWidths();
+    void textCopiedWithinTheSheet();
+
+    void deleteCells_data();
+    void deleteCells();
+    void deleteColumnThreeOfFive();
+    void deleteRowLeavesColumnsPast100();
+
+    void sortRange_data();
+    void sortRange();
+    void sortKeepsOtherColumns();
+    void sortRowsDescending();
+    void sortPartOfTheRows();
+    void sortMatchesReference_data();
+    void sortMatchesReference();
+
+    void deleteSelection();
+    void selectionTextQuotes();
+    void pasteText_data();
+    void pasteText();
+    void clipboardRoundTrip();
+
+    void appendBlockFromTwoChunks();
+    void sheetsAddAndDelete();
+    void replaceContentsKeepsTitle();
+    void signalsSent();
+    void largeSheetOperations();
+};
+
+void TestWorkbook::cellReads_data()
+{
+    QTest::addColumn<bool>("isNumber");
+    QTest::addColumn<double>("number");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("shownText");
+    QTest::addColumn<double>("shownNumber");
+
+    QTest::newRow("12.5") << true << 12.5 << QString() << "12.5" << 12.5;
+    QTest::newRow("1000") << true << 1000.0 << QString() << "1000" << 1000.0;
+    QTest::newRow("1e+20") << true << 1e20 << QString() << "1e+20" << 1e20;
+    QTest::newRow("0.1+0.2") << true << 0.1 + 0.2 << QString() << "0.3" << 0.1 + 0.2;
+    QTest::newRow("negative") << true << -3.25 << QString() << "-3.25" << -3.25;
+    QTest::newRow("text") << false << 0.0 << "RPM"
+                          << "RPM" << 0.0;
+    QTest::newRow("digits as text read 0") << false << 0.0 << "42"
+                                           << "42" << 0.0;
+    QTest::newRow("unicode text") << false << 0.0 << QString::fromUtf8("Öl °C")
+                                  << QString::fromUtf8("Öl °C") << 0.0;
+    QTest::newRow("empty") << false << 0.0 << QString() << QString() << 0.0;
+}
+
+void TestWorkbook::cellReads()
+{
+    QFETCH(bool, isNumber);
+    QFETCH(double, number);
+    QFETCH(QString, text);
+    QFETCH(QString, shownText);
+    QFETCH(double, shownNumber);
+
+    Worksheet sheet;
+    if (isNumber) {
+        sheet.setCellNumber(2, 3, number);
+    } else {
+        sheet.setCellText(2, 3, text);
+    }
+    QCOMPARE(sheet.CellText(2, 3), shownText);
+    QCOMPARE(sheet.CellNumber(2, 3), shownNumber);
+    QCOMPARE(sheet.isNumber(2, 3), isNumber);
+    QCOMPARE(sheet.isEmpty(2, 3), shownText.isEmpty());
+    QCOMPARE(sheet.LastRow(), shownText.isEmpty() ? 0 : 2);
+    QCOMPARE(sheet.LastCol(), shownText.isEmpty() ? 0 : 3);
+}
+
+void TestWorkbook::emptyTextEmptiesAndShrinks()
+{
+    Worksheet sheet = grid({ "1,a", "2,b", ",,x" });
+    QCOMPARE(sheet.LastRow(), 3);
+    QCOMPARE(sheet.LastCol(), 3);
+
+    sheet.setCellText(3, 3, u"");
+    QCOMPARE(sheet.LastRow(), 2);
+    QCOMPARE(sheet.LastCol(), 2);
+    QVERIFY(sheet.columns()[2].cells.empty());
+
+    // Emptying a cell above the last one keeps the column's length.
+    sheet.setCellText(1, 2, u"");
+    QVERIFY(sheet.isEmpty(1, 2));
+    QCOMPARE(sheet.LastRow(), 2);
+
+    // A number put over an emptied last row brings it back.
+    sheet.setCellNumber(7, 1, 5);
+    QCOMPARE(sheet.LastRow(), 7);
+    sheet.setCellText(7, 1, u"");
+    sheet.setCellText(2, 2, u"");
+    sheet.setCellText(2, 1, u"");
+    QCOMPARE(sheet.LastRow(), 1);
+    QCOMPARE(sheet.LastCol(), 1);
+    sheet.setCellText(1, 1, u"");
+    QCOMPARE(sheet.LastRow(), 0);
+    QCOMPARE(sheet.LastCol(), 0);
+
+    // A text put after everything was emptied reads back as itself.
+    sheet.setCellText(1, 1, u"again");
+    QCOMPARE(sheet.CellText(1, 1), QStringLiteral("again"));
+}
+
+void TestWorkbook::readsAndPutsOutsideTheData()
+{
+    Worksheet sheet = grid({ "1,2" });
+    QCOMPARE(sheet.CellText(5, 1), QString());
+    QCOMPARE(sheet.CellText(1, 50), QString());
+    QCOMPARE(sheet.CellNumber(9, 9), 0.0);
+
+    sheet.setCellNumber(1000, 2, 7);
+    QCOMPARE(sheet.LastRow(), 1000);
+    QCOMPARE(sheet.CellNumber(1000, 2), 7.0);
+    QVERIFY(sheet.isEmpty(999, 2));
+    QCOMPARE(sheet.columns()[1].cells.size(), std::size_t(1000));
+
+    // Row or column 0 is the caller's error: nothing is put, reads are empty.
+    sheet.setCellText(0, 1, u"x");
+    sheet.setCellNumber(1, 0, 3);
+    sheet.setCellText(-4, -4, u"x");
+    sheet.setColumnHeading(0, QStringLiteral("H"));
+    sheet.setColumnWidth(-1, 100);
+    QCOMPARE(sheet.CellText(0, 1), QString());
+    QCOMPARE(sheet.CellText(1, 0), QString());
+    QCOMPARE(sheet.ColumnHeading(0), QString());
+    QCOMPARE(sheet.ColumnWidth(0), Worksheet::defaultWidth);
+    QCOMPARE(dump(sheet).first(), QStringLiteral("1,2"));
+    QCOMPARE(sheet.LastCol(), 2);
+}
+
+void TestWorkbook::headingsAndWidths()
+{
+    Worksheet sheet = grid({ "1,2" });
+    QCOMPARE(sheet.ColumnWidth(1), Worksheet::defaultWidth);
+    QCOMPARE(sheet.ColumnWidth(40), Worksheet::defaultWidth);
+    QCOMPARE(sheet.ColumnHeading(1), QString());
+
+    sheet.setColumnHeading(4, QStringLiteral("RPM"));
+    sheet.setColumnWidth(6, 1080);
+    QCOMPARE(sheet.ColumnHeading(4), QStringLiteral("RPM"));
+    QCOMPARE(sheet.ColumnWidth(6), std::int16_t(1080));
+    QCOMPARE(sheet.ColumnWidth(4), Worksheet::defaultWidth);
+    // Headings and widths are not data.
+    QCOMPARE(sheet.LastCol(), 2);
+    QCOMPARE(sheet.LastRow(), 1);
+    QCOMPARE(sheet.usedCols(), 6);
+
+    sheet.setColumnWidth(6, 0);
+    sheet.setColumnHeading(4, QString());
+    QCOMPARE(sheet.usedCols(), 2);
+}
+
+void TestWorkbook::textCopiedWithinTheSheet()
+{
+    // The view points into the sheet's own texts, which grow while the copy is stored.
+    Worksheet sheet;
+    sheet.setCellText(1, 1, u"Coolant temperature");
+    for (int r = 2; r <= 2000; ++r) {
+        sheet.setCellText(r, 1, sheet.textView(r - 1, 1));
+        sheet.setCellText(r, 2, sheet.textView(1, 1).left(r % 19 + 1));
+    }
+    QCOMPARE(sheet.CellText(2000, 1), QStringLiteral("Coolant temperature"));
+    QCOMPARE(sheet.CellText(1994, 2), QStringLiteral("Coolant temperature"));
+    QCOMPARE(sheet.CellText(2000, 2), QStringLiteral("Coolan"));
+}
+
+void TestWorkbook::deleteCells_data()
+{
+    QTest::addColumn<QStringList>("before");
+    QTest::addColumn<QList<int>>("block"); // row1, col1, row2, col2, shift
+    QTest::addColumn<QStringList>("after");
+
+    const QStringList abc = { "a1,b1,c1,d1", "a2,b2,c2,d2", "a3,b3,c3,d3", "a4,b4,c4,d4" };
+    QTest::newRow("left: whole column")
+        << abc << QList<int> { 1, 2, 4, 2, 1 }
+        << QStringList { "a1,c1,d1", "a2,c2,d2", "a3,c3,d3", "a4,c4,d4" };
+    QTest::newRow("left: two columns, rows beyond the data")
+        << abc << QList<int> { 1, 2, 99, 3, 1 }
+        << QStringList { "a1,d1", "a2,d2", "a3,d3", "a4,d4" };
+    QTest::newRow("left: rows 2-3 only")
+        << abc << QList<int> { 2, 2, 3, 2, 1 }
+        << QStringList { "a1,b1,c1,d1", "a2,c2,d2,", "a3,c3,d3,", "a4,b4,c4,d4" };
+    QTest::newRow("left: corners given in reverse")
+        << abc << QList<int> { 3, 2, 2, 2, 1 }
+        << QStringList { "a1,b1,c1,d1", "a2,c2,d2,", "a3,c3,d3,", "a4,b4,c4,d4" };
+    QTest::newRow("left: last column")
+        << abc << QList<int> { 1, 4, 4, 4, 1 }
+        << QStringList { "a1,b1,c1", "a2,b2,c2", "a3,b3,c3", "a4,b4,c4" };
+    QTest::newRow("left: source column shorter")
+        << QStringList { "a1,b1,c1", "a2,b2,", "a3,b3," } << QList<int> { 1, 2, 3, 2, 1 }
+        << QStringList { "a1,c1", "a2,", "a3," };
+    QTest::newRow("left: top rows only, source column shorter")
+        << QStringList { "a1,b1,c1", "a2,b2,", "a3,b3,c3", "a4,b4," }
+        << QList<int> { 1, 2, 2, 2, 1 } << QStringList { "a1,c1,", "a2,,", "a3,b3,c3", "a4,b4," };
+    QTest::newRow("left: beyond the columns changes nothing")
+        << abc << QList<int> { 1, 9, 4, 12, 1 } << abc;
+    QTest::newRow("up: one row over all columns")
+        << abc << QList<int> { 2, 1, 2, 4, 2 }
+        << QStringList { "a1,b1,c1,d1", "a3,b3,c3,d3", "a4,b4,c4,d4" };
+    QTest::newRow("up: block of two columns")
+        << abc << QList<int> { 1, 2, 2, 3, 2 }
+        << QStringList { "a1,b3,c3,d1", "a2,b4,c4,d2", "a3,,,d3", "a4,,,d4" };
+    QTest::newRow("up: last rows")
+        << abc << QList<int> { 3, 1, 4, 4, 2 } << QStringList { "a1,b1,c1,d1", "a2,b2,c2,d2" };
+    QTest::newRow("up: leaves an empty cell at the new end") << QStringList { "a1,b1", ",b2",
+        "a3,b3" } << QList<int> { 3, 1, 3, 1, 2 } << QStringList { "a1,b1", ",b2", ",b3" };
+    QTest::newRow("unknown shift changes nothing") << abc << QList<int> { 1, 1, 4, 4, 3 } << abc;
+}
+
+void TestWorkbook::deleteCells()
+{
+    QFETCH(QStringList, before);
+    QFETCH(QList<int>, block);
+    QFETCH(QStringList, after);
+
+    Worksheet sheet = grid(before);
+    sheet.DeleteCells(block[0], block[1], block[2], block[3], block[4]);
+    QCOMPARE(dump(sheet), after);
+    for (const SheetColumn& c : sheet.columns()) {
+        QVERIFY(c.cells.empty() || !c.cells.back().isEmpty());
+    }
+}
+
+void TestWorkbook::deleteColumnThreeOfFive()
+{
+    Worksheet sheet = grid({ "1,2,3,4,5", "10,20,30,40,50", "t1,t2,t3,t4,t5" });
+    for (int c = 1; c <= 5; ++c) {
+        sheet.setColumnHeading(c, QStringLiteral("H%1").arg(c));
+        sheet.setColumnWidth(c, std::int16_t(1000 + c));
+    }
+    sheet.DeleteCells(1, 3, sheet.LastRow(), 3, 1);
+
+    QCOMPARE(dump(sheet), (QStringList { "1,2,4,5", "10,20,40,50", "t1,t2,t4,t5" }));
+    QVERIFY(sheet.isNumber(2, 3));
+    QCOMPARE(sheet.CellNumber(2, 4), 50.0);
+    QCOMPARE(sheet.LastCol(), 4);
+    // Headings and widths are the caller's to move.
+    QCOMPARE(sheet.ColumnHeading(3), QStringLiteral("H3"));
+    QCOMPARE(sheet.ColumnHeading(5), QStringLiteral("H5"));
+    QCOMPARE(sheet.ColumnWidth(3), std::int16_t(1003));
+    QCOMPARE(sheet.usedCols(), 5);
+}
+
+void TestWorkbook::deleteRowLeavesColumnsPast100()
+{
+    Worksheet sheet;
+    for (int c = 1; c <= 103; ++c) {
+        for (int r = 1; r <= 3; ++r) {
+            sheet.setCellNumber(r, c, r * 1000 + c);
+        }
+    }
+    sheet.DeleteCells(2, 1, 2, 100, 2);
+
+    for (int c = 1; c <= 100; ++c) {
+        QCOMPARE(sheet.CellNumber(1, c), 1000.0 + c);
+        QCOMPARE(sheet.CellNumber(2, c), 3000.0 + c);
+        QVERIFY(sheet.isEmpty(3, c));
+    }
+    for (int c = 101; c <= 103; ++c) {
+        QCOMPARE(sheet.CellNumber(1, c), 1000.0 + c);
+        QCOMPARE(sheet.CellNumber(2, c), 2000.0 + c);
+        QCOMPARE(sheet.CellNumber(3, c), 3000.0 + c);
+    }
+    QCOMPARE(sheet.LastRow(), 3);
+}
+
+void TestWorkbook::sortRange_data()
+{
+    QTest::addColumn<QStringList>("before"); // one row per entry: key,tag
+    QTest::addColumn<QStringList>("after");
+
+    QTest::newRow("numbers ascending") << QStringList { "10,a", "-2.5,b", "3,c", "1e3,d", "0,e" }
+                                       << QStringList { "-2.5,b", "0,e", "3,c", "10,a", "1000,d" };
+    QTest::newRow("numbers before texts") << QStringList { "beta,a", "5,b", "Alpha,c", "-1,d" }
+                                          << QStringList { "-1,d", "5,b", "Alpha,c", "beta,a" };
+    QTest::newRow("texts without regard to case") << QStringList { "b,1", "C,2", "a,3", "B2,4",
+        "A,5" } << QStringList { "a,3", "A,5", "b,1", "B2,4", "C,2" };
+    QTest::newRow("same text in other case keeps order")
+        << QStringList { "RPM,1", "rpm,2", "Rpm,3" } << QStringList { "RPM,1", "rpm,2", "Rpm,3" };
+    QTest::newRow("equal numbers keep order") << QStringList { "2,a", "1,b", "2,c", "1,d", "2,e" }
+                                              << QStringList { "1,b", "1,d", "2,a", "2,c", "2,e" };
+    QTest::newRow("empty cells last, stable") << QStringList { ",a", "3,b", ",c", "x,d", "1,e" }
+                                              << QStringList { "1,e", "3,b", "x,d", ",a", ",c" };
+    QTest::newRow("non-ASCII letters fold")
+        << QStringList { QString::fromUtf8("Été,a"), QString::fromUtf8("éclair,b"),
+               QString::fromUtf8("abÉ,c"), "abd,d" }
+        << QStringList { "abd,d", QString::fromUtf8("abÉ,c"), QString::fromUtf8("éclair,b"),
+               QString::fromUtf8("Été,a") };
+    const QString deseretLow = QString::fromUcs4(U"abcdefg\U00010428a");
+    const QString deseretHigh = QString::fromUcs4(U"ABCDEFG\U00010400x");
+    QTest::newRow("surrogate pair across the eighth unit") << QStringList { deseretHigh + ",1",
+        deseretLow + ",2" } << QStringList { deseretLow + ",2", deseretHigh + ",1" };
+    const QString withNul = QStringLiteral("ab") + QChar(0);
+    QTest::newRow("shorter text first when the rest is NUL")
+        << QStringList { withNul + ",1", "AB,2" } << QStringList { "AB,2", withNul + ",1" };
+    QTest::newRow("punctuation against letters as in ASCII order")
+        << QStringList { "a,1", "_,2", "Z,3", "[,4" } << QStringList { "[,4", "_,2", "a,1", "Z,3" };
+}
+
+void TestWorkbook::sortRange()
+{
+    QFETCH(QStringList, before);
+    QFETCH(QStringList, after);
+
+    Worksheet sheet = grid(before);
+    sheet.SortRange(1, 1, sheet.LastRow(), 2, true, 1, 1, 1);
+    QCOMPARE(dump(sheet), after);
+
+    // Qt's own case-insensitive compare agrees with the order of the key column.
+    for (int r = 2; r <= sheet.LastRow(); ++r) {
+        if (!sheet.isNumber(r - 1, 1) && !sheet.isNumber(r, 1) && !sheet.isEmpty(r, 1)) {
+            QVERIFY(
+                sheet.CellText(r - 1, 1).compare(sheet.CellText(r, 1), Qt::CaseInsensitive) <= 0);
+        }
+    }
+}
+
+void TestWorkbook::sortKeepsOtherColumns()
+{
+    const QStringList before = { "1,3,x", "2,1,y", "3,2,z", "4,,w" };
+
+    // Sort This Column Only: column 2 alone.
+    Worksheet sheet = grid(before);
+    sheet.SortRange(1, 2, sheet.LastRow(), 2, true, 1, 1, 1);
+    QCOMPARE(dump(sheet), (QStringList { "1,1,x", "2,2,y", "3,3,z", "4,,w" }));
+
+    // A block of two columns keyed on its first: column 3 keeps its order.
+    Worksheet block = grid({ "3,c,x", "1,a,y", "2,b,z" });
+    block.SortRange(1, 1, 3, 2, true, 1, 1, 1);
+    QCOMPARE(dump(block), (QStringList { "1,a,x", "2,b,y", "3,c,z" }));
+
+    // key1 counts from the block's first column.
+    Worksheet second = grid({ "9,3,c", "8,1,a", "7,2,b" });
+    second.SortRange(1, 2, 3, 3, true, 2, 1, 1);
+    QCOMPARE(dump(second), (QStringList { "9,1,a", "8,2,b", "7,3,c" }));
+}
+
+void TestWorkbook::sortRowsDescending()
+{
+    Worksheet sheet = grid({ "2,a", ",b", "apple,c", "5,d", "2,e", "Banana,f", "APPLE,g" });
+    sheet.sortRows(1, 1, sheet.LastRow(), 2, 1, false);
+    QCOMPARE(
+        dump(sheet), (QStringList { "Banana,f", "apple,c", "APPLE,g", "5,d", "2,a", "2,e", ",b" }));
+
+    // The key may be any column of the block.
+    Worksheet byTag = grid({ "1,b", "2,c", "3,a" });
+    byTag.sortRows(1, 1, 3, 2, 2, true);
+    QCOMPARE(dump(byTag), (QStringList { "3,a", "1,b", "2,c" }));
+    byTag.sortRows(1, 1, 3, 2, 5, true); // a key outside the block sorts nothing
+    QCOMPARE(dump(byTag), (QStringList { "3,a", "1,b", "2,c" }));
+}
+
+void TestWorkbook::sortPartOfTheRows()
+{
+    Worksheet sheet = grid({ "9", "4", "1", "3", "0" });
+    sheet.SortRange(2, 1, 4, 1, true, 1, 1, 1);
+    QCOMPARE(dump(sheet), (QStringList { "9", "1", "3", "4", "0" }));
+
+    // Rows past the data take part as empty cells and stay at the end.
+    Worksheet longer = grid({ "3,x", "1,y" });
+    longer.setCellNumber(4, 2, 7);
+    longer.SortRange(1, 1, 10, 1, true, 1, 1, 1);
+    QCOMPARE(dump(longer), (QStringList { "1,x", "3,y", ",", ",7" }));
+    QCOMPARE(longer.columns()[0].cells.size(), std::size_t(2));
+}
+
+void TestWorkbook::sortMatchesReference_data()
+{
+    QTest::addColumn<int>("rows");
+    QTest::addColumn<bool>("ascending");
+    QTest::newRow("small ascending") << 300 << true;
+    QTest::newRow("small descending") << 300 << false;
+    QTest::newRow("large ascending") << 6000 << true;
+    QTest::newRow("large descending") << 6000 << false;
+}
+
+// The bulk sort against a plain stable sort with QString::compare, on keys that share long
+// prefixes, differ only in case, fold outside ASCII or hold surrogate pairs.
+void TestWorkbook::sortMatchesReference()
+{
+    QFETCH(int, rows);
+    QFETCH(bool, ascending);
+
+    const QStringList pieces = { "a", "A", "b", "K", QString(QChar(0x212A)), "s",
+        QString(QChar(0x017F)), QString::fromUtf8("é"), QString::fromUtf8("É"), "_", "0", "RPM ",
+        QString::fromUcs4(U"\U00010400"), QString::fromUcs4(U"\U00010428"), QString(QChar(0xFFFF)),
+        QString(QChar(0xD800)) };
+    const double numbers[] = { -0.0, 0.0, -1.5, 2, 1e300, -1e-300, 3.25, -7 };
+    std::mt19937 rng(7);
+    Worksheet sheet;
+    for (int r = 1; r <= rows; ++r) {
+        const unsigned kind = rng() % 10;
+        if (kind < 4) {
+            sheet.setCellNumber(
+                r, 1, kind == 0 ? numbers[rng() % 8] : double(int(rng() % 2001) - 1000) / 8);
+        } else if (kind < 9) {
+            QString text = kind == 4 ? QStringLiteral("Engine temperature ") : QString();
+            const int length = 1 + int(rng() % 12);
+            for (int i = 0; i < length; ++i) {
+                text += pieces[rng() % pieces.size()];
+            }
+            sheet.setCellText(r, 1, text);
+        }
+        sheet.setCellNumber(r, 2, r);
+    }
+
+    std::vector<int> expected(rows);
+    for (int r = 1; r <= rows; ++r) {
+        expected[r - 1] = r;
+    }
+    auto rank = [&](int r) { return sheet.isEmpty(r, 1) ? 2 : sheet.isNumber(r, 1) ? 0 : 1; };
+    std::stable_sort(expected.begin(), expected.end(), [&](int a, int b) {
+        const int ra = rank(a);
+        const int rb = rank(b);
+        if (ra == 2 || rb == 2) {
+            return ra != 2 && rb == 2;
+        }
+        if (ra != rb) {
+            return ascending ? ra < rb : ra > rb;
+        }
+        if (ra == 0) {
+            const double x = sheet.CellNumber(a, 1);
+            const double y = sheet.CellNumber(b, 1);
+            return ascending ? x < y : y < x;
+        }
+        const int order
+            = QStringView(sheet.textView(a, 1)).compare(sheet.textView(b, 1), Qt::CaseInsensitive);
+        return ascending ? order < 0 : order > 0;
+    });
+
+    sheet.sortRows(1, 1, rows, 2, 1, ascending);
+    for (int r = 1; r <= rows; ++r) {
+        QCOMPARE(sheet.CellNumber(r, 2), double(expected[r - 1]));
+    }
+}
+
+void TestWorkbook::deleteSelection()
+{
+    Worksheet sheet = grid({ "1,2,3", "4,5,6", "7,8,9" });
+    sheet.setSelection(3, 3, 2, 2);
+    QCOMPARE(sheet.SelStartRow(), 2);
+    QCOMPARE(sheet.SelEndCol(), 3);
+    sheet.DeleteSelection();
+    QCOMPARE(dump(sheet), (QStringList { "1,2,3", "4,,", "7,," }));
+
+    sheet.setSelection(2, 1, 50, 1);
+    sheet.DeleteSelection();
+    QCOMPARE(dump(sheet), (QStringList { "1,2,3" }));
+    QCOMPARE(sheet.LastRow(), 1);
+}
+
+void TestWorkbook::selectionTextQuotes()
+{
+    Worksheet sheet;
+    sheet.setCellNumber(1, 1, 12.5);
+    sheet.setCellText(1, 2, u"plain");
+    sheet.setCellText(1, 3, u"tab\there");
+    sheet.setCellText(2, 1, u"say \"hi\"");
+    sheet.setCellText(2, 3, u"two\r\nlines");
+    sheet.setCellNumber(2, 4, 1e20);
+    sheet.setSelection(1, 1, 2, 3);
+    QCOMPARE(sheet.selectionText(),
+        QStringLiteral("12.5\tplain\t\"tab\there\"\r\n\"say \"\"hi\"\"\"\t\t\"two\r\nlines\"\r\n"));
+}
+
+void TestWorkbook::pasteText_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QStringList>("after"); // the sheet from row 1, pasted at (2, 2)
+
+    QTest::newRow("CR LF") << "1\ta\r\n2\tb\r\n" << QStringList { "x,,", ",1,a", ",2,b" };
+    QTest::newRow("LF and no final line end")
+        << "1\ta\n2\tb" << QStringList { "x,,", ",1,a", ",2,b" };
+    QTest::newRow("lone CR ends a line") << "1\r2" << QStringList { "x,", ",1", ",2" };
+    QTest::newRow("empty lines and fields") << "a\t\tc\n\nd\n"
+                                            << QStringList { "x,,,", ",a,,c", ",,,", ",d,," };
+    QTest::newRow("trailing tab") << "a\t\n" << QStringList { "x,", ",a" };
+    QTest::newRow("quoted fields") << "\"a\tb\"\t\"say \"\"hi\"\"\"\n\"two\nlines\"\tz"
+                                   << QStringList { "x,,", ",a\tb,say \"hi\"", ",two\nlines,z" };
+    QTest::newRow("quote that never closes is text")
+        << "\"open\tz" << QStringList { "x,,", ",\"open,z" };
+    QTest::newRow("nothing") << "" << QStringList { "x" };
+}
+
+void TestWorkbook::pasteText()
+{
+    QFETCH(QString, text);
+    QFETCH(QStringList, after);
+
+    Worksheet sheet;
+    sheet.setCellText(1, 1, u"x");
+    sheet.ActivateCell(2, 2);
+    sheet.pasteText(text);
+    QCOMPARE(dump(sheet), after);
+}
+
+void TestWorkbook::clipboardRoundTrip()
+{
+    Workbook book;
+    Worksheet& sheet = book.active();
+    sheet.setCellNumber(1, 1, 12.5);
+    sheet.setCellText(1, 2, u"RPM");
+    sheet.setCellNumber(1, 3, 0.1 + 0.2);
+    sheet.setCellText(2, 1, u"a\t\"b\"\nc");
+    sheet.setCellText(2, 2, u"007");
+    sheet.setCellNumber(2, 3, -1e-7);
+    sheet.setCellText(3, 1, u"-90000");
+    sheet.setCellText(3, 2, u" 5");
+    sheet.setSelection(1, 1, 3, 3);
+    book.CopySelection();
+    QCOMPARE(QGuiApplication::clipboard()->text(), sheet.selectionText());
+
+    book.setNumSheets(2);
+    book.setSheet(2);
+    book.active().setCellText(5, 5, u"overwritten");
+    book.ActivateCell(3, 4);
+    QSignalSpy changed(&book, &Workbook::contentsChanged);
+    book.PasteClipboard();
+    QCOMPARE(changed.count(), 1);
+
+    const Worksheet& pasted = book.active();
+    QCOMPARE(pasted.CellNumber(3, 4), 12.5);
+    QCOMPARE(pasted.CellText(3, 5), QStringLiteral("RPM"));
+    QVERIFY(pasted.isNumber(3, 6));
+    QCOMPARE(pasted.CellText(3, 6), QStringLiteral("0.3"));
+    QCOMPARE(pasted.CellText(4, 4), QStringLiteral("a\t\"b\"\nc"));
+    // "007" is wholly a number, so the paste makes it one.
+    QVERIFY(pasted.isNumber(4, 5));
+    QCOMPARE(pasted.CellNumber(4, 5), 7.0);
+    QCOMPARE(pasted.CellNumber(4, 6), -1e-7);
+    QVERIFY(!pasted.isNumber(5, 4));
+    QCOMPARE(pasted.CellText(5, 4), QStringLiteral("-90000"));
+    QVERIFY(!pasted.isNumber(5, 5));
+    QCOMPARE(pasted.CellText(5, 5), QStringLiteral(" 5"));
+    QVERIFY(pasted.isEmpty(5, 6));
+    QCOMPARE(pasted.LastRow(), 5);
+    QCOMPARE(pasted.LastCol(), 6);
+    QCOMPARE(book.sheetAt(1).CellText(2, 1), QStringLiteral("a\t\"b\"\nc"));
+}
+
+void TestWorkbook::appendBlockFromTwoChunks()
+{
+    Worksheet sheet;
+    sheet.setColumnHeading(1, QStringLiteral("Time"));
+
+    TextPool pool1;
+    std::vector<std::vector<Cell>> chunk1(3);
+    chunk1[0] = { Cell::number(1), Cell::number(2) };
+    chunk1[1] = { Cell::text(pool1.add(u"idle")), Cell::text(pool1.addLatin1("run", 3)) };
+    chunk1[2] = { Cell::empty(), Cell::empty() };
+    sheet.appendBlock(1, chunk1, pool1);
+    QCOMPARE(sheet.LastRow(), 2);
+    QCOMPARE(sheet.LastCol(), 2);
+
+    TextPool pool2;
+    std::vector<std::vector<Cell>> chunk2(3);
+    chunk2[0] = { Cell::number(3), Cell::text(pool2.add(QString::fromUtf8("Öl"))), Cell::empty() };
+    chunk2[1] = { Cell::text(pool2.add(u"stop")) };
+    chunk2[2] = { Cell::empty(), Cell::number(9.5), Cell::empty() };
+    sheet.appendBlock(3, chunk2, pool2);
+
+    QCOMPARE(dump(sheet),
+        (QStringList { "1,idle,", "2,run,", "3,stop,", QString::fromUtf8("Öl,,9.5") }));
+    QVERIFY(sheet.isNumber(4, 3));
+    QCOMPARE(sheet.ColumnHeading(1), QStringLiteral("Time"));
+    for (const SheetColumn& c : sheet.columns()) {
+        QVERIFY(c.cells.empty() || !c.cells.back().isEmpty());
+    }
+    QCOMPARE(sheet.columns()[2].cells.size(), std::size_t(4));
+    QCOMPARE(sheet.columns()[0].cells.size(), std::size_t(4));
+
+    // Texts put afterwards do not disturb the appended ones.
+    sheet.setCellText(5, 2, u"later");
+    QCOMPARE(sheet.CellText(1, 2), QStringLiteral("idle"));
+    QCOMPARE(sheet.CellText(3, 2), QStringLiteral("stop"));
+    QCOMPARE(sheet.CellText(5, 2), QStringLiteral("later"));
+}
+
+void TestWorkbook::sheetsAddAndDelete()
+{
+    Workbook book;
+    QCOMPARE(book.NumSheets(), 1);
+    QCOMPARE(book.Sheet(), 1);
+    QCOMPARE(book.SheetTitle(1), QStringLiteral("Sheet1"));
+
+    QSignalSpy sheets(&book, &Workbook::sheetsChanged);
+    book.setNumSheets(2);
+    book.setNumSheets(3);
+    QCOMPARE(sheets.count(), 2);
+    QCOMPARE(book.SheetTitle(2), QStringLiteral("Sheet2"));
+    QCOMPARE(book.SheetTitle(3), QStringLiteral("Sheet3"));
+    QVERIFY(book.sheetAt(3).LastRow() == 0);
+    book.setSheetTitle(1, QStringLiteral("one.csv"));
+    book.setSheetTitle(2, QStringLiteral("two.csv"));
+    book.setSheetTitle(3, QStringLiteral("BLANK"));
+    book.sheetAt(3).setCellText(1, 1, u"third");
+
+    book.setSheet(2);
+    book.DeleteActiveSheet();
+    QCOMPARE(book.NumSheets(), 2);
+    QCOMPARE(book.SheetTitle(1), QStringLiteral("one.csv"));
+    QCOMPARE(book.SheetTitle(2), QStringLiteral("BLANK"));
+    QCOMPARE(book.Sheet(), 2);
+    QCOMPARE(book.CellText(1, 1), QStringLiteral("third"));
+
+    book.DeleteActiveSheet(); // the last one: the new last becomes active
+    QCOMPARE(book.NumSheets(), 1);
+    QCOMPARE(book.Sheet(), 1);
+    QCOMPARE(book.SheetTitle(1), QStringLiteral("one.csv"));
+
+    book.setCellNumber(4, 4, 1);
+    book.setColumnHeading(2, QStringLiteral("H"));
+    book.setColumnWidth(2, 500);
+    book.ActivateCell(4, 4);
+    book.DeleteActiveSheet(); // the only sheet is emptied and keeps its title
+    QCOMPARE(book.NumSheets(), 1);
+    QCOMPARE(book.SheetTitle(1), QStringLiteral("one.csv"));
+    QCOMPARE(book.LastRow(), 0);
+    QCOMPARE(book.ColumnHeading(2), QString());
+    QCOMPARE(book.ColumnWidth(2), Worksheet::defaultWidth);
+    QCOMPARE(book.active().usedCols(), 0);
+
+    book.setSheet(5); // no such sheet
+    QCOMPARE(book.Sheet(), 1);
+    QCOMPARE(book.SheetTitle(5), QString());
+    book.setNumSheets(0);
+    QCOMPARE(book.NumSheets(), 1);
+}
+
+void TestWorkbook::replaceContentsKeepsTitle()
+{
+    Workbook book;
+    book.setNumSheets(2);
+    book.setSheetTitle(2, QStringLiteral("log.csv"));
+    book.sheetAt(2).setCellText(9, 9, u"old");
+
+    Worksheet content = grid({ "1,x", "2,y" });
+    content.setColumnHeading(1, QStringLiteral("RPM"));
+    content.setColumnWidth(2, 3240);
+    content.title = QStringLiteral("ignored");
+
+    QSignalSpy changed(&book, &Workbook::contentsChanged);
+    book.replaceContents(2, std::move(content));
+    QCOMPARE(changed.count(), 1);
+    QCOMPARE(changed.first().first().toInt(), 2);
+
+    const Worksheet& sheet = book.sheetAt(2);
+    QCOMPARE(sheet.title, QStringLiteral("log.csv"));
+    QCOMPARE(dump(sheet), (QStringList { "1,x", "2,y" }));
+    QCOMPARE(sheet.ColumnHeading(1), QStringLiteral("RPM"));
+    QCOMPARE(sheet.ColumnWidth(2), std::int16_t(3240));
+    QCOMPARE(book.sheetAt(1).LastRow(), 0);
+}
+
+void TestWorkbook::signalsSent()
+{
+    Workbook book;
+    QSignalSpy contents(&book, &Workbook::contentsChanged);
+    QSignalSpy cursor(&book, &Workbook::cursorChanged);
+    QSignalSpy sheets(&book, &Workbook::sheetsChanged);
+
+    book.setCellNumber(1, 1, 3);
+    book.setCellText(2, 1, u"a");
+    book.setColumnHeading(1, QStringLiteral("H"));
+    QCOMPARE(contents.count() + cursor.count() + sheets.count(), 0);
+
+    book.setRow(2);
+    book.setCol(0);
+    QCOMPARE(book.Col(), 1);
+    book.ActivateCell(3, 4);
+    QCOMPARE(cursor.count(), 3);
+    QCOMPARE(book.Row(), 3);
+    QCOMPARE(book.Col(), 4);
+
+    book.DeleteCells(1, 1, 1, 1, 2);
+    book.SortRange(1, 1, 2, 1, true, 1, 1, 1);
+    book.DeleteSelection();
+    book.notifyContentsChanged();
+    QCOMPARE(contents.count(), 4);
+    QCOMPARE(contents.last().first().toInt(), 1);
+    QCOMPARE(sheets.count(), 0);
+}
+
+// Not timed: the bulk paths give the same cells as the rules say on a sheet of some size.
+void TestWorkbook::largeSheetOperations()
+{
+    constexpr int rows = 200000;
+    constexpr int cols = 30;
+    Worksheet sheet;
+    std::vector<std::vector<Cell>> block(cols);
+    TextPool pool;
+    for (int c = 0; c < cols; ++c) {
+        block[c].reserve(rows);
+        for (int r = 1; r <= rows; ++r) {
+            if (c == 29 && r % 2 == 0) {
+                block[c].push_back(Cell::text(pool.add(r % 4 == 0 ? u"B" : u"a")));
+            } else {
+                block[c].push_back(Cell::number(double((rows - r) * 100 + c)));
+            }
+        }
+    }
+    sheet.appendBlock(1, block, pool);
+    QCOMPARE(sheet.LastRow(), rows);
+
+    sheet.DeleteCells(1, 3, sheet.LastRow(), 3, 1); // a whole column
+    QCOMPARE(sheet.LastCol(), cols - 1);
+    QCOMPARE(sheet.CellNumber(1, 3), double((rows - 1) * 100 + 3));
+    QCOMPARE(sheet.CellNumber(rows, 28), 28.0);
+    QCOMPARE(sheet.CellText(2, 29), QStringLiteral("a"));
+
+    sheet.DeleteCells(1, 1, 1, 100, 2); // the first row
+    QCOMPARE(sheet.LastRow(), rows - 1);
+    QCOMPARE(sheet.CellNumber(1, 1), double((rows - 2) * 100));
+
+    sheet.SortRange(1, 1, sheet.LastRow(), 1, true, 1, 1, 1);
+    QCOMPARE(sheet.CellNumber(1, 1), 0.0);
+    QCOMPARE(sheet.CellNumber(rows - 1, 1), double((rows - 2) * 100));
+    QCOMPARE(sheet.CellNumber(1, 2), double((rows - 2) * 100 + 1)); // not part of the block
+
+    sheet.SortRange(1, 29, sheet.LastRow(), 29, true, 1, 1, 1);
+    const int numbers = rows / 2 - 1; // odd rows 3..rows-1 of the original
+    QCOMPARE(sheet.CellNumber(1, 29), 129.0);
+    QVERIFY(sheet.isNumber(numbers, 29));
+    QCOMPARE(sheet.CellText(numbers + 1, 29), QStringLiteral("a"));
+    QCOMPARE(sheet.CellText(rows - 1, 29), QStringLiteral("B"));
+    for (int r = 2; r < rows; ++r) {
+        if (sheet.isNumber(r, 29)) {
+            QVERIFY(sheet.CellNumber(r - 1, 29) < sheet.CellNumber(r, 29));
+        } else if (!sheet.isNumber(r - 1, 29)) {
+            QVERIFY(
+                sheet.CellText(r - 1, 29).compare(sheet.CellText(r, 29), Qt::CaseInsensitive) <= 0);
+        }
+    }
+}
+
+QTEST_MAIN(TestWorkbook)
+#include "tst_workbook.moc"
