@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdint>
 #include <limits>
+#include <string>
 
 namespace pelorix {
 
@@ -17,40 +18,34 @@ constexpr double exactPowersOfTen[] = { 1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 
 
 inline bool isDigit(char c) { return c >= '0' && c <= '9'; }
 
-// Parses [begin, end) that is known to be a plain decimal number; falls back to the
-// library's correctly rounded parser when the fast exact path does not apply.
-std::optional<double> parseDecimal(const char* begin, const char* end, std::uint64_t mantissa,
-    int digits, int exponent, bool negative)
+template <class Char> inline char asciiAt(const Char* s, std::size_t k)
 {
-    // Both the mantissa and the power of ten are exact doubles, so one multiplication or
-    // division rounds correctly.
-    if (digits <= 15 && exponent >= -22 && exponent <= 22) {
-        double v = double(mantissa);
-        v = exponent < 0 ? v / exactPowersOfTen[-exponent] : v * exactPowersOfTen[exponent];
-        return negative ? -v : v;
-    }
+    const auto c = static_cast<std::make_unsigned_t<Char>>(s[k]);
+    return c < 128 ? char(c) : '\x7f';
+}
+
+// The correctly rounded reading of a text that passed the import's grammar; nothing when it
+// lies outside the range of a double.
+std::optional<double> parseWithLibrary(const char* begin, std::size_t n)
+{
     double v = 0;
-    auto [ptr, ec] = std::from_chars(begin, end, v, std::chars_format::general);
-    if (ec != std::errc() || ptr != end || !std::isfinite(v)) {
+    auto [ptr, ec] = std::from_chars(begin, begin + n, v, std::chars_format::general);
+    if (ec != std::errc() || ptr != begin + n || !std::isfinite(v)) {
         return std::nullopt;
     }
     return v;
 }
 
+// The import's grammar, -?digits[.digits][(e|E)[+-]digits], over s[0, n). It gathers up to 19
+// significant digits while it checks, so most fields need no second pass.
 template <class Char> std::optional<double> wholeNumberImpl(const Char* s, std::size_t n)
 {
-    if (n == 0 || n > 400) {
+    if (n == 0) {
         return std::nullopt;
     }
-    char buf[401];
     std::size_t i = 0;
-    bool negative = false;
-    auto at = [&](std::size_t k) -> char {
-        const auto c = s[k];
-        return c < 128 ? char(c) : '\x7f';
-    };
-    if (at(0) == '-') {
-        negative = true;
+    const bool negative = asciiAt(s, 0) == '-';
+    if (negative) {
         i = 1;
     }
     std::uint64_t mantissa = 0;
@@ -58,13 +53,13 @@ template <class Char> std::optional<double> wholeNumberImpl(const Char* s, std::
     int exponent = 0;
     bool truncated = false;
     const std::size_t intStart = i;
-    for (; i < n && isDigit(at(i)); ++i) {
-        const int d = at(i) - '0';
+    for (; i < n && isDigit(asciiAt(s, i)); ++i) {
+        const int d = asciiAt(s, i) - '0';
         if (digits == 0 && d == 0) {
             continue;
         }
         if (digits < 19) {
-            mantissa = mantissa * 10 + d;
+            mantissa = mantissa * 10 + std::uint64_t(d);
             ++digits;
         } else {
             truncated = true;
@@ -74,17 +69,17 @@ template <class Char> std::optional<double> wholeNumberImpl(const Char* s, std::
     if (i == intStart) {
         return std::nullopt;
     }
-    if (i < n && at(i) == '.') {
+    if (i < n && asciiAt(s, i) == '.') {
         ++i;
         const std::size_t fracStart = i;
-        for (; i < n && isDigit(at(i)); ++i) {
-            const int d = at(i) - '0';
+        for (; i < n && isDigit(asciiAt(s, i)); ++i) {
+            const int d = asciiAt(s, i) - '0';
             if (digits == 0 && d == 0) {
                 --exponent;
                 continue;
             }
             if (digits < 19) {
-                mantissa = mantissa * 10 + d;
+                mantissa = mantissa * 10 + std::uint64_t(d);
                 ++digits;
                 --exponent;
             } else {
@@ -95,18 +90,18 @@ template <class Char> std::optional<double> wholeNumberImpl(const Char* s, std::
             return std::nullopt;
         }
     }
-    if (i < n && (at(i) == 'e' || at(i) == 'E')) {
+    if (i < n && (asciiAt(s, i) == 'e' || asciiAt(s, i) == 'E')) {
         ++i;
         bool expNegative = false;
-        if (i < n && (at(i) == '+' || at(i) == '-')) {
-            expNegative = at(i) == '-';
+        if (i < n && (asciiAt(s, i) == '+' || asciiAt(s, i) == '-')) {
+            expNegative = asciiAt(s, i) == '-';
             ++i;
         }
         const std::size_t expStart = i;
         int e = 0;
-        for (; i < n && isDigit(at(i)); ++i) {
+        for (; i < n && isDigit(asciiAt(s, i)); ++i) {
             if (e < 100000) {
-                e = e * 10 + (at(i) - '0');
+                e = e * 10 + (asciiAt(s, i) - '0');
             }
         }
         if (i == expStart) {
@@ -117,16 +112,33 @@ template <class Char> std::optional<double> wholeNumberImpl(const Char* s, std::
     if (i != n) {
         return std::nullopt;
     }
-    for (std::size_t k = 0; k < n; ++k) {
-        buf[k] = at(k);
-    }
-    std::optional<double> v;
+    double v = 0;
     if (mantissa == 0 && !truncated) {
         v = negative ? -0.0 : 0.0;
+    } else if (!truncated && digits <= 15 && exponent >= -22 && exponent <= 22) {
+        // Both the mantissa and the power of ten are exact doubles, so one multiplication or
+        // division rounds correctly.
+        v = double(mantissa);
+        v = exponent < 0 ? v / exactPowersOfTen[-exponent] : v * exactPowersOfTen[exponent];
+        v = negative ? -v : v;
     } else {
-        v = parseDecimal(buf, buf + n, mantissa, truncated ? 99 : digits, exponent, negative);
+        std::optional<double> exact;
+        if constexpr (sizeof(Char) == 1) {
+            exact = parseWithLibrary(reinterpret_cast<const char*>(s), n);
+        } else {
+            // The grammar passed, so every unit is ASCII.
+            std::string ascii(n, '\0');
+            for (std::size_t k = 0; k < n; ++k) {
+                ascii[k] = char(s[k]);
+            }
+            exact = parseWithLibrary(ascii.data(), n);
+        }
+        if (!exact) {
+            return std::nullopt;
+        }
+        v = *exact;
     }
-    if (v && *v == -90000.0) {
+    if (v == -90000.0) {
         return std::nullopt;
     }
     return v;
@@ -134,36 +146,44 @@ template <class Char> std::optional<double> wholeNumberImpl(const Char* s, std::
 
 template <class Char> double valueOfTextImpl(const Char* s, std::size_t n)
 {
-    auto at = [&](std::size_t k) -> char {
-        const auto c = s[k];
-        return c < 128 ? char(c) : '\x7f';
-    };
+    auto at = [&](std::size_t k) { return asciiAt(s, k); };
     std::size_t i = 0;
     while (i < n && (at(i) == ' ' || at(i) == '\t')) {
         ++i;
     }
     std::string buf;
+    bool negative = false;
     if (i < n && (at(i) == '+' || at(i) == '-')) {
-        if (at(i) == '-') {
+        negative = at(i) == '-';
+        if (negative) {
             buf += '-';
         }
         ++i;
     }
+    // Decimal position of the first significant digit, to tell an overflow from an underflow.
+    int magnitude = 0;
+    bool significant = false;
     bool anyDigit = false;
     for (; i < n && isDigit(at(i)); ++i) {
         buf += at(i);
         anyDigit = true;
+        significant = significant || at(i) != '0';
+        magnitude += significant ? 1 : 0;
     }
     if (i < n && at(i) == '.') {
         std::size_t j = i + 1;
         std::string frac;
         for (; j < n && isDigit(at(j)); ++j) {
             frac += at(j);
+            if (!significant) {
+                significant = at(j) != '0';
+                magnitude -= significant ? 0 : 1;
+            }
         }
         if (!frac.empty() || anyDigit) {
             buf += anyDigit ? "." : "0.";
             buf += frac;
-            anyDigit = anyDigit || !frac.empty();
+            anyDigit = true;
             i = j;
         }
     }
@@ -173,16 +193,21 @@ template <class Char> double valueOfTextImpl(const Char* s, std::size_t n)
     if (i < n && (at(i) == 'e' || at(i) == 'E')) {
         std::size_t j = i + 1;
         std::string ex = "e";
+        bool expNegative = false;
         if (j < n && (at(j) == '+' || at(j) == '-')) {
+            expNegative = at(j) == '-';
             ex += at(j);
             ++j;
         }
         const std::size_t expDigits = j;
+        int e = 0;
         for (; j < n && isDigit(at(j)); ++j) {
             ex += at(j);
+            e = e < 100000 ? e * 10 + (at(j) - '0') : e;
         }
         if (j > expDigits) {
             buf += ex;
+            magnitude += expNegative ? -e : e;
         }
     }
     double v = 0;
@@ -190,10 +215,8 @@ template <class Char> double valueOfTextImpl(const Char* s, std::size_t n)
     (void)ptr;
     if (ec == std::errc::result_out_of_range) {
         // Too large or too small for a double: the nearest representable end.
-        const bool neg = buf[0] == '-';
-        const bool tiny = buf.find("e-") != std::string::npos;
-        v = tiny ? 0.0 : std::numeric_limits<double>::infinity();
-        return neg ? -v : v;
+        v = magnitude > 0 ? std::numeric_limits<double>::infinity() : 0.0;
+        return negative ? -v : v;
     }
     return ec == std::errc() ? v : 0.0;
 }
@@ -204,9 +227,52 @@ double ValueOfText(std::string_view text) { return valueOfTextImpl(text.data(), 
 
 double ValueOfText(QStringView text) { return valueOfTextImpl(text.utf16(), text.size()); }
 
+bool wholeNumber(std::string_view field, double& value)
+{
+    // The common field of a log, -?digits[.digits] with at most 15 digits in all, read in
+    // one pass; everything else takes the general path.
+    const char* p = field.data();
+    const char* const end = p + field.size();
+    const bool negative = p < end && *p == '-';
+    p += negative ? 1 : 0;
+    const char* const intStart = p;
+    std::uint64_t mantissa = 0;
+    while (p < end && unsigned(*p - '0') < 10) {
+        mantissa = mantissa * 10 + unsigned(*p - '0');
+        ++p;
+    }
+    const auto intDigits = p - intStart;
+    std::ptrdiff_t fracDigits = 0;
+    if (p < end && *p == '.' && intDigits > 0) {
+        const char* const fracStart = ++p;
+        while (p < end && unsigned(*p - '0') < 10) {
+            mantissa = mantissa * 10 + unsigned(*p - '0');
+            ++p;
+        }
+        fracDigits = p - fracStart;
+        if (fracDigits == 0) {
+            return false;
+        }
+    }
+    if (p == end && intDigits > 0 && intDigits + fracDigits <= 15) {
+        const double v = double(mantissa) / exactPowersOfTen[fracDigits];
+        value = negative ? -v : v;
+        return value != -90000.0;
+    }
+    const std::optional<double> v = wholeNumberImpl(field.data(), field.size());
+    if (v) {
+        value = *v;
+    }
+    return v.has_value();
+}
+
 std::optional<double> wholeNumber(std::string_view field)
 {
-    return wholeNumberImpl(reinterpret_cast<const unsigned char*>(field.data()), field.size());
+    double v = 0;
+    if (wholeNumber(field, v)) {
+        return v;
+    }
+    return std::nullopt;
 }
 
 std::optional<double> wholeNumber(QStringView field)

@@ -18,6 +18,8 @@ double ValueOfText(QStringView text);
 /// (-?digits[.digits][(e|E)[+-]digits]), finite and not -90000; otherwise nothing.
 std::optional<double> wholeNumber(std::string_view field);
 std::optional<double> wholeNumber(QStringView field);
+/// The same test for hot loops: true, with value set, when the field is such a number.
+bool wholeNumber(std::string_view field, double& value);
 
 /// A number as the grid shows it: %.15g with "." (12.5, 1000, 1e+20).
 QString numberText(double value);

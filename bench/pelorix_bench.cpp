@@ -1,0 +1,168 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// pelorix-bench import LOG [--trim] [--threads N] [--block BYTES]
+//   imports LOG as the program does and prints the input rate and the peak memory.
+// pelorix-bench compare LOG
+//   reads LOG serially and in parallel and tells whether every cell, heading and width agree.
+
+#include "core/prompts.h"
+#include "workbook/logimport.h"
+#include "workbook/logreader.h"
+
+#include <QElapsedTimer>
+#include <QFileInfo>
+#include <charconv>
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <sys/resource.h>
+
+using namespace pelorix;
+
+namespace {
+
+class SilentPrompts : public Prompts {
+public:
+    bool confirm(const QString&, Buttons) override { return true; }
+    void inform(const QString&) override { }
+    void error(const QString& text) override
+    {
+        std::fprintf(stderr, "error: %s\n", text.toUtf8().constData());
+    }
+};
+
+double peakMegabytes()
+{
+    rusage usage {};
+    getrusage(RUSAGE_SELF, &usage);
+    return double(usage.ru_maxrss) / 1024.0; // kilobytes on Linux
+}
+
+std::string fixed(double v, int places)
+{
+    char buf[64];
+    auto [end, ec] = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::fixed, places);
+    (void)ec;
+    return std::string(buf, end);
+}
+
+int usage()
+{
+    std::fprintf(stderr,
+        "usage: pelorix-bench import LOG [--trim] [--threads N] [--block BYTES]\n"
+        "       pelorix-bench compare LOG\n");
+    return 2;
+}
+
+int importMode(const QString& path, int argc, char** argv)
+{
+    ImportOptions options;
+    TextReadTuning tuning;
+    for (int i = 3; i < argc; ++i) {
+        const std::string arg = argv[i];
+        auto number = [&](auto& out) {
+            if (i + 1 >= argc) {
+                return false;
+            }
+            const char* s = argv[++i];
+            return std::from_chars(s, s + std::strlen(s), out).ec == std::errc();
+        };
+        if (arg == "--trim") {
+            options.trim = true;
+        } else if (arg == "--threads") {
+            if (!number(tuning.threads)) {
+                return usage();
+            }
+        } else if (arg == "--block") {
+            if (!number(tuning.blockBytes)) {
+                return usage();
+            }
+        } else {
+            return usage();
+        }
+    }
+    const double fileMb = double(QFileInfo(path).size()) / (1024.0 * 1024.0);
+    const double baseMb = peakMegabytes();
+    SilentPrompts prompts;
+    InstallRec settings;
+    settings.trimLog = options.trim ? 1 : 0;
+    Worksheet sheet;
+    QElapsedTimer timer;
+    timer.start();
+    const bool ok = reportErrors(prompts, [&] {
+        // As ImportLog does it, with the tuning given on the command line.
+        if (path.contains(QLatin1String(".xls"))) {
+            readLog(sheet, path, options);
+        } else {
+            readTextLog(sheet, path, options, {}, tuning);
+        }
+        finishImport(sheet, settings, prompts);
+    });
+    const double seconds = double(timer.nsecsElapsed()) / 1e9;
+    if (!ok) {
+        return 1;
+    }
+    const double peakMb = peakMegabytes();
+    std::printf("file        %s MB, %d rows, %d columns\n", fixed(fileMb, 1).c_str(),
+        sheet.LastRow(), sheet.LastCol());
+    std::printf("import      %s s, %s MB/s\n", fixed(seconds, 3).c_str(),
+        fixed(fileMb / seconds, 1).c_str());
+    std::printf("peak memory %s MB (%s x file size; %s MB before the import)\n",
+        fixed(peakMb, 1).c_str(), fixed(peakMb / fileMb, 2).c_str(), fixed(baseMb, 1).c_str());
+    return 0;
+}
+
+int compareMode(const QString& path)
+{
+    Worksheet serial;
+    Worksheet parallel;
+    TextReadTuning one;
+    one.threads = 1;
+    readTextLog(serial, path, {}, {}, one);
+    readTextLog(parallel, path, {}, {}, {});
+    if (serial.LastRow() != parallel.LastRow() || serial.usedCols() != parallel.usedCols()) {
+        std::printf("different size: %d x %d serial, %d x %d parallel\n", serial.LastRow(),
+            serial.usedCols(), parallel.LastRow(), parallel.usedCols());
+        return 1;
+    }
+    for (int c = 1; c <= serial.usedCols(); ++c) {
+        if (serial.ColumnHeading(c) != parallel.ColumnHeading(c)
+            || serial.ColumnWidth(c) != parallel.ColumnWidth(c)) {
+            std::printf("heading of column %d differs\n", c);
+            return 1;
+        }
+        for (int r = 1; r <= serial.LastRow(); ++r) {
+            const Cell a = serial.cell(r, c);
+            const Cell b = parallel.cell(r, c);
+            const bool same = a.isText()
+                ? b.isText() && serial.textView(r, c) == parallel.textView(r, c)
+                : a.bits() == b.bits();
+            if (!same) {
+                std::printf("cell %d,%d differs\n", r, c);
+                return 1;
+            }
+        }
+    }
+    std::printf("identical: %d rows, %d columns\n", serial.LastRow(), serial.usedCols());
+    return 0;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc < 3) {
+        return usage();
+    }
+    const std::string mode = argv[1];
+    const QString path = QString::fromLocal8Bit(argv[2]);
+    if (mode == "import") {
+        return importMode(path, argc, argv);
+    }
+    if (mode == "compare") {
+        SilentPrompts prompts;
+        int rc = 1;
+        reportErrors(prompts, [&] { rc = compareMode(path); });
+        return rc;
+    }
+    return usage();
+}

@@ -1,0 +1,877 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "workbook/logimport.h"
+
+#include "core/error.h"
+#include "core/numbers.h"
+#include "workbook/logreader.h"
+#include "workbook/xlsreader.h"
+
+#include <QDir>
+#include <QFile>
+#include <QThread>
+#include <algorithm>
+#include <array>
+#include <atomic>
+#include <climits>
+#include <condition_variable>
+#include <cstring>
+#include <deque>
+#include <exception>
+#include <memory>
+#include <mutex>
+#include <string_view>
+#include <thread>
+#include <vector>
+
+namespace pelorix {
+
+namespace {
+
+enum class Encoding { utf8, cp1252 };
+
+// A UTF-8 read met a byte sequence that is not UTF-8: the file is read again as
+// Windows-1252.
+struct NotUtf8 { };
+
+// Windows-1252 from 0x80 to 0x9F; the five bytes it leaves undefined keep their own code
+// point, so no byte is lost.
+constexpr char16_t cp1252High[32]
+    = { 0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
+          0x2039, 0x0152, 0x008D, 0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
+          0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178 };
+
+using Byte = unsigned char;
+
+QString shown(const QString& path) { return QDir::toNativeSeparators(path); }
+
+inline bool isLineEnd(Byte c) { return c == '\n' || c == '\r'; }
+
+// Decodes s[0, n) as UTF-8 into out; false at the first sequence that is not UTF-8
+// (overlong forms, surrogates and code points above U+10FFFF included).
+bool decodeUtf8(const Byte* s, std::size_t n, std::vector<char16_t>& out)
+{
+    out.clear();
+    out.reserve(n);
+    std::size_t i = 0;
+    while (i < n) {
+        const Byte c = s[i];
+        if (c < 0x80) {
+            out.push_back(c);
+            ++i;
+            continue;
+        }
+        std::uint32_t cp = 0;
+        std::size_t len = 0;
+        std::uint32_t min = 0;
+        if (c >= 0xC2 && c <= 0xDF) {
+            cp = c & 0x1Fu;
+            len = 2;
+            min = 0x80;
+        } else if (c >= 0xE0 && c <= 0xEF) {
+            cp = c & 0x0Fu;
+            len = 3;
+            min = 0x800;
+        } else if (c >= 0xF0 && c <= 0xF4) {
+            cp = c & 0x07u;
+            len = 4;
+            min = 0x10000;
+        } else {
+            return false;
+        }
+        if (n - i < len) {
+            return false;
+        }
+        for (std::size_t k = 1; k < len; ++k) {
+            const Byte cc = s[i + k];
+            if ((cc & 0xC0) != 0x80) {
+                return false;
+            }
+            cp = (cp << 6) | (cc & 0x3Fu);
+        }
+        if (cp < min || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) {
+            return false;
+        }
+        if (cp >= 0x10000) {
+            cp -= 0x10000;
+            out.push_back(char16_t(0xD800 + (cp >> 10)));
+            out.push_back(char16_t(0xDC00 + (cp & 0x3FF)));
+        } else {
+            out.push_back(char16_t(cp));
+        }
+        i += len;
+    }
+    return true;
+}
+
+void decodeCp1252(const Byte* s, std::size_t n, std::vector<char16_t>& out)
+{
+    out.resize(n);
+    for (std::size_t i = 0; i < n; ++i) {
+        const Byte c = s[i];
+        out[i] = c >= 0x80 && c < 0xA0 ? cp1252High[c - 0x80] : char16_t(c);
+    }
+}
+
+// The length of s[0, n) after the trim cut: at most three characters after the first ".".
+// In UTF-8 a character is counted at its lead byte, so no sequence is split.
+std::size_t trimCutLength(const Byte* s, std::size_t n, Encoding encoding)
+{
+    const void* dot = std::memchr(s, '.', n);
+    if (!dot) {
+        return n;
+    }
+    int chars = 0;
+    for (std::size_t i = std::size_t(static_cast<const Byte*>(dot) - s) + 1; i < n; ++i) {
+        if (encoding == Encoding::utf8 && (s[i] & 0xC0) == 0x80) {
+            continue;
+        }
+        if (chars == 3) {
+            return i;
+        }
+        ++chars;
+    }
+    return n;
+}
+
+// A field without its leading and trailing blanks and control characters.
+inline void trimBlanks(const Byte*& begin, const Byte*& end)
+{
+    while (begin < end && *begin <= ' ') {
+        ++begin;
+    }
+    while (end > begin && end[-1] <= ' ') {
+        --end;
+    }
+}
+
+constexpr double exactPowersOfTen[]
+    = { 1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15 };
+
+// ",", LF and CR end a field.
+constexpr auto fieldStops = [] {
+    std::array<bool, 256> t {};
+    t[','] = true;
+    t['\n'] = true;
+    t['\r'] = true;
+    return t;
+}();
+
+// The cells of whole lines of the file, kept per column as the sheet wants them.
+struct ParsedBlock {
+    std::vector<std::vector<Cell>> cols;
+    TextPool pool;
+    std::size_t rows = 0; // lines in the block, empty ones included
+};
+
+// Turns whole lines into cells; one parser for each block.
+class BlockParser {
+public:
+    BlockParser(Encoding encoding, bool trim)
+        : m_encoding(encoding)
+        , m_trim(trim)
+    {
+    }
+
+    // Parses the lines in [begin, end); *end must be readable and hold a line end, so
+    // the scan needs no bound check. Throws NotUtf8.
+    void parse(const Byte* begin, const Byte* end, std::size_t headingCols, std::size_t reserveRows,
+        ParsedBlock& out)
+    {
+        if (reserveRows != 0) {
+            m_reserveRows = reserveRows;
+        } else {
+            const std::size_t lines = std::size_t(std::count(begin, end, Byte('\n')));
+            // Reserve only when the block looks like a table, so a file of many short lines
+            // after a very wide heading line cannot reserve without bound.
+            m_reserveRows = lines * std::max<std::size_t>(headingCols, 1)
+                    <= 4 * std::size_t(end - begin) + 1024
+                ? lines + 1
+                : 0;
+        }
+        const Byte* p = begin;
+        std::size_t row = 0;
+        while (p < end) {
+            std::size_t col = 0;
+            for (;;) {
+                const Byte* f = p;
+                if (const Byte* q = plainNumber(f)) {
+                    put(out, row, col, Cell::number(m_number));
+                    p = q;
+                } else {
+                    Byte high = 0;
+                    while (!fieldStops[*p]) {
+                        high |= *p;
+                        ++p;
+                    }
+                    field(f, p, high & 0x80, row, col, out);
+                }
+                ++col;
+                if (p < end && *p == ',') {
+                    ++p;
+                    continue;
+                }
+                break;
+            }
+            if (p < end) {
+                if (*p == '\r' && p + 1 < end && p[1] == '\n') {
+                    ++p;
+                }
+                ++p;
+            }
+            ++row;
+        }
+        out.rows = row;
+    }
+
+private:
+    // The common field, -?digits[.digits] with at most 15 digits and nothing around it, read
+    // while it is scanned; answers where the field ends, or null when the field needs the
+    // general path (which gives the same value for such a field).
+    const Byte* plainNumber(const Byte* p)
+    {
+        const bool negative = *p == '-';
+        p += negative ? 1 : 0;
+        const Byte* const intStart = p;
+        std::uint64_t mantissa = 0;
+        while (unsigned(*p - '0') < 10) {
+            mantissa = mantissa * 10 + unsigned(*p - '0');
+            ++p;
+        }
+        const auto intDigits = p - intStart;
+        if (intDigits == 0) {
+            return nullptr;
+        }
+        std::ptrdiff_t fracDigits = 0;
+        if (*p == '.') {
+            const Byte* const fracStart = ++p;
+            while (unsigned(*p - '0') < 10) {
+                mantissa = mantissa * 10 + unsigned(*p - '0');
+                ++p;
+            }
+            fracDigits = p - fracStart;
+            // The trim cut would shorten a longer fraction.
+            if (fracDigits == 0 || (m_trim && fracDigits > 3)) {
+                return nullptr;
+            }
+        }
+        if (!fieldStops[*p] || intDigits + fracDigits > 15) {
+            return nullptr;
+        }
+        const double v = double(mantissa) / exactPowersOfTen[fracDigits];
+        m_number = negative ? -v : v;
+        return m_number == -90000.0 ? nullptr : p;
+    }
+
+    void put(ParsedBlock& out, std::size_t row, std::size_t col, Cell cell)
+    {
+        if (col >= out.cols.size()) {
+            const std::size_t from = out.cols.size();
+            out.cols.resize(col + 1);
+            for (std::size_t c = from; c <= col; ++c) {
+                out.cols[c].reserve(m_reserveRows);
+            }
+        }
+        std::vector<Cell>& cells = out.cols[col];
+        if (cells.size() < row) {
+            cells.resize(row);
+        }
+        cells.push_back(cell);
+    }
+
+    void field(const Byte* begin, const Byte* end, bool high, std::size_t row, std::size_t col,
+        ParsedBlock& out)
+    {
+        trimBlanks(begin, end);
+        if (begin == end) {
+            return;
+        }
+        const auto whole = std::size_t(end - begin);
+        if (high && m_encoding == Encoding::utf8 && !decodeUtf8(begin, whole, m_scratch)) {
+            throw NotUtf8 {};
+        }
+        const std::size_t n = m_trim ? trimCutLength(begin, whole, m_encoding) : whole;
+        const Byte first = begin[0];
+        if (first == '-' || (first >= '0' && first <= '9')) {
+            double v = 0;
+            if (wholeNumber(std::string_view(reinterpret_cast<const char*>(begin), n), v)) {
+                put(out, row, col, Cell::number(v));
+                return;
+            }
+        }
+        if (!high) {
+            put(out, row, col,
+                Cell::text(out.pool.addLatin1(reinterpret_cast<const char*>(begin), n)));
+            return;
+        }
+        if (m_encoding == Encoding::utf8) {
+            if (n != whole) {
+                decodeUtf8(begin, n, m_scratch);
+            }
+        } else {
+            decodeCp1252(begin, n, m_scratch);
+        }
+        put(out, row, col,
+            Cell::text(out.pool.add(QStringView(m_scratch.data(), qsizetype(m_scratch.size())))));
+    }
+
+    Encoding m_encoding;
+    bool m_trim;
+    std::size_t m_reserveRows = 0;
+    double m_number = 0;
+    std::vector<char16_t> m_scratch;
+};
+
+// Bytes read from the file, without the zero fill of a vector; kept for the next block.
+struct ByteBuffer {
+    std::unique_ptr<Byte[]> bytes;
+    std::size_t size = 0;
+    std::size_t capacity = 0;
+
+    Byte* data() { return bytes.get(); }
+    void reserve(std::size_t n)
+    {
+        if (n <= capacity) {
+            return;
+        }
+        auto grown = std::make_unique_for_overwrite<Byte[]>(n);
+        if (size != 0) {
+            std::memcpy(grown.get(), bytes.get(), size);
+        }
+        bytes = std::move(grown);
+        capacity = n;
+    }
+};
+
+// One block on its way through the parsing threads.
+struct Job {
+    ByteBuffer data; // whole lines, then one line end as the scan's stop
+    bool skipLeadingLf = false; // the previous block ended with the CR of a CR LF
+    std::size_t reserveRows = 0; // rows to make room for in each column; 0: from the block
+    std::int64_t endOffset = 0; // file offset after the block
+    ParsedBlock result;
+    std::atomic<bool> done = false;
+    bool notUtf8 = false;
+    std::exception_ptr error;
+};
+
+void runJob(Job& job, Encoding encoding, bool trim, std::size_t headingCols)
+{
+    try {
+        BlockParser parser(encoding, trim);
+        const Byte* begin = job.data.data();
+        const Byte* end = begin + job.data.size;
+        if (job.skipLeadingLf && begin < end && *begin == '\n') {
+            ++begin;
+        }
+        parser.parse(begin, end, headingCols, job.reserveRows, job.result);
+    } catch (const NotUtf8&) {
+        job.notUtf8 = true;
+    } catch (...) {
+        job.error = std::current_exception();
+    }
+}
+
+// Parsing threads that take jobs in the order given. Destroying the pool drops jobs not
+// yet started and waits for those running.
+class ParserPool {
+public:
+    ParserPool(int threads, Encoding encoding, bool trim, std::size_t headingCols)
+        : m_encoding(encoding)
+        , m_trim(trim)
+        , m_headingCols(headingCols)
+    {
+        for (int i = 0; i < threads; ++i) {
+            m_threads.emplace_back([this] { work(); });
+        }
+    }
+    ~ParserPool()
+    {
+        {
+            std::lock_guard lock(m_mutex);
+            m_stopping = true;
+            m_pending.clear();
+        }
+        m_wake.notify_all();
+        for (std::thread& t : m_threads) {
+            t.join();
+        }
+    }
+    ParserPool(const ParserPool&) = delete;
+    ParserPool& operator=(const ParserPool&) = delete;
+
+    void submit(Job* job)
+    {
+        if (m_threads.empty()) {
+            runJob(*job, m_encoding, m_trim, m_headingCols);
+            job->done = true;
+            return;
+        }
+        {
+            std::lock_guard lock(m_mutex);
+            m_pending.push_back(job);
+        }
+        m_wake.notify_one();
+    }
+
+    void waitFor(Job* job)
+    {
+        std::unique_lock lock(m_mutex);
+        m_finished.wait(lock, [job] { return job->done.load(); });
+    }
+
+private:
+    void work()
+    {
+        for (;;) {
+            Job* job = nullptr;
+            {
+                std::unique_lock lock(m_mutex);
+                m_wake.wait(lock, [this] { return m_stopping || !m_pending.empty(); });
+                if (m_stopping) {
+                    return;
+                }
+                job = m_pending.front();
+                m_pending.pop_front();
+            }
+            runJob(*job, m_encoding, m_trim, m_headingCols);
+            {
+                std::lock_guard lock(m_mutex);
+                job->done = true;
+            }
+            m_finished.notify_all();
+        }
+    }
+
+    Encoding m_encoding;
+    bool m_trim;
+    std::size_t m_headingCols;
+    std::mutex m_mutex;
+    std::condition_variable m_wake;
+    std::condition_variable m_finished;
+    std::deque<Job*> m_pending;
+    bool m_stopping = false;
+    std::vector<std::thread> m_threads;
+};
+
+int parsingThreads(const TextReadTuning& tuning)
+{
+    if (tuning.threads == 1) {
+        return 0;
+    }
+    if (tuning.threads > 1) {
+        return tuning.threads;
+    }
+    // The processors this process may run on, not all the machine has.
+    return std::clamp(QThread::idealThreadCount(), 2, 8);
+}
+
+// Applies the heading rules to the fields of the first line.
+void putHeadings(Worksheet& sheet, std::vector<QString>& fields)
+{
+    const QString noTitle = QStringLiteral("No Title");
+    int h = 1;
+    int n = 1;
+    for (std::size_t k = 0; k + 1 < fields.size(); ++k) {
+        QString& t = fields[k];
+        const int lastCol = sheet.LastCol();
+        for (int j = 1; j <= lastCol + 1; ++j) {
+            if (!t.isEmpty() && sheet.ColumnHeading(j).toUpper().contains(t.toUpper())) {
+                sheet.setColumnHeading(h, t + QStringLiteral("(repeat)") + QString::number(n));
+                ++n;
+            } else if (t.isEmpty()) {
+                t = noTitle;
+            } else {
+                sheet.setColumnHeading(h, t);
+            }
+        }
+        HeadingWidth(sheet, h, t);
+        ++h;
+    }
+    QString& last = fields.back();
+    if (last.isEmpty()) {
+        last = noTitle;
+    }
+    sheet.setColumnHeading(h, last);
+    HeadingWidth(sheet, h, last);
+}
+
+class TextLogReader {
+public:
+    TextLogReader(Worksheet& sheet, const QString& path, const ImportOptions& options,
+        const ImportControl& control, const TextReadTuning& tuning)
+        : m_sheet(sheet)
+        , m_path(path)
+        , m_options(options)
+        , m_control(control)
+        , m_blockBytes(std::max<std::size_t>(tuning.blockBytes, 16))
+        , m_threads(parsingThreads(tuning))
+        , m_maxInFlight(std::size_t(std::max(m_threads, 1)) + 2)
+    {
+    }
+
+    void run()
+    {
+        m_file.setFileName(m_path);
+        if (!m_file.open(QIODevice::ReadOnly | QIODevice::Unbuffered)) {
+            throw Error(
+                QStringLiteral("Cannot open %1: %2").arg(shown(m_path), m_file.errorString()));
+        }
+        m_total = m_file.size();
+        const Worksheet untouched = m_sheet;
+        try {
+            read(Encoding::utf8);
+        } catch (const NotUtf8&) {
+            m_sheet = untouched;
+            if (!m_file.seek(0)) {
+                throw Error(
+                    QStringLiteral("Cannot read %1: %2").arg(shown(m_path), m_file.errorString()));
+            }
+            m_eof = false;
+            read(Encoding::cp1252);
+        }
+        if (m_control.progress) {
+            m_control.progress(m_total, m_total);
+        }
+    }
+
+private:
+    void checkCancel() const
+    {
+        if (m_control.cancel && m_control.cancel->load(std::memory_order_relaxed)) {
+            throw ImportCancelled {};
+        }
+    }
+
+    ByteBuffer takeBuffer()
+    {
+        if (m_spare.empty()) {
+            ByteBuffer b;
+            b.reserve(m_blockBytes + 1);
+            return b;
+        }
+        ByteBuffer b = std::move(m_spare.back());
+        m_spare.pop_back();
+        b.size = 0;
+        return b;
+    }
+
+    void giveBack(ByteBuffer&& b)
+    {
+        // A buffer that grew for a very long line is not kept.
+        if (m_spare.size() < m_maxInFlight && b.capacity <= 2 * m_blockBytes + 1) {
+            m_spare.push_back(std::move(b));
+        }
+    }
+
+    // Appends the next bytes of the file to buf, about a block, leaving room for the stop
+    // byte; sets m_eof at the end of the file.
+    void readMore(ByteBuffer& buf)
+    {
+        if (buf.capacity - buf.size < m_blockBytes / 2 + 1) {
+            buf.reserve(std::max(buf.size + m_blockBytes + 1, 2 * buf.capacity));
+        }
+        const std::size_t want = buf.capacity - 1 - buf.size;
+        std::size_t got = 0;
+        while (got < want) {
+            const qint64 n = m_file.read(
+                reinterpret_cast<char*>(buf.data() + buf.size + got), qint64(want - got));
+            if (n < 0) {
+                throw Error(
+                    QStringLiteral("Cannot read %1: %2").arg(shown(m_path), m_file.errorString()));
+            }
+            if (n == 0) {
+                m_eof = true;
+                break;
+            }
+            got += std::size_t(n);
+        }
+        buf.size += got;
+        m_offset += std::int64_t(got);
+    }
+
+    // Rows to make room for in the first block's columns, which become the sheet's: the
+    // file's size at the first block's bytes per line, with a margin. Room that is never
+    // filled is never touched, so it costs no memory.
+    std::size_t estimateRows(const ByteBuffer& block, std::size_t headingCols) const
+    {
+        const Byte* b = block.bytes.get();
+        std::size_t lines = std::size_t(std::count(b, b + block.size, Byte('\n')));
+        if (lines == 0) {
+            lines = std::size_t(std::count(b, b + block.size, Byte('\r')));
+        }
+        if (lines == 0 || block.size == 0) {
+            return 0;
+        }
+        const double remaining = double(m_total - (m_offset - std::int64_t(block.size)));
+        double rows = double(lines) * remaining / double(block.size) * 1.1 + 16;
+        // Never more room than one cell for each byte of the file.
+        rows = std::min(rows, double(m_total) / double(std::max<std::size_t>(headingCols, 1)));
+        return rows > double(INT_MAX) ? std::size_t(INT_MAX) : std::size_t(rows);
+    }
+
+    void read(Encoding encoding)
+    {
+        m_offset = 0;
+        m_spare.clear();
+        ByteBuffer cur = takeBuffer();
+        readMore(cur);
+        std::size_t start = 0;
+        if (cur.size >= 3 && cur.data()[0] == 0xEF && cur.data()[1] == 0xBB
+            && cur.data()[2] == 0xBF) {
+            start = 3;
+        }
+        // The heading line, however long.
+        std::size_t end = start;
+        for (;;) {
+            while (end < cur.size && !isLineEnd(cur.data()[end])) {
+                ++end;
+            }
+            if (end < cur.size || m_eof) {
+                break;
+            }
+            checkCancel();
+            readMore(cur);
+        }
+        const std::size_t headingCols
+            = putHeadingLine(cur.data() + start, cur.data() + end, encoding);
+        bool skipLeadingLf = false;
+        if (end < cur.size) {
+            if (cur.data()[end] == '\r') {
+                ++end;
+                if (end < cur.size && cur.data()[end] == '\n') {
+                    ++end;
+                } else {
+                    skipLeadingLf = true;
+                }
+            } else {
+                ++end;
+            }
+        }
+        std::memmove(cur.data(), cur.data() + end, cur.size - end);
+        cur.size -= end;
+
+        // Blocks in flight are owned here and outlive the pool that works on them.
+        std::deque<std::unique_ptr<Job>> inFlight;
+        ParserPool pool(m_threads, encoding, m_options.trim, headingCols);
+        std::int64_t nextRow = 1;
+        bool first = true;
+
+        auto appendOldest = [&] {
+            checkCancel();
+            Job* job = inFlight.front().get();
+            pool.waitFor(job);
+            if (job->error) {
+                std::rethrow_exception(job->error);
+            }
+            if (job->notUtf8) {
+                throw NotUtf8 {};
+            }
+            if (nextRow + std::int64_t(job->result.rows) > std::int64_t(INT_MAX)) {
+                throw Error(
+                    QStringLiteral("%1 has more lines than a sheet can hold").arg(shown(m_path)));
+            }
+            m_sheet.appendBlock(int(nextRow), job->result.cols, job->result.pool);
+            nextRow += std::int64_t(job->result.rows);
+            if (m_control.progress) {
+                m_control.progress(job->endOffset, m_total);
+            }
+            giveBack(std::move(job->data));
+            inFlight.pop_front();
+        };
+
+        std::size_t searchFrom = 0;
+        for (;;) {
+            checkCancel();
+            // Cut cur after its last line end; a line longer than a block is read on to its end.
+            std::size_t cut = 0;
+            for (;;) {
+                std::size_t i = cur.size;
+                while (i > searchFrom && !isLineEnd(cur.data()[i - 1])) {
+                    --i;
+                }
+                if (i > searchFrom) {
+                    cut = i;
+                    break;
+                }
+                if (m_eof) {
+                    cut = cur.size;
+                    break;
+                }
+                searchFrom = cur.size;
+                checkCancel();
+                readMore(cur);
+            }
+            if (cut == 0) {
+                break; // the end of the file, nothing left
+            }
+            ByteBuffer next = takeBuffer();
+            next.reserve(cur.size - cut + 1);
+            std::memcpy(next.data(), cur.data() + cut, cur.size - cut);
+            next.size = cur.size - cut;
+            cur.size = cut;
+            cur.data()[cut] = '\n';
+
+            auto job = std::make_unique<Job>();
+            job->skipLeadingLf = skipLeadingLf;
+            skipLeadingLf = cur.data()[cut - 1] == '\r';
+            job->endOffset = m_offset - std::int64_t(next.size);
+            if (first) {
+                job->reserveRows = estimateRows(cur, headingCols);
+                first = false;
+            }
+            job->data = std::move(cur);
+            cur = std::move(next);
+            // The carried part of a line holds no line end.
+            searchFrom = cur.size;
+            if (!m_eof) {
+                readMore(cur);
+            }
+            inFlight.push_back(std::move(job));
+            pool.submit(inFlight.back().get());
+            while (
+                inFlight.size() >= m_maxInFlight || (!inFlight.empty() && inFlight.front()->done)) {
+                appendOldest();
+            }
+        }
+        while (!inFlight.empty()) {
+            appendOldest();
+        }
+    }
+
+    // Splits, trims and decodes the heading line and puts the headings; answers the number
+    // of fields.
+    std::size_t putHeadingLine(const Byte* begin, const Byte* end, Encoding encoding)
+    {
+        std::vector<QString> fields;
+        std::vector<char16_t> scratch;
+        const Byte* p = begin;
+        for (;;) {
+            const Byte* f = p;
+            while (p < end && *p != ',') {
+                ++p;
+            }
+            const Byte* fb = f;
+            const Byte* fe = p;
+            trimBlanks(fb, fe);
+            const auto n = std::size_t(fe - fb);
+            if (encoding == Encoding::utf8) {
+                if (!decodeUtf8(fb, n, scratch)) {
+                    throw NotUtf8 {};
+                }
+            } else {
+                decodeCp1252(fb, n, scratch);
+            }
+            fields.push_back(
+                QString(reinterpret_cast<const QChar*>(scratch.data()), qsizetype(scratch.size())));
+            if (p == end) {
+                break;
+            }
+            ++p;
+        }
+        putHeadings(m_sheet, fields);
+        return fields.size();
+    }
+
+    Worksheet& m_sheet;
+    QString m_path;
+    ImportOptions m_options;
+    const ImportControl& m_control;
+    std::size_t m_blockBytes;
+    int m_threads;
+    std::size_t m_maxInFlight;
+    QFile m_file;
+    std::int64_t m_total = 0;
+    std::int64_t m_offset = 0;
+    bool m_eof = false;
+    std::vector<ByteBuffer> m_spare;
+};
+
+} // namespace
+
+QString trimCut(const QString& text)
+{
+    const qsizetype dot = text.indexOf(QLatin1Char('.'));
+    if (dot < 0) {
+        return text;
+    }
+    return text.left(dot + 4);
+}
+
+void readTextLog(Worksheet& sheet, const QString& path, const ImportOptions& options,
+    const ImportControl& control, const TextReadTuning& tuning)
+{
+    TextLogReader(sheet, path, options, control, tuning).run();
+}
+
+void readXlsLog(Worksheet& sheet, const QString& path, const ImportOptions& options,
+    const ImportControl& control)
+{
+    const XlsReader xls(path);
+    const std::int64_t total = QFile(path).size();
+    sheet.setRow(1);
+    sheet.setCol(1);
+    for (unsigned c = 0; c < xls.columns(); ++c) {
+        for (unsigned r = 0; r < xls.rows(); ++r) {
+            if (control.cancel && control.cancel->load(std::memory_order_relaxed)) {
+                throw ImportCancelled {};
+            }
+            QString t = xls.cellText(r, c);
+            if (r == 0) {
+                sheet.setColumnHeading(int(c + 1), t);
+                HeadingWidth(sheet, int(c + 1), t);
+                continue;
+            }
+            if (options.trim) {
+                t = trimCut(t);
+            }
+            sheet.setCellText(int(r), int(c + 1), t);
+        }
+        if (control.progress) {
+            control.progress(total * (c + 1) / std::max(xls.columns(), 1u), total);
+        }
+    }
+}
+
+void readLog(Worksheet& sheet, const QString& path, const ImportOptions& options,
+    const ImportControl& control)
+{
+    if (path.contains(QLatin1String(".xls"))) {
+        readXlsLog(sheet, path, options, control);
+    } else {
+        readTextLog(sheet, path, options, control);
+    }
+}
+
+void finishImport(Worksheet& sheet, const InstallRec& settings, Prompts& prompts)
+{
+    (void)settings;
+    (void)prompts;
+    // LS1m check: when the user refuses its conversion, return here without the widths below.
+    const int lastCol = sheet.LastCol();
+    for (int c = 1; c <= lastCol; ++c) {
+        if (sheet.ColumnHeading(c).size() < 5) {
+            sheet.setColumnWidth(c, 2400);
+        }
+    }
+    // Auto-width list: applied here, from settings.installFolder, when its file exists.
+}
+
+bool ImportLog(Worksheet& sheet, const QString& path, const InstallRec& settings, Prompts& prompts)
+{
+    ImportOptions options;
+    options.trim = settings.trimLog == 1;
+    readLog(sheet, path, options);
+    finishImport(sheet, settings, prompts);
+    return true;
+}
+
+void HeadingWidth(Worksheet& sheet, int col, const QString& heading)
+{
+    std::int64_t width = 360 * std::int64_t(heading.size());
+    if (width < 2000) {
+        width *= 3;
+    }
+    sheet.setColumnWidth(col, std::int16_t(std::min<std::int64_t>(width, 32767)));
+}
+
+} // namespace pelorix

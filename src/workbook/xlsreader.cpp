@@ -1,0 +1,123 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "workbook/xlsreader.h"
+
+#include "core/error.h"
+#include "core/numbers.h"
+
+#include <QDir>
+#include <QFile>
+#include <freexl.h>
+
+namespace pelorix {
+
+namespace {
+
+QString shown(const QString& path) { return QDir::toNativeSeparators(path); }
+
+// FreeXL's codes as a user reads them.
+QString reasonFor(int code)
+{
+    switch (code) {
+    case FREEXL_INSUFFICIENT_MEMORY:
+        return QStringLiteral("cannot be read: there is not enough memory");
+    case FREEXL_INVALID_CFBF_HEADER:
+    case FREEXL_CFBF_INVALID_SIGNATURE:
+    case FREEXL_BIFF_INVALID_BOF:
+    case FREEXL_BIFF_WORKBOOK_NOT_FOUND:
+        return QStringLiteral("is not a readable XLS workbook");
+    case FREEXL_UNSUPPORTED_CHARSET:
+    case FREEXL_INVALID_CHARACTER:
+        return QStringLiteral("uses a character set that cannot be read");
+    case FREEXL_CFBF_READ_ERROR:
+    case FREEXL_CFBF_SEEK_ERROR:
+        return QStringLiteral("is damaged or not a complete XLS workbook");
+    default:
+        return QStringLiteral("is damaged and cannot be read");
+    }
+}
+
+// Every reason reads as what follows the file's name.
+[[noreturn]] void fail(const QString& path, const QString& reason)
+{
+    throw Error(shown(path) + QLatin1Char(' ') + reason);
+}
+
+} // namespace
+
+XlsReader::XlsReader(const QString& path)
+    : m_path(path)
+{
+    {
+        // FreeXL says only "not found" for every way a file cannot be opened; the system knows
+        // why.
+        QFile probe(path);
+        if (!probe.open(QIODevice::ReadOnly)) {
+            throw Error(QStringLiteral("Cannot open %1: %2").arg(shown(path), probe.errorString()));
+        }
+    }
+    const QByteArray native = QFile::encodeName(path);
+    int rc = freexl_open(native.constData(), &m_handle);
+    if (rc != FREEXL_OK) {
+        freexl_close(m_handle);
+        m_handle = nullptr;
+        fail(path, reasonFor(rc));
+    }
+    auto closeAndFail = [&](const QString& reason) {
+        freexl_close(m_handle);
+        m_handle = nullptr;
+        fail(path, reason);
+    };
+    unsigned int info = 0;
+    if (freexl_get_info(m_handle, FREEXL_BIFF_PASSWORD, &info) == FREEXL_OK
+        && info == FREEXL_BIFF_OBFUSCATED) {
+        closeAndFail(QStringLiteral("is password protected"));
+    }
+    if (freexl_get_info(m_handle, FREEXL_BIFF_SHEET_COUNT, &info) != FREEXL_OK || info == 0) {
+        closeAndFail(QStringLiteral("holds no worksheet"));
+    }
+    rc = freexl_select_active_worksheet(m_handle, 0);
+    if (rc != FREEXL_OK) {
+        closeAndFail(reasonFor(rc));
+    }
+    unsigned int rows = 0;
+    unsigned short columns = 0;
+    rc = freexl_worksheet_dimensions(m_handle, &rows, &columns);
+    if (rc != FREEXL_OK) {
+        closeAndFail(reasonFor(rc));
+    }
+    m_rows = rows;
+    m_columns = columns;
+}
+
+XlsReader::~XlsReader()
+{
+    if (m_handle) {
+        freexl_close(m_handle);
+    }
+}
+
+QString XlsReader::cellText(unsigned row, unsigned column) const
+{
+    FreeXL_CellValue value;
+    const int rc
+        = freexl_get_cell_value(m_handle, row, static_cast<unsigned short>(column), &value);
+    if (rc != FREEXL_OK) {
+        fail(m_path, reasonFor(rc));
+    }
+    switch (value.type) {
+    case FREEXL_CELL_INT:
+        return QString::number(value.value.int_value);
+    case FREEXL_CELL_DOUBLE:
+        return numberText(value.value.double_value);
+    case FREEXL_CELL_TEXT:
+    case FREEXL_CELL_SST_TEXT:
+    case FREEXL_CELL_DATE:
+    case FREEXL_CELL_DATETIME:
+    case FREEXL_CELL_TIME:
+        return value.value.text_value ? QString::fromUtf8(value.value.text_value) : QString();
+    default:
+        return {};
+    }
+}
+
+} // namespace pelorix

@@ -1,0 +1,33 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+#include <QString>
+
+namespace pelorix {
+
+/// The first worksheet of an .xls workbook, read through FreeXL.
+class XlsReader {
+public:
+    /// Opens the workbook; throws Error naming the file and the reason when it cannot be read.
+    explicit XlsReader(const QString& path);
+    ~XlsReader();
+    XlsReader(const XlsReader&) = delete;
+    XlsReader& operator=(const XlsReader&) = delete;
+
+    /// Rows and columns of the first worksheet (0 and 0 when it holds nothing).
+    unsigned rows() const { return m_rows; }
+    unsigned columns() const { return m_columns; }
+
+    /// The cell at row, column (both from 0) as text: a double in %.15g form, an integer in
+    /// decimal, texts, dates and times as the workbook holds them, an empty cell empty.
+    /// Throws Error when the cell cannot be read.
+    QString cellText(unsigned row, unsigned column) const;
+
+private:
+    const void* m_handle = nullptr;
+    QString m_path;
+    unsigned m_rows = 0;
+    unsigned m_columns = 0;
+};
+
+} // namespace pelorix
