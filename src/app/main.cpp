@@ -17,6 +17,10 @@ int main(int argc, char* argv[])
     QApplication::setApplicationVersion(pelorix::versionText);
 
     pelorix::TForm1 form(QApplication::arguments().mid(1));
+    // Without its themes the program cannot write a report: it ends before its window shows.
+    if (!form.loadThemesAtStart()) {
+        return 1;
+    }
     form.showMaximized();
     return app.exec();
 }

@@ -1,16 +1,19 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "app/mainwindow.h"
 
-#include "app/importrunner.h"
 #include "app/messageprompts.h"
+#include "app/progressrunner.h"
 #include "app/scaletoscreen.h"
 #include "app/workbookview.h"
 #include "core/settings.h"
 #include "core/version.h"
+#include "report/trendreport.h"
 #include "workbook/logimport.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>
+#include <QDesktopServices>
+#include <QDir>
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QFileDialog>
@@ -61,6 +64,15 @@ TForm1::TForm1(const QStringList& parameters, std::unique_ptr<Prompts> prompts, 
     buildWindow();
     buildMenus();
     buildPopupMenu();
+    buildBrowserMenu();
+    SaveDialog1 = named(new QFileDialog(this), "SaveDialog1");
+    SaveDialog1->setAcceptMode(QFileDialog::AcceptSave);
+    SaveDialog1->setOption(QFileDialog::DontUseNativeDialog);
+    // A report of the same name is replaced without a question.
+    SaveDialog1->setOption(QFileDialog::DontConfirmOverwrite);
+    SaveDialog1->setNameFilters(
+        { QStringLiteral("HTML File (*.html *.htm)"), QStringLiteral("All files (*)") });
+    SaveDialog1->setDefaultSuffix(QStringLiteral("html"));
 
     Timer1.setObjectName(QStringLiteral("Timer1"));
     Timer1.setInterval(1000);
@@ -90,7 +102,11 @@ void TForm1::buildWindow()
     layout->setContentsMargins(4, 4, 4, 4);
 
     GroupBox2 = named(new QGroupBox(QStringLiteral("HTML Conversion")), "GroupBox2");
-    m_browserStack = new QStackedLayout(GroupBox2);
+    auto* paneLayout = new QVBoxLayout(GroupBox2);
+    paneLayout->setContentsMargins(4, 4, 4, 4);
+    m_browserPane = new QWidget;
+    paneLayout->addWidget(m_browserPane);
+    m_browserStack = new QStackedLayout(m_browserPane);
     auto* placeholder = named(new QWidget, "browserPlaceholder");
     placeholder->setAutoFillBackground(true);
     QPalette pal = placeholder->palette();
@@ -225,6 +241,26 @@ void TForm1::buildPopupMenu()
     }
     connect(F1Book1, &WorkbookView::menuRequested, this,
         [this](const QPoint& pos) { PopupMenu1->popup(pos); });
+    connect(PopupMenu1->findChild<QAction*>(QStringLiteral("ConverttoHTML1")), &QAction::triggered,
+        this, &TForm1::ConverttoHTML1Click);
+    connect(BitBtn2, &QPushButton::clicked, this, &TForm1::BitBtn2Click);
+    connect(SpeedButton1, &QToolButton::clicked, this, &TForm1::SpeedButton1Click);
+    connect(listbox1, &QListWidget::itemClicked, this, &TForm1::listbox1Click);
+    connect(listbox1, &QListWidget::currentRowChanged, this, &TForm1::listbox1Click);
+}
+
+void TForm1::buildBrowserMenu()
+{
+    PopupMenu2 = named(new QMenu(this), "PopupMenu2");
+    OpenHTML1 = namedAction(PopupMenu2, QStringLiteral("Open HTML"), "OpenHTML1");
+    Hide1 = namedAction(PopupMenu2, QStringLiteral("&Hide"), "Hide1");
+    Show1 = namedAction(PopupMenu2, QStringLiteral("Show"), "Show1");
+    connect(OpenHTML1, &QAction::triggered, this, &TForm1::OpenHTML1Click);
+    connect(Hide1, &QAction::triggered, this, &TForm1::Hide1Click);
+    connect(Show1, &QAction::triggered, this, &TForm1::Show1Click);
+    GroupBox2->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(GroupBox2, &QWidget::customContextMenuRequested, this,
+        [this](const QPoint& pos) { PopupMenu2->popup(GroupBox2->mapToGlobal(pos)); });
 }
 
 void TForm1::FormCreate(const QStringList& parameters)
@@ -275,7 +311,15 @@ bool TForm1::OpenLogFile(const QString& path)
     m_busy = true;
     reportErrors(*m_prompts, [&] {
         const ImportOptions options { installrec.trimLog == 1 };
-        if (!ImportRunner::run(this, content, path, options)) {
+        const bool finished = ProgressRunner::run(this,
+            QStringLiteral("Opening %1").arg(QFileInfo(path).fileName()),
+            [&](const std::atomic<bool>& cancel, const ProgressRunner::Progress& progress) {
+                try {
+                    readLog(content, path, options, { &cancel, progress });
+                } catch (const ImportCancelled&) {
+                }
+            });
+        if (!finished) {
             return;
         }
         finishImport(content, installrec, *m_prompts);
@@ -341,10 +385,121 @@ QWebEngineView* TForm1::browser()
         s->setAttribute(QWebEngineSettings::JavascriptEnabled, false);
         s->setAttribute(QWebEngineSettings::LocalContentCanAccessRemoteUrls, false);
         s->setAttribute(QWebEngineSettings::PluginsEnabled, false);
+        WebBrowser1->setContextMenuPolicy(Qt::CustomContextMenu);
+        connect(WebBrowser1, &QWidget::customContextMenuRequested, this,
+            [this](const QPoint& pos) { PopupMenu2->popup(WebBrowser1->mapToGlobal(pos)); });
         m_browserStack->addWidget(WebBrowser1);
         m_browserStack->setCurrentWidget(WebBrowser1);
     }
     return WebBrowser1;
+}
+
+bool TForm1::loadThemesAtStart()
+{
+    try {
+        m_themes.load(themeFilePath(installrec.installFolder));
+    } catch (const Error&) {
+        m_prompts->error(QStringLiteral("Error loading Pelorix Theme file"));
+        return false;
+    }
+    fillQuickThemes();
+    listbox1->setCurrentRow(0);
+    CurrentTheme = m_themes.at(0);
+    return true;
+}
+
+void TForm1::fillQuickThemes()
+{
+    const QSignalBlocker block(listbox1);
+    listbox1->clear();
+    listbox1->addItems(m_themes.titles());
+    listbox1->setCurrentRow(-1);
+}
+
+void TForm1::listbox1Click()
+{
+    const int row = listbox1->currentRow();
+    if (row >= 0 && row < m_themes.count()) {
+        CurrentTheme = m_themes.at(row);
+    }
+}
+
+void TForm1::ConverttoHTML1Click()
+{
+    if (m_busy) {
+        return;
+    }
+    const QString base = reportBaseName(m_book.SheetTitle(m_book.Sheet()));
+    QString folder = installrec.saveFolder;
+    if (folder.isEmpty() || !QFileInfo(folder).isDir()) {
+        // The user's home stands in for a missing save folder (the root on Windows).
+#ifdef Q_OS_WIN
+        folder = QDir::rootPath();
+#else
+        folder = QDir::homePath();
+#endif
+        m_prompts->inform(
+            QStringLiteral("Save path error! Saving to ") + QDir::toNativeSeparators(folder));
+    }
+    const QString proposed = QDir(folder).filePath(base + QStringLiteral(".html"));
+    SaveDialog1->setDirectory(installrec.saveFolder.isEmpty() ? folder : installrec.saveFolder);
+    SaveDialog1->selectFile(proposed);
+    if (SaveDialog1->exec() != QDialog::Accepted || SaveDialog1->selectedFiles().isEmpty()) {
+        return;
+    }
+    const QString path = SaveDialog1->selectedFiles().first();
+    const ReportColors colors = CheckBox2->isChecked() ? DisabledColors : CurrentTheme;
+    const ReportOptions options { Edit1->text(), CheckBox1->isChecked() };
+    const Worksheet& sheet = m_book.active();
+
+    bool written = false;
+    m_busy = true;
+    try {
+        written = ProgressRunner::run(this,
+            QStringLiteral("Writing %1").arg(QFileInfo(path).fileName()),
+            [&](const std::atomic<bool>& cancel, const ProgressRunner::Progress& progress) {
+                try {
+                    writeTrendReport(sheet, colors, options, path, { &cancel, progress });
+                } catch (const ReportCancelled&) {
+                }
+            });
+    } catch (const ReportCreateError& e) {
+        m_prompts->inform(e.text());
+    } catch (const Error& e) {
+        m_prompts->error(e.text());
+    }
+    m_busy = false;
+    if (!written) {
+        return;
+    }
+    m_prompts->inform(QDir::toNativeSeparators(path) + QStringLiteral(" has been created!"));
+    Show1Click();
+    browser()->load(QUrl::fromLocalFile(path));
+    HtmlPath = path;
+    m_book.ActivateCell(1, 1);
+}
+
+void TForm1::BitBtn2Click() { ConverttoHTML1Click(); }
+
+void TForm1::SpeedButton1Click()
+{
+    if (!HtmlPath.isEmpty()) {
+        QDesktopServices::openUrl(QUrl::fromLocalFile(HtmlPath));
+    }
+}
+
+void TForm1::OpenHTML1Click() { SpeedButton1Click(); }
+
+void TForm1::Hide1Click()
+{
+    m_browserPane->hide();
+    static_cast<QVBoxLayout*>(centralWidget()->layout())->setStretchFactor(GroupBox2, 0);
+}
+
+void TForm1::Show1Click()
+{
+    m_browserPane->show();
+    static_cast<QVBoxLayout*>(centralWidget()->layout())->setStretchFactor(GroupBox2, 217);
 }
 
 void TForm1::Open1Click()

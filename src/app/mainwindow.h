@@ -3,6 +3,7 @@
 
 #include "core/prompts.h"
 #include "core/workbook.h"
+#include "setup/themestore.h"
 
 #include <QMainWindow>
 #include <QStringList>
@@ -52,6 +53,18 @@ public:
     void dropFiles(const QStringList& paths);
     /// The browser pane, made when first needed.
     QWebEngineView* browser();
+    /// Reads the theme file of the install folder into the theme list, fills "Quick Themes",
+    /// selects its first entry and makes the first theme current. Shows "Error loading
+    /// Pelorix Theme file" and answers false when the file cannot be read.
+    bool loadThemesAtStart();
+    /// Refills "Quick Themes" from the theme list, with no entry selected.
+    void fillQuickThemes();
+    ThemeList& themeList() { return m_themes; }
+
+    /// The theme the next report uses; only a click in "Quick Themes" changes it.
+    Theme CurrentTheme;
+    /// The last report written in this run; empty until the first.
+    QString HtmlPath;
 
     // Components, named as the window's designer named them.
     QGroupBox* GroupBox2;
@@ -82,12 +95,24 @@ public:
     QAction* Help2;
     QAction* AboutPelorix1;
     QMenu* PopupMenu1;
+    QMenu* PopupMenu2;
+    QAction* OpenHTML1;
+    QAction* Hide1;
+    QAction* Show1;
+    QFileDialog* SaveDialog1;
     QTimer Timer1;
     QTimer Timer2;
 
 public slots:
     void Open1Click();
     void Exit1Click();
+    void listbox1Click();
+    void ConverttoHTML1Click();
+    void BitBtn2Click();
+    void SpeedButton1Click();
+    void OpenHTML1Click();
+    void Hide1Click();
+    void Show1Click();
     void Timer1Timer();
     void Timer2Timer();
 
@@ -100,11 +125,14 @@ private:
     void buildWindow();
     void buildMenus();
     void buildPopupMenu();
+    void buildBrowserMenu();
     void FormCreate(const QStringList& parameters);
     void ensureTrailingBlankSheet();
 
     Workbook m_book;
     std::unique_ptr<Prompts> m_prompts;
+    ThemeList m_themes;
+    QWidget* m_browserPane = nullptr;
     QStackedLayout* m_browserStack = nullptr;
     bool m_playRequest = false;
     bool m_busy = false;

@@ -6,13 +6,16 @@
 #include "core/screenscale.h"
 #include "core/settings.h"
 #include "scriptedprompts.h"
+#include "setup/themestore.h"
 
 #include <QAction>
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QFileDialog>
 #include <QGroupBox>
 #include <QHeaderView>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
 #include <QPushButton>
@@ -23,13 +26,15 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
+#include <QWebEngineView>
+#include <unistd.h>
 
 using namespace pelorix;
 
 class TestMainWindow : public QObject {
     Q_OBJECT
 
-    QTemporaryDir m_dir;
+    std::unique_ptr<QTemporaryDir> m_tmp;
     ScriptedPrompts* m_prompts = nullptr;
 
     std::unique_ptr<TForm1> makeForm(const QStringList& parameters = {})
@@ -43,7 +48,7 @@ class TestMainWindow : public QObject {
 
     QString writeLog(const QString& name, const QByteArray& content)
     {
-        const QString path = m_dir.filePath(name);
+        const QString path = m_tmp->filePath(name);
         QFile f(path);
         f.open(QIODevice::WriteOnly);
         f.write(content);
@@ -51,13 +56,20 @@ class TestMainWindow : public QObject {
     }
 
 private slots:
-    void initTestCase() { QStandardPaths::setTestModeEnabled(true); }
+    void initTestCase()
+    {
+        QStandardPaths::setTestModeEnabled(true);
+        if (geteuid() == 0) {
+            qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
+        }
+    }
 
     void init()
     {
+        m_tmp = std::make_unique<QTemporaryDir>();
         QFile::remove(settingsStorePath());
         installrec = InstallRec();
-        installrec.installFolder = m_dir.path();
+        installrec.installFolder = m_tmp->path();
     }
 
     void startsWithTheBlankSheetAndTheVersionInTheCaption()
@@ -179,8 +191,8 @@ private slots:
     {
         auto form = makeForm();
         QVERIFY(form->OpenLogFile(writeLog("ok.csv", "A\n1\n")));
-        QVERIFY(!form->OpenLogFile(m_dir.filePath("missing.csv")));
-        QVERIFY(!form->OpenLogFile(m_dir.path())); // a folder
+        QVERIFY(!form->OpenLogFile(m_tmp->filePath("missing.csv")));
+        QVERIFY(!form->OpenLogFile(m_tmp->path())); // a folder
         QCOMPARE(m_prompts->errors.size(), 2);
         QVERIFY(m_prompts->errors[0].contains("missing.csv"));
         QCOMPARE(form->book().NumSheets(), 2);
@@ -305,6 +317,105 @@ private slots:
         QCOMPARE(s.CellText(1, 2), QStringLiteral("row1"));
         QCOMPARE(s.CellNumber(3, 1), 1.0);
         QCOMPARE(s.CellText(3, 2), QStringLiteral("row2"));
+    }
+
+    void themeFile(const QByteArray& content)
+    {
+        QFile f(themeFilePath(installrec.installFolder));
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(content);
+    }
+
+    // Accepts the report's save dialog with path once it is shown.
+    void answerSaveDialog(TForm1& form, const QString& path)
+    {
+        QTimer::singleShot(0, &form, [&form, path] {
+            form.SaveDialog1->selectFile(path);
+            static_cast<QDialog*>(form.SaveDialog1)->accept();
+        });
+    }
+
+    void quickThemesPickTheCurrentTheme()
+    {
+        themeFile("One\r\n#111111\r\n#222222\r\n#333333\r\n#444444\r\n#555555\r\n#666666\r\n#"
+                  "777777\r\n#888888\r\nTwo\r\n#aaaaaa\r\n\r\n\r\n\r\n\r\n\r\n\r\n#bbbbbb\r\n");
+        auto form = makeForm();
+        QVERIFY(form->loadThemesAtStart());
+        QCOMPARE(form->listbox1->count(), 2);
+        QCOMPARE(form->listbox1->item(1)->text(), QStringLiteral("Two"));
+        QCOMPARE(form->listbox1->currentRow(), 0);
+        QCOMPARE(form->CurrentTheme[1], QStringLiteral("#111111"));
+
+        form->listbox1->setCurrentRow(1);
+        QCOMPARE(form->CurrentTheme[0], QStringLiteral("Two"));
+        QCOMPARE(form->CurrentTheme[8], QStringLiteral("#bbbbbb"));
+        // Changing the list leaves the current theme as it was picked.
+        form->themeList().removeAt(1);
+        form->fillQuickThemes();
+        QCOMPARE(form->listbox1->currentRow(), -1);
+        QCOMPARE(form->CurrentTheme[0], QStringLiteral("Two"));
+    }
+
+    void withoutAThemeFileTheProgramCannotStart()
+    {
+        auto form = makeForm();
+        QVERIFY(!form->loadThemesAtStart());
+        QCOMPARE(m_prompts->errors, QStringList { "Error loading Pelorix Theme file" });
+    }
+
+    void convertToHtmlWritesTheReportAndShowsIt()
+    {
+        themeFile(QByteArray("T\r\n#s\r\n#d\r\n#u\r\n#1\r\n#2\r\n#3\r\n#4\r\n#t\r\n"));
+        QDir(m_tmp->path()).mkdir("reports");
+        installrec.saveFolder = m_tmp->filePath("reports");
+        auto form = makeForm();
+        QVERIFY(form->loadThemesAtStart());
+        QVERIFY(form->OpenLogFile(writeLog("run.1.csv", "RPM\n900\n950\n")));
+        form->book().ActivateCell(2, 1);
+        form->Edit1->setText("Pull <1>");
+
+        const QString path = m_tmp->filePath("reports/run.html");
+        QCOMPARE(form->SaveDialog1->acceptMode(), QFileDialog::AcceptSave);
+        answerSaveDialog(*form, path);
+        form->BitBtn2Click();
+        QCOMPARE(form->SaveDialog1->selectedFiles().value(0), path);
+
+        QFile report(path);
+        QVERIFY(report.open(QIODevice::ReadOnly));
+        const QByteArray html = report.readAll();
+        QVERIFY(html.startsWith("<title>Pull <1></title>\r\n<h1>Pull <1></h1>\r\n<table border="));
+        QVERIFY(html.contains("<td bgcolor=\"#u\"><font color=\"#2\">950</font></td>\r\n"));
+        QCOMPARE(m_prompts->notices.last(), QDir::toNativeSeparators(path) + " has been created!");
+        QCOMPARE(form->HtmlPath, path);
+        QVERIFY(form->WebBrowser1);
+        QCOMPARE(form->book().Row(), 1);
+        QCOMPARE(form->book().Col(), 1);
+    }
+
+    void aMissingSaveFolderFallsBackToHomeAndCancelChangesNothing()
+    {
+        themeFile(QByteArray("T\r\n\r\n\r\n\r\n\r\n\r\n\r\n\r\n\r\n"));
+        installrec.saveFolder = m_tmp->filePath("gone");
+        auto form = makeForm();
+        QVERIFY(form->loadThemesAtStart());
+        QTimer::singleShot(0, form.get(), [&form] { form->SaveDialog1->reject(); });
+        form->ConverttoHTML1Click();
+        QCOMPARE(m_prompts->notices,
+            QStringList {
+                "Save path error! Saving to " + QDir::toNativeSeparators(QDir::homePath()) });
+        QVERIFY(form->HtmlPath.isEmpty());
+        QVERIFY(!form->WebBrowser1);
+    }
+
+    void hideAndShowTheBrowserPane()
+    {
+        auto form = makeForm();
+        QWidget* placeholder = form->findChild<QWidget*>("browserPlaceholder");
+        form->Hide1Click();
+        QVERIFY(!placeholder->isVisibleTo(form->GroupBox2));
+        form->Show1Click();
+        QVERIFY(placeholder->isVisibleTo(form->GroupBox2));
+        form->SpeedButton1Click(); // no report yet: nothing happens
     }
 
     void scaledGeometry_data()
