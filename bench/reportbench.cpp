@@ -1,0 +1,162 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// pelorix-bench report LOG [--out FILE] [--threads N] [--theme-file FILE]
+//   imports LOG as the program does, writes its trend report (the theme file's first theme,
+//   no title, plain text) and prints the HTML rate and the memory the writing took.
+
+#include "core/prompts.h"
+#include "core/settings.h"
+#include "report/trendreport.h"
+#include "setup/themestore.h"
+#include "workbook/logimport.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <charconv>
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+using namespace pelorix;
+
+namespace {
+
+class QuietPrompts : public Prompts {
+public:
+    bool confirm(const QString&, Buttons) override { return false; }
+    void inform(const QString&) override { }
+    void error(const QString& text) override
+    {
+        std::fprintf(stderr, "error: %s\n", text.toUtf8().constData());
+    }
+};
+
+std::string fixed(double v, int places)
+{
+    char buf[64];
+    auto [end, ec] = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::fixed, places);
+    (void)ec;
+    return std::string(buf, end);
+}
+
+// A line "Name:   1234 kB" of /proc/self/status, in MB.
+double statusMegabytes(const char* name)
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly)) {
+        return -1;
+    }
+    const QByteArray key = QByteArray(name) + ':';
+    for (const QByteArray& line : status.readAll().split('\n')) {
+        if (line.startsWith(key)) {
+            const QByteArray digits = line.mid(key.size()).trimmed().split(' ').value(0);
+            long kb = 0;
+            std::from_chars(digits.constData(), digits.constData() + digits.size(), kb);
+            return double(kb) / 1024.0;
+        }
+    }
+    return -1;
+}
+
+// Linux lets a process reset its peak resident size, so the writer's own peak can be told
+// apart from the import's.
+bool resetPeak()
+{
+    QFile clear(QStringLiteral("/proc/self/clear_refs"));
+    return clear.open(QIODevice::WriteOnly) && clear.write("5") == 1;
+}
+
+double sheetMegabytes(const Worksheet& sheet)
+{
+    double bytes = 0;
+    for (const SheetColumn& c : sheet.columns()) {
+        bytes += double(c.cells.capacity()) * sizeof(Cell);
+    }
+    for (int c = 1; c <= sheet.LastCol(); ++c) {
+        for (int r = 1; r <= sheet.LastRow(); ++r) {
+            bytes += double(sheet.textView(r, c).size()) * 2;
+        }
+    }
+    return bytes / (1024.0 * 1024.0);
+}
+
+int usage()
+{
+    std::fprintf(
+        stderr, "usage: pelorix-bench report LOG [--out FILE] [--threads N] [--theme-file FILE]\n");
+    return 2;
+}
+
+} // namespace
+
+int reportMode(const QString& log, int argc, char** argv)
+{
+    // As in the program: the data folder is found beside the executable, and the user's locale
+    // is in force while the report is written.
+    QCoreApplication app(argc, argv);
+    QString out = QDir::currentPath() + QLatin1Char('/') + reportBaseName(QFileInfo(log).fileName())
+        + QStringLiteral(".html");
+    QString themeFile = programDataFolder() + QStringLiteral("/pelorix.thm");
+    ReportControl control;
+    for (int i = 3; i < argc; ++i) {
+        const std::string arg = argv[i];
+        if (i + 1 >= argc) {
+            return usage();
+        }
+        const char* value = argv[++i];
+        if (arg == "--out") {
+            out = QString::fromLocal8Bit(value);
+        } else if (arg == "--theme-file") {
+            themeFile = QString::fromLocal8Bit(value);
+        } else if (arg == "--threads") {
+            if (std::from_chars(value, value + std::strlen(value), control.threads).ec
+                != std::errc()) {
+                return usage();
+            }
+        } else {
+            return usage();
+        }
+    }
+
+    QuietPrompts prompts;
+    InstallRec settings;
+    Worksheet sheet;
+    ReportColors colors;
+    QElapsedTimer timer;
+    timer.start();
+    if (!reportErrors(prompts, [&] {
+            colors = LoadThemes(themeFile).front();
+            readLog(sheet, log, {});
+            finishImport(sheet, settings, prompts);
+        })) {
+        return 1;
+    }
+    sheet.title = QFileInfo(log).fileName();
+    const double importSeconds = double(timer.nsecsElapsed()) / 1e9;
+    const double sheetMb = sheetMegabytes(sheet);
+    const double before = statusMegabytes("VmRSS");
+    const bool peakReset = resetPeak();
+
+    timer.restart();
+    if (!reportErrors(prompts, [&] { writeTrendReport(sheet, colors, {}, out, control); })) {
+        return 1;
+    }
+    const double seconds = double(timer.nsecsElapsed()) / 1e9;
+    const double peak = peakReset ? statusMegabytes("VmHWM") : -1;
+    const double htmlMb = double(QFileInfo(out).size()) / (1024.0 * 1024.0);
+
+    std::printf("sheet       %d rows, %d columns, %s MB of cells (import %s s)\n", sheet.LastRow(),
+        sheet.LastCol(), fixed(sheetMb, 1).c_str(), fixed(importSeconds, 3).c_str());
+    std::printf("report      %s MB of HTML in %s s, %s MB/s\n", fixed(htmlMb, 1).c_str(),
+        fixed(seconds, 3).c_str(), fixed(htmlMb / seconds, 1).c_str());
+    if (peak >= 0) {
+        std::printf("memory      %s MB resident before writing, peak %s MB while writing "
+                    "(+%s MB; goal: below the sheet + 64 MB = %s MB)\n",
+            fixed(before, 1).c_str(), fixed(peak, 1).c_str(), fixed(peak - before, 1).c_str(),
+            fixed(sheetMb + 64, 1).c_str());
+    }
+    std::printf("written     %s\n", QDir::toNativeSeparators(out).toLocal8Bit().constData());
+    return 0;
+}

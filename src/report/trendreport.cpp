@@ -1,0 +1,763 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "report/trendreport.h"
+
+#include "core/numbers.h"
+
+#include <QByteArray>
+#include <QSaveFile>
+#include <QStringEncoder>
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <condition_variable>
+#include <cstring>
+#include <exception>
+#include <limits>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <thread>
+#include <type_traits>
+#include <vector>
+
+namespace pelorix {
+
+const ReportColors DisabledColors
+    = { QStringLiteral("disabled"), QStringLiteral("#ffffff"), QStringLiteral("#ffffff"),
+          QStringLiteral("#ffffff"), QStringLiteral("#000000"), QStringLiteral("#000000"),
+          QStringLiteral("#000000"), QStringLiteral("#000000"), QStringLiteral("#ffffff") };
+
+namespace {
+
+// Rows are formatted in blocks of about this many bytes, and written a block at a time.
+constexpr std::size_t blockBytes = std::size_t(1) << 20;
+constexpr int maxThreads = 8;
+// The longest %.15g text: "-1.23456789012345e-308".
+constexpr std::size_t numberRoom = 32;
+
+constexpr double powersOfTen[] = { 1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9, 1e10, 1e11,
+    1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22 };
+
+template <class Char> inline unsigned unitAt(const Char* s, std::size_t k)
+{
+    return static_cast<std::make_unsigned_t<Char>>(s[k]);
+}
+
+inline bool isDigit(unsigned u) { return u - '0' < 10u; }
+
+template <class Char> double trendValueOf(const Char* s, std::size_t n)
+{
+    std::size_t i = 0;
+    while (i < n && (unitAt(s, i) == ' ' || unitAt(s, i) == '\t')) {
+        ++i;
+    }
+    bool negative = false;
+    if (i < n && (unitAt(s, i) == '+' || unitAt(s, i) == '-')) {
+        negative = unitAt(s, i) == '-';
+        ++i;
+    }
+    const std::size_t start = i;
+    // The value is mantissa x 10^exponent, give or take the digits past the 19th.
+    std::uint64_t mantissa = 0;
+    int digits = 0;
+    long long exponent = 0;
+    bool dropped = false;
+    bool anyDigit = false;
+    for (; i < n && isDigit(unitAt(s, i)); ++i) {
+        anyDigit = true;
+        const unsigned d = unitAt(s, i) - '0';
+        if (digits == 0 && d == 0) {
+            continue;
+        }
+        if (digits < 19) {
+            mantissa = mantissa * 10 + d;
+            ++digits;
+        } else {
+            ++exponent;
+            dropped = dropped || d != 0;
+        }
+    }
+    if (i < n && unitAt(s, i) == '.') {
+        std::size_t j = i + 1;
+        bool fraction = false;
+        for (; j < n && isDigit(unitAt(s, j)); ++j) {
+            fraction = true;
+            const unsigned d = unitAt(s, j) - '0';
+            if (digits == 0 && d == 0) {
+                --exponent;
+            } else if (digits < 19) {
+                mantissa = mantissa * 10 + d;
+                ++digits;
+                --exponent;
+            } else {
+                dropped = dropped || d != 0;
+            }
+        }
+        if (anyDigit || fraction) {
+            anyDigit = true;
+            i = j;
+        }
+    }
+    if (!anyDigit) {
+        return 0.0;
+    }
+    // An exponent marker counts only when digits follow it.
+    if (i < n && (unitAt(s, i) == 'e' || unitAt(s, i) == 'E')) {
+        std::size_t j = i + 1;
+        bool expNegative = false;
+        if (j < n && (unitAt(s, j) == '+' || unitAt(s, j) == '-')) {
+            expNegative = unitAt(s, j) == '-';
+            ++j;
+        }
+        const std::size_t expStart = j;
+        long long e = 0;
+        for (; j < n && isDigit(unitAt(s, j)); ++j) {
+            if (e < 1'000'000'000) {
+                e = e * 10 + (unitAt(s, j) - '0');
+            }
+        }
+        if (j > expStart) {
+            exponent += expNegative ? -e : e;
+            i = j;
+        }
+    }
+    if (mantissa == 0) {
+        return negative ? -0.0 : 0.0;
+    }
+    if (!dropped && digits <= 15 && exponent >= -22 && exponent <= 22) {
+        // An exact mantissa and an exact power of ten: one correctly rounded operation.
+        double v = double(mantissa);
+        v = exponent < 0 ? v / powersOfTen[-exponent] : v * powersOfTen[exponent];
+        return negative ? -v : v;
+    }
+    const std::size_t length = i - start;
+    char small[128];
+    std::string large;
+    char* text = small;
+    if (length > sizeof small) {
+        large.resize(length);
+        text = large.data();
+    }
+    for (std::size_t k = 0; k < length; ++k) {
+        text[k] = char(unitAt(s, start + k));
+    }
+    double v = 0;
+    const auto [end, ec] = std::from_chars(text, text + length, v, std::chars_format::general);
+    (void)end;
+    if (ec == std::errc::result_out_of_range) {
+        const bool overflow = digits - 1 + exponent > 0;
+        v = overflow ? std::numeric_limits<double>::infinity() : 0.0;
+    } else if (ec != std::errc()) {
+        v = 0.0;
+    }
+    return negative ? -v : v;
+}
+
+// Writes m x 10^-places as a decimal without trailing zeros.
+char* writeDecimal(char* p, bool negative, std::uint64_t m, int places)
+{
+    char digits[24];
+    const int length = int(std::to_chars(digits, digits + sizeof digits, m).ptr - digits);
+    if (negative) {
+        *p++ = '-';
+    }
+    const int whole = length - places;
+    if (whole > 0) {
+        std::memcpy(p, digits, std::size_t(whole));
+        p += whole;
+    } else {
+        *p++ = '0';
+    }
+    const int fracStart = std::max(whole, 0);
+    int fracEnd = length;
+    while (fracEnd > fracStart && digits[fracEnd - 1] == '0') {
+        --fracEnd;
+    }
+    if (fracEnd > fracStart) {
+        *p++ = '.';
+        for (int z = whole; z < 0; ++z) {
+            *p++ = '0';
+        }
+        std::memcpy(p, digits + fracStart, std::size_t(fracEnd - fracStart));
+        p += fracEnd - fracStart;
+    }
+    return p;
+}
+
+// Writes the text a number cell shows (%.15g) and sets trend to TrendValue of that text.
+// Most logged values are short decimals: when m / 10^k gives back the stored double for a
+// 15-digit m, that decimal is what %.15g prints, and its value is the double itself.
+char* formatNumber(char* out, double v, double& trend)
+{
+    if (v == 0) {
+        trend = v;
+        if (std::signbit(v)) {
+            *out++ = '-';
+        }
+        *out++ = '0';
+        return out;
+    }
+    const double a = std::fabs(v);
+    if (a >= 1e-4 && a < 1e15) {
+        for (int k = 0; k <= 9; ++k) {
+            const double x = a * powersOfTen[k];
+            if (x >= 1e15) {
+                break;
+            }
+            const auto m = std::uint64_t(x + 0.5);
+            if (m < 1'000'000'000'000'000ull && double(m) / powersOfTen[k] == a) {
+                trend = v;
+                return writeDecimal(out, v < 0, m, k);
+            }
+        }
+    }
+    const int n = appendNumberText(out, v);
+    trend = trendValueOf(out, std::size_t(n));
+    return out + n;
+}
+
+bool systemEncodingIsUtf8()
+{
+    const char16_t probe[] = u"\u00e9\u20ac\U0001F600";
+    QStringEncoder encoder(QStringConverter::System);
+    const QByteArray bytes = encoder.encode(QStringView(probe));
+    return !encoder.hasError()
+        && bytes == QByteArrayLiteral("\xc3\xa9\xe2\x82\xac\xf0\x9f\x98\x80");
+}
+
+QByteArray encodeSystem(const QString& text)
+{
+    QStringEncoder encoder(QStringConverter::System);
+    return encoder.encode(text);
+}
+
+// A growing byte buffer that keeps its memory between blocks.
+class ByteBuffer {
+public:
+    char* room(std::size_t n)
+    {
+        if (m_size + n > m_capacity) {
+            grow(m_size + n);
+        }
+        return m_data.get() + m_size;
+    }
+    void setEnd(char* end) { m_size = std::size_t(end - m_data.get()); }
+    void clear() { m_size = 0; }
+    const char* data() const { return m_data.get(); }
+    std::size_t size() const { return m_size; }
+
+private:
+    void grow(std::size_t need)
+    {
+        const std::size_t capacity = std::max({ need, m_capacity * 2, blockBytes + 65536 });
+        auto data = std::make_unique_for_overwrite<char[]>(capacity);
+        if (m_size != 0) {
+            std::memcpy(data.get(), m_data.get(), m_size);
+        }
+        m_data = std::move(data);
+        m_capacity = capacity;
+    }
+
+    std::unique_ptr<char[]> m_data;
+    std::size_t m_size = 0;
+    std::size_t m_capacity = 0;
+};
+
+// The fixed parts of the cell lines, encoded once.
+struct Pieces {
+    Pieces(const ReportColors& colors, bool bold)
+    {
+        auto cellStart = [&](const QString& background, const QString& font, bool b) {
+            return encodeSystem(QStringLiteral("<td bgcolor=\"") + background
+                + (b ? QStringLiteral("\"><b><font color=\"") : QStringLiteral("\"><font color=\""))
+                + font + QStringLiteral("\">"));
+        };
+        for (int f = 0; f < 4; ++f) {
+            headStart[f] = cellStart(colors[8], colors[4 + f], true);
+            for (int b = 0; b < 3; ++b) {
+                dataStart[b][f] = cellStart(colors[1 + b], colors[4 + f], bold);
+            }
+        }
+        headEnd = encodeSystem(QStringLiteral("</font></b></td>\r\n"));
+        dataEnd = encodeSystem(
+            bold ? QStringLiteral("</font></b></td>\r\n") : QStringLiteral("</font></td>\r\n"));
+        rowStart = encodeSystem(QStringLiteral("<tr>\r\n"));
+        rowEnd = encodeSystem(QStringLiteral("</tr>\r\n"));
+        for (const QByteArray& s : headStart) {
+            longestStart = std::max(longestStart, std::size_t(s.size()));
+        }
+        for (const auto& row : dataStart) {
+            for (const QByteArray& s : row) {
+                longestStart = std::max(longestStart, std::size_t(s.size()));
+            }
+        }
+        longestEnd = std::size_t(std::max(headEnd.size(), dataEnd.size()));
+    }
+
+    // [font] is the column number modulo 4: columns 4, 8, ... take position 4, column 1
+    // position 5, and so on. [background] is 0 same, 1 down, 2 up.
+    std::array<QByteArray, 4> headStart;
+    std::array<std::array<QByteArray, 4>, 3> dataStart;
+    QByteArray headEnd;
+    QByteArray dataEnd;
+    QByteArray rowStart;
+    QByteArray rowEnd;
+    std::size_t longestStart = 0;
+    std::size_t longestEnd = 0;
+};
+
+inline char* put(char* p, const QByteArray& bytes)
+{
+    std::memcpy(p, bytes.constData(), std::size_t(bytes.size()));
+    return p + bytes.size();
+}
+
+// Writes text in UTF-8 with "&", "<" and ">" as character references; at most 5 bytes a unit.
+char* putEscapedUtf8(char* p, QStringView text)
+{
+    const char16_t* s = text.utf16();
+    const std::size_t n = std::size_t(text.size());
+    for (std::size_t i = 0; i < n; ++i) {
+        const char32_t u = s[i];
+        if (u < 0x80) {
+            if (u == '&') {
+                std::memcpy(p, "&amp;", 5);
+                p += 5;
+            } else if (u == '<') {
+                std::memcpy(p, "&lt;", 4);
+                p += 4;
+            } else if (u == '>') {
+                std::memcpy(p, "&gt;", 4);
+                p += 4;
+            } else {
+                *p++ = char(u);
+            }
+            continue;
+        }
+        char32_t c = u;
+        if (u >= 0xD800 && u <= 0xDFFF) {
+            if (u <= 0xDBFF && i + 1 < n && s[i + 1] >= 0xDC00 && s[i + 1] <= 0xDFFF) {
+                c = 0x10000 + ((u - 0xD800) << 10) + (s[i + 1] - 0xDC00);
+                ++i;
+            } else {
+                c = 0xFFFD;
+            }
+        }
+        if (c < 0x800) {
+            *p++ = char(0xC0 | (c >> 6));
+            *p++ = char(0x80 | (c & 0x3F));
+        } else if (c < 0x10000) {
+            *p++ = char(0xE0 | (c >> 12));
+            *p++ = char(0x80 | ((c >> 6) & 0x3F));
+            *p++ = char(0x80 | (c & 0x3F));
+        } else {
+            *p++ = char(0xF0 | (c >> 18));
+            *p++ = char(0x80 | ((c >> 12) & 0x3F));
+            *p++ = char(0x80 | ((c >> 6) & 0x3F));
+            *p++ = char(0x80 | (c & 0x3F));
+        }
+    }
+    return p;
+}
+
+// The columns of the report: those up to the last one holding data; a sheet without data
+// shows the columns that carry a heading, so a log of a heading line alone gives that line.
+int reportColumns(const Worksheet& sheet)
+{
+    const int lastCol = sheet.LastCol();
+    if (lastCol > 0) {
+        return lastCol;
+    }
+    const std::vector<SheetColumn>& columns = sheet.columns();
+    for (std::size_t i = columns.size(); i > 0; --i) {
+        if (!columns[i - 1].heading.isEmpty()) {
+            return int(i);
+        }
+    }
+    return 0;
+}
+
+// Formats blocks of rows; one per thread, since it keeps its scratch space.
+class RowFormatter {
+public:
+    RowFormatter(const Worksheet& sheet, int cols, const Pieces& pieces, bool utf8)
+        : m_sheet(sheet)
+        , m_cols(cols)
+        , m_pieces(pieces)
+        , m_prev(std::size_t(cols))
+        , m_cur(std::size_t(cols))
+    {
+        const std::vector<SheetColumn>& columns = sheet.columns();
+        for (int c = 0; c < cols; ++c) {
+            if (std::size_t(c) < columns.size()) {
+                m_data.push_back(columns[c].cells.data());
+                m_sizes.push_back(columns[c].cells.size());
+            } else {
+                m_data.push_back(nullptr);
+                m_sizes.push_back(0);
+            }
+        }
+        if (!utf8) {
+            m_encoder.emplace(QStringConverter::System);
+        }
+    }
+
+    /// Appends the lines of rows [first, end) to out; row 0 is the heading row.
+    void format(int first, int end, ByteBuffer& out)
+    {
+        if (first >= 2) {
+            char scratch[numberRoom];
+            for (int c = 0; c < m_cols; ++c) {
+                const Cell cell = cellAt(first - 1, c);
+                if (cell.isNumber()) {
+                    formatNumber(scratch, cell.number(), m_prev[std::size_t(c)]);
+                } else if (cell.isText()) {
+                    m_prev[std::size_t(c)] = TrendValue(m_sheet.textView(first - 1, c + 1));
+                } else {
+                    m_prev[std::size_t(c)] = 0.0;
+                }
+            }
+        }
+        for (int r = first; r < end; ++r) {
+            char* p = put(out.room(std::size_t(m_pieces.rowStart.size())), m_pieces.rowStart);
+            out.setEnd(p);
+            if (r == 0) {
+                headingRow(out);
+            } else {
+                dataRow(r, out);
+                std::swap(m_prev, m_cur);
+            }
+            out.setEnd(put(out.room(std::size_t(m_pieces.rowEnd.size())), m_pieces.rowEnd));
+        }
+    }
+
+private:
+    Cell cellAt(int row, int c) const
+    {
+        return std::size_t(row) <= m_sizes[std::size_t(c)] ? m_data[std::size_t(c)][row - 1]
+                                                           : Cell::empty();
+    }
+
+    std::size_t textRoom(QStringView text) const
+    {
+        const auto n = std::size_t(text.size());
+        return m_encoder ? std::size_t(m_encoder->requiredSpace(qsizetype(n * 5))) : n * 5;
+    }
+
+    char* putText(char* p, QStringView text)
+    {
+        if (!m_encoder) {
+            return putEscapedUtf8(p, text);
+        }
+        m_scratch.resize(0);
+        for (const QChar ch : text) {
+            if (ch == u'&') {
+                m_scratch += QLatin1StringView("&amp;");
+            } else if (ch == u'<') {
+                m_scratch += QLatin1StringView("&lt;");
+            } else if (ch == u'>') {
+                m_scratch += QLatin1StringView("&gt;");
+            } else {
+                m_scratch += ch;
+            }
+        }
+        return m_encoder->appendToBuffer(p, m_scratch);
+    }
+
+    void headingRow(ByteBuffer& out)
+    {
+        for (int c = 0; c < m_cols; ++c) {
+            const QString heading = m_sheet.ColumnHeading(c + 1);
+            char* p = out.room(m_pieces.longestStart + m_pieces.longestEnd + textRoom(heading));
+            p = put(p, m_pieces.headStart[std::size_t((c + 1) % 4)]);
+            p = putText(p, heading);
+            out.setEnd(put(p, m_pieces.headEnd));
+        }
+    }
+
+    void dataRow(int r, ByteBuffer& out)
+    {
+        const bool compare = r >= 2;
+        char number[numberRoom];
+        for (int c = 0; c < m_cols; ++c) {
+            const auto ci = std::size_t(c);
+            const Cell cell = cellAt(r, c);
+            double& v = m_cur[ci];
+            char* numberEnd = number;
+            QStringView text;
+            if (cell.isNumber()) {
+                numberEnd = formatNumber(number, cell.number(), v);
+            } else if (cell.isText()) {
+                text = m_sheet.textView(r, c + 1);
+                v = TrendValue(text);
+            } else {
+                v = 0.0;
+            }
+            std::size_t background = 0;
+            if (compare) {
+                const double w = m_prev[ci];
+                background = v < w ? 1 : (v > w ? 2 : 0);
+            }
+            const std::size_t need = m_pieces.longestStart + m_pieces.longestEnd
+                + (cell.isText() ? textRoom(text) : numberRoom);
+            char* p = put(out.room(need), m_pieces.dataStart[background][(ci + 1) % 4]);
+            if (cell.isText()) {
+                p = putText(p, text);
+            } else {
+                const auto n = std::size_t(numberEnd - number);
+                std::memcpy(p, number, n);
+                p += n;
+            }
+            out.setEnd(put(p, m_pieces.dataEnd));
+        }
+    }
+
+    const Worksheet& m_sheet;
+    int m_cols;
+    const Pieces& m_pieces;
+    std::vector<const Cell*> m_data;
+    std::vector<std::size_t> m_sizes;
+    std::vector<double> m_prev; // trend values of the row above
+    std::vector<double> m_cur;
+    std::optional<QStringEncoder> m_encoder; // only when the system encoding is not UTF-8
+    QString m_scratch;
+};
+
+// Blocks formatted by worker threads and handed to the writer in order. At most two blocks a
+// thread are held, so memory stays bounded whatever the size of the sheet.
+class BlockPipeline {
+public:
+    using Format = std::function<void(RowFormatter&, int block, ByteBuffer&)>;
+    using MakeFormatter = std::function<std::unique_ptr<RowFormatter>()>;
+
+    BlockPipeline(int threads, int blocks, const MakeFormatter& make, Format format)
+        : m_slots(std::size_t(threads) * 2)
+        , m_blocks(blocks)
+        , m_format(std::move(format))
+    {
+        try {
+            for (int t = 0; t < threads; ++t) {
+                m_threads.emplace_back([this, make] { work(make); });
+            }
+        } catch (...) {
+            stopAndJoin();
+            throw;
+        }
+    }
+
+    ~BlockPipeline() { stopAndJoin(); }
+
+    /// Waits until block is formatted; rethrows what a worker threw.
+    const ByteBuffer& wait(int block)
+    {
+        Slot& slot = m_slots[std::size_t(block) % m_slots.size()];
+        std::unique_lock lock(m_mutex);
+        m_changed.wait(lock, [&] { return m_error || (slot.block == block && slot.ready); });
+        if (m_error) {
+            std::rethrow_exception(m_error);
+        }
+        return slot.buffer;
+    }
+
+    /// Gives the slot of a written block back to the workers.
+    void release(int block)
+    {
+        {
+            std::lock_guard lock(m_mutex);
+            Slot& slot = m_slots[std::size_t(block) % m_slots.size()];
+            slot.block = -1;
+            slot.ready = false;
+        }
+        m_changed.notify_all();
+    }
+
+private:
+    void stopAndJoin()
+    {
+        {
+            std::lock_guard lock(m_mutex);
+            m_stop = true;
+        }
+        m_changed.notify_all();
+        for (std::thread& t : m_threads) {
+            t.join();
+        }
+        m_threads.clear();
+    }
+
+    struct Slot {
+        ByteBuffer buffer;
+        int block = -1; // -1: free
+        bool ready = false;
+    };
+
+    void work(const MakeFormatter& make)
+    {
+        try {
+            const std::unique_ptr<RowFormatter> formatter = make();
+            for (;;) {
+                Slot* slot = nullptr;
+                int block = 0;
+                {
+                    std::unique_lock lock(m_mutex);
+                    m_changed.wait(lock, [&] {
+                        return m_stop || m_next >= m_blocks
+                            || m_slots[std::size_t(m_next) % m_slots.size()].block == -1;
+                    });
+                    if (m_stop || m_next >= m_blocks) {
+                        return;
+                    }
+                    block = m_next++;
+                    slot = &m_slots[std::size_t(block) % m_slots.size()];
+                    slot->block = block;
+                    slot->ready = false;
+                }
+                slot->buffer.clear();
+                m_format(*formatter, block, slot->buffer);
+                {
+                    std::lock_guard lock(m_mutex);
+                    slot->ready = true;
+                }
+                m_changed.notify_all();
+            }
+        } catch (...) {
+            {
+                std::lock_guard lock(m_mutex);
+                if (!m_error) {
+                    m_error = std::current_exception();
+                }
+                m_stop = true;
+            }
+            m_changed.notify_all();
+        }
+    }
+
+    std::mutex m_mutex;
+    std::condition_variable m_changed;
+    std::vector<Slot> m_slots;
+    int m_blocks;
+    int m_next = 0;
+    bool m_stop = false;
+    std::exception_ptr m_error;
+    Format m_format;
+    std::vector<std::thread> m_threads;
+};
+
+int threadCount(const ReportControl& control, int blocks)
+{
+    int threads = control.threads;
+    if (threads <= 0) {
+        threads = std::min(int(std::thread::hardware_concurrency()), maxThreads);
+    }
+    return std::clamp(std::min(threads, blocks), 1, 64);
+}
+
+} // namespace
+
+double TrendValue(QStringView text) { return trendValueOf(text.utf16(), std::size_t(text.size())); }
+
+QString reportBaseName(const QString& sheetTitle)
+{
+    const qsizetype dot = sheetTitle.indexOf(u'.');
+    return dot < 0 ? sheetTitle : sheetTitle.left(dot);
+}
+
+void writeTrendReport(const Worksheet& sheet, const ReportColors& colors,
+    const ReportOptions& options, const QString& path, const ReportControl& control)
+{
+    auto cancelled
+        = [&] { return control.cancel && control.cancel->load(std::memory_order_relaxed); };
+    if (cancelled()) {
+        throw ReportCancelled {};
+    }
+    // LastRow caches its answer inside the sheet: ask once here, before any thread reads it.
+    const int lastRow = sheet.LastRow();
+    const int cols = reportColumns(sheet);
+    const bool utf8 = systemEncodingIsUtf8();
+    const Pieces pieces(colors, options.bold);
+
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) {
+        throw ReportCreateError(QStringLiteral("Error Creating ") + path);
+    }
+    // A short write carries no error of its own; writing the rest brings the system's text.
+    auto write = [&](const char* data, std::size_t size) {
+        std::size_t done = 0;
+        while (done < size) {
+            const qint64 n = file.write(data + done, qint64(size - done));
+            if (n <= 0) {
+                throw Error(file.errorString());
+            }
+            done += std::size_t(n);
+        }
+    };
+
+    QString head;
+    if (!options.title.isEmpty()) {
+        head += QStringLiteral("<title>") + options.title + QStringLiteral("</title>\r\n<h1>")
+            + options.title + QStringLiteral("</h1>\r\n");
+    }
+    head += QStringLiteral("<table border=\"1\" cellpadding=\"0\" cellspacing=\"0\" "
+                           "style=\"border-collapse: collapse\" bordercolor=\"#111111\" "
+                           "width=\"100%\" id=\"AutoNumber1\">\r\n");
+    const QByteArray headBytes = encodeSystem(head);
+    write(headBytes.constData(), std::size_t(headBytes.size()));
+
+    const std::int64_t rows = std::int64_t(lastRow) + 1;
+    const std::size_t rowGuess = std::size_t(pieces.rowStart.size() + pieces.rowEnd.size())
+        + std::size_t(cols) * (pieces.longestStart + pieces.longestEnd + 12);
+    const int rowsPerBlock = int(std::clamp<std::size_t>(blockBytes / rowGuess, 1, 1 << 20));
+    const int blocks = int((rows + rowsPerBlock - 1) / rowsPerBlock);
+    auto blockRows = [&](int block) {
+        const int first = block * rowsPerBlock;
+        return std::pair(
+            first, int(std::min<std::int64_t>(first + std::int64_t(rowsPerBlock), rows)));
+    };
+    auto report = [&](int block) {
+        if (control.progress) {
+            control.progress(blockRows(block).second, rows);
+        }
+        if (cancelled()) {
+            throw ReportCancelled {};
+        }
+    };
+
+    const int threads = threadCount(control, blocks);
+    if (threads <= 1) {
+        RowFormatter formatter(sheet, cols, pieces, utf8);
+        ByteBuffer buffer;
+        for (int b = 0; b < blocks; ++b) {
+            const auto [first, end] = blockRows(b);
+            buffer.clear();
+            formatter.format(first, end, buffer);
+            write(buffer.data(), buffer.size());
+            report(b);
+        }
+    } else {
+        BlockPipeline pipeline(
+            threads, blocks,
+            [&] { return std::make_unique<RowFormatter>(sheet, cols, pieces, utf8); },
+            [&](RowFormatter& formatter, int block, ByteBuffer& out) {
+                const auto [first, end] = blockRows(block);
+                formatter.format(first, end, out);
+            });
+        for (int b = 0; b < blocks; ++b) {
+            const ByteBuffer& buffer = pipeline.wait(b);
+            write(buffer.data(), buffer.size());
+            pipeline.release(b);
+            report(b);
+        }
+    }
+
+    const QByteArray tail = encodeSystem(QStringLiteral("</table>\r\n"));
+    write(tail.constData(), std::size_t(tail.size()));
+    if (cancelled()) {
+        throw ReportCancelled {};
+    }
+    if (!file.commit()) {
+        throw Error(file.errorString());
+    }
+}
+
+} // namespace pelorix

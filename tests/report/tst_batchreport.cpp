@@ -1,0 +1,371 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QSettings>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTest>
+#include <cerrno>
+
+namespace {
+
+void writeBytes(const QString& path, const QByteArray& bytes)
+{
+    QVERIFY(QDir().mkpath(QFileInfo(path).path()));
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    QCOMPARE(file.write(bytes), bytes.size());
+}
+
+QByteArray readBytes(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        return "<missing>";
+    }
+    return file.readAll();
+}
+
+// Enough numeric rows that no LS1m conversion is offered.
+const QByteArray logText = "Time,Value,Note\r\n"
+                           "1,3.14159,a<b\r\n"
+                           "2,2.5,ok\r\n"
+                           "3,2.5,ok\r\n"
+                           "4,7,ok\r\n"
+                           "5,1,ok\r\n";
+
+QByteArray themeLines(const char* title, const char* tag)
+{
+    QByteArray bytes = QByteArray(title) + "\r\n";
+    const char* positions[] = { "same", "down", "up", "t1", "t2", "t3", "t4", "top" };
+    for (const char* p : positions) {
+        bytes += QByteArray(tag) + "-" + p + "\r\n";
+    }
+    return bytes;
+}
+
+struct Run {
+    int status = -1;
+    QStringList out;
+    QStringList err;
+};
+
+QStringList linesOf(const QByteArray& bytes)
+{
+    QStringList lines = QString::fromLocal8Bit(bytes).split(QLatin1Char('\n'));
+    if (!lines.isEmpty() && lines.last().isEmpty()) {
+        lines.removeLast();
+    }
+    return lines;
+}
+
+} // namespace
+
+class TstBatchReport : public QObject {
+    Q_OBJECT
+
+private:
+    QString m_tool;
+    std::unique_ptr<QTemporaryDir> m_dir;
+
+    QString path(const QString& name) const { return m_dir->filePath(name); }
+
+    // Settings of the child's own temporary home: the install folder holds a theme file of
+    // two themes, the save folder is save/ (made only when asked).
+    void writeSettings(bool saveFolderExists, int trimLog)
+    {
+        const QString config = path(QStringLiteral("config/pelorix2/pelorix2.conf"));
+        QVERIFY(QDir().mkpath(QFileInfo(config).path()));
+        QSettings store(config, QSettings::IniFormat);
+        store.setValue(QStringLiteral("INSTALLPATH"), path(QStringLiteral("install")));
+        store.setValue(QStringLiteral("SAVEPATH"), path(QStringLiteral("save")));
+        store.setValue(QStringLiteral("LOADPATH"), QString());
+        store.setValue(QStringLiteral("FTP_PORT"), QStringLiteral("21"));
+        store.setValue(QStringLiteral("TRIM_LOG"), QString::number(trimLog));
+        store.sync();
+        QCOMPARE(store.status(), QSettings::NoError);
+        writeBytes(path(QStringLiteral("install/pelorix.thm")),
+            themeLines("First", "a") + themeLines("Second", "b"));
+        if (saveFolderExists) {
+            QVERIFY(QDir().mkpath(path(QStringLiteral("save"))));
+        }
+    }
+
+    Run run(const QStringList& arguments)
+    {
+        QProcess process;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("HOME"), m_dir->path());
+        env.insert(QStringLiteral("XDG_CONFIG_HOME"), path(QStringLiteral("config")));
+        env.insert(QStringLiteral("XDG_DATA_HOME"), path(QStringLiteral("data")));
+        process.setProcessEnvironment(env);
+        QDir().mkpath(path(QStringLiteral("cwd")));
+        process.setWorkingDirectory(path(QStringLiteral("cwd")));
+        process.start(m_tool, arguments);
+        Run r;
+        if (!process.waitForFinished(60000) || process.exitStatus() != QProcess::NormalExit) {
+            return r;
+        }
+        r.status = process.exitCode();
+        r.out = linesOf(process.readAllStandardOutput());
+        r.err = linesOf(process.readAllStandardError());
+        return r;
+    }
+
+    QString writeLog(const QString& name, const QByteArray& text = logText)
+    {
+        const QString log = path(QStringLiteral("logs/") + name);
+        writeBytes(log, text);
+        return log;
+    }
+
+    QStringList htmlFilesUnder(const QString& folder) const
+    {
+        QStringList found;
+        const QDir dir(folder);
+        for (const QString& f : dir.entryList(QDir::Files | QDir::NoDotAndDotDot | QDir::Hidden)) {
+            found << f;
+        }
+        return found;
+    }
+
+private slots:
+    void initTestCase()
+    {
+        QStandardPaths::setTestModeEnabled(true);
+        m_tool = qEnvironmentVariable("PELORIX_REPORT_TOOL");
+        QVERIFY2(QFileInfo(m_tool).isExecutable(), "PELORIX_REPORT_TOOL names no program");
+    }
+
+    void init()
+    {
+        m_dir = std::make_unique<QTemporaryDir>();
+        QVERIFY(m_dir->isValid());
+    }
+
+    void defaultsWriteToTheSaveFolderWithTheFirstTheme()
+    {
+        writeSettings(true, 0);
+        const QString log = writeLog(QStringLiteral("run.1.csv"));
+        const Run r = run({ log });
+        QCOMPARE(r.err, QStringList());
+        QCOMPARE(r.status, 0);
+        const QString report = path(QStringLiteral("save/run.html"));
+        QCOMPARE(r.out, QStringList { QDir::toNativeSeparators(report) });
+        const QByteArray html = readBytes(report);
+        QVERIFY(html.startsWith("<table border=\"1\""));
+        QVERIFY(html.contains(
+            "<td bgcolor=\"a-top\"><b><font color=\"a-t2\">Time</font></b></td>\r\n"
+            "<td bgcolor=\"a-top\"><b><font color=\"a-t3\">Value</font></b></td>\r\n"
+            "<td bgcolor=\"a-top\"><b><font color=\"a-t4\">Note</font></b></td>\r\n"));
+        // No trim: the value keeps its places; the third row repeats the second.
+        QVERIFY(
+            html.contains("<tr>\r\n<td bgcolor=\"a-same\"><font color=\"a-t2\">1</font></td>\r\n"
+                          "<td bgcolor=\"a-same\"><font color=\"a-t3\">3.14159</font></td>\r\n"
+                          "<td bgcolor=\"a-same\"><font color=\"a-t4\">a&lt;b</font></td>\r\n"));
+        QVERIFY(html.contains("<td bgcolor=\"a-down\"><font color=\"a-t3\">2.5</font></td>\r\n"));
+        QVERIFY(html.contains("<td bgcolor=\"a-same\"><font color=\"a-t3\">2.5</font></td>\r\n"));
+        QVERIFY(html.contains("<td bgcolor=\"a-up\"><font color=\"a-t3\">7</font></td>\r\n"));
+        QVERIFY(html.endsWith("</tr>\r\n</table>\r\n"));
+    }
+
+    void missingSaveFolderWritesToTheCurrentFolder()
+    {
+        writeSettings(false, 0);
+        const Run r = run({ writeLog(QStringLiteral("engine.log")) });
+        QCOMPARE(r.status, 0);
+        const QString report = path(QStringLiteral("cwd/engine.html"));
+        QCOMPARE(r.out, QStringList { QDir::toNativeSeparators(report) });
+        QVERIFY(readBytes(report).contains("<font color=\"a-t2\">Time</font>"));
+    }
+
+    void firstRunWithoutSettingsUsesTheShippedThemes()
+    {
+        // No settings at all: the install folder becomes the user's data folder, seeded with
+        // the shipped theme file.
+        const Run r = run({ writeLog(QStringLiteral("first.csv")) });
+        QCOMPARE(r.err, QStringList());
+        QCOMPARE(r.status, 0);
+        QVERIFY(QFileInfo::exists(path(QStringLiteral("data/pelorix2/pelorix.thm"))));
+        QVERIFY(readBytes(path(QStringLiteral("cwd/first.html"))).contains("Time</font></b></td>"));
+    }
+
+    void optionsShapeTheReport()
+    {
+        writeSettings(true, 0);
+        writeBytes(path(QStringLiteral("other.thm")),
+            themeLines("Other", "c") + themeLines("Second", "d") + themeLines("Second", "e"));
+        const QString out = path(QStringLiteral("out/chosen.html"));
+        QDir().mkpath(path(QStringLiteral("out")));
+        const Run r = run({ QStringLiteral("-o"), out, QStringLiteral("--title"),
+            QStringLiteral("Run <7>"), QStringLiteral("--bold"), QStringLiteral("--theme"),
+            QStringLiteral("Second"), QStringLiteral("--theme-file"),
+            path(QStringLiteral("other.thm")), writeLog(QStringLiteral("x.csv")) });
+        QCOMPARE(r.err, QStringList());
+        QCOMPARE(r.status, 0);
+        QCOMPARE(r.out, QStringList { QDir::toNativeSeparators(out) });
+        const QByteArray html = readBytes(out);
+        QVERIFY(html.startsWith("<title>Run <7></title>\r\n<h1>Run <7></h1>\r\n<table "));
+        QVERIFY(html.contains(
+            "<td bgcolor=\"d-same\"><b><font color=\"d-t3\">3.14159</font></b></td>\r\n"));
+        QVERIFY(!html.contains("e-") && !html.contains("c-"));
+        QVERIFY(htmlFilesUnder(path(QStringLiteral("save"))).isEmpty());
+    }
+
+    void disabledColoursNeedNoTheme()
+    {
+        writeSettings(true, 0);
+        QFile::remove(path(QStringLiteral("install/pelorix.thm")));
+        const Run r
+            = run({ QStringLiteral("--disable-colors"), writeLog(QStringLiteral("d.csv")) });
+        QCOMPARE(r.status, 0);
+        const QByteArray html = readBytes(path(QStringLiteral("save/d.html")));
+        QVERIFY(html.contains("<td bgcolor=\"#ffffff\"><b><font color=\"#000000\">Time</font>"));
+        QVERIFY(html.contains("<td bgcolor=\"#ffffff\"><font color=\"#000000\">7</font></td>"));
+        QVERIFY(!html.contains("a-"));
+    }
+
+    void trimCut_data()
+    {
+        QTest::addColumn<int>("setting");
+        QTest::addColumn<QString>("option");
+        QTest::addColumn<QByteArray>("shown");
+        QTest::newRow("setting on") << 1 << QString() << QByteArray("3.141");
+        QTest::newRow("setting off") << 0 << QString() << QByteArray("3.14159");
+        QTest::newRow("--trim over the setting") << 0 << "--trim" << QByteArray("3.141");
+        QTest::newRow("--no-trim over the setting") << 1 << "--no-trim" << QByteArray("3.14159");
+    }
+
+    void trimCut()
+    {
+        QFETCH(int, setting);
+        QFETCH(QString, option);
+        QFETCH(QByteArray, shown);
+        writeSettings(true, setting);
+        QStringList arguments;
+        if (!option.isEmpty()) {
+            arguments << option;
+        }
+        const Run r = run(arguments << writeLog(QStringLiteral("t.csv")));
+        QCOMPARE(r.status, 0);
+        QVERIFY(readBytes(path(QStringLiteral("save/t.html")))
+                    .contains("<font color=\"a-t3\">" + shown + "</font>"));
+    }
+
+    void ls1mConversionAnsweredByTheOption_data()
+    {
+        QTest::addColumn<bool>("convert");
+        QTest::addColumn<QByteArray>("heading");
+        QTest::addColumn<QByteArray>("firstCell");
+        QTest::newRow("Cancel by default") << false << QByteArray("A") << QByteArray("Name1");
+        QTest::newRow("OK with --convert-ls1m")
+            << true << QByteArray("RPM rpm") << QByteArray("1000");
+    }
+
+    void ls1mConversionAnsweredByTheOption()
+    {
+        QFETCH(bool, convert);
+        QFETCH(QByteArray, heading);
+        QFETCH(QByteArray, firstCell);
+        writeSettings(true, 0);
+        // Row 5 holds no number: the version 1 shape.
+        const QString log = writeLog(QStringLiteral("ls1m.csv"),
+            "A,B\nName1,Name2\nRPM,MAP\nrpm,kPa\nx,y\nz,w\n1000,50\n1100,55\n");
+        QStringList arguments { log };
+        if (convert) {
+            arguments.prepend(QStringLiteral("--convert-ls1m"));
+        }
+        const Run r = run(arguments);
+        QCOMPARE(r.status, 0);
+        QCOMPARE(r.err,
+            QStringList { QStringLiteral("pelorix2-report: Possible LS1m CSV File Detected, Wish "
+                                         "to Convert to a usable format? [version1] -> ")
+                + (convert ? QStringLiteral("OK") : QStringLiteral("Cancel")) });
+        const QByteArray html = readBytes(path(QStringLiteral("save/ls1m.html")));
+        QVERIFY(html.contains("<font color=\"a-t2\">" + heading + "</font></b></td>"));
+        QVERIFY(html.contains(
+            "<tr>\r\n<td bgcolor=\"a-same\"><font color=\"a-t2\">" + firstCell + "</font>"));
+    }
+
+    void versionAndHelp()
+    {
+        const Run version = run({ QStringLiteral("--version") });
+        QCOMPARE(version.status, 0);
+        QCOMPARE(version.out, QStringList { "pelorix2-report 1.26" });
+        const Run help = run({ QStringLiteral("--help") });
+        QCOMPARE(help.status, 0);
+        QVERIFY(help.out.value(0).startsWith(QLatin1String("Usage: pelorix2-report")));
+        QVERIFY(help.out.join(u'\n').contains(QLatin1String("--convert-ls1m")));
+    }
+
+    void failuresLeaveNoReport_data()
+    {
+        QTest::addColumn<QStringList>("arguments"); // "@log" stands for a readable log
+        QTest::addColumn<QString>("message"); // "@" stands for the temporary folder
+
+        // The system's own text, in the language the child runs in too.
+        QTest::newRow("missing log")
+            << QStringList { "@/logs/none.csv" }
+            << "pelorix2-report: Cannot open @/logs/none.csv: " + qt_error_string(ENOENT);
+        QTest::newRow("no theme of that title") << QStringList { "--theme", "Nope", "@log" }
+                                                << "pelorix2-report: no theme titled \"Nope\"";
+        QTest::newRow("theme file cannot be read") << QStringList { "--theme-file", "@/none.thm",
+            "@log" } << "pelorix2-report: Error loading Pelorix Theme file";
+        QTest::newRow("report cannot be created") << QStringList { "-o", "@/no/such/folder/r.html",
+            "@log" } << "pelorix2-report: Error Creating @/no/such/folder/r.html";
+        QTest::newRow("-o with two logs") << QStringList { "-o", "@/r.html", "@log",
+            "@log" } << "pelorix2-report: --output takes one log; 2 were given";
+        QTest::newRow("no log") << QStringList {} << "pelorix2-report: no log given (see --help)";
+        QTest::newRow("unknown option")
+            << QStringList { "--colour", "@log" } << "pelorix2-report: Unknown option 'colour'.";
+    }
+
+    void failuresLeaveNoReport()
+    {
+        QFETCH(QStringList, arguments);
+        QFETCH(QString, message);
+        writeSettings(true, 0);
+        const QString log = writeLog(QStringLiteral("good.csv"));
+        for (QString& a : arguments) {
+            a = a == QLatin1String("@log") ? log : a.replace(u'@', m_dir->path());
+        }
+        const Run r = run(arguments);
+        QCOMPARE(r.status, 1);
+        QCOMPARE(r.out, QStringList());
+        QCOMPARE(r.err, QStringList { message.replace(u'@', m_dir->path()) });
+        QCOMPARE(htmlFilesUnder(path(QStringLiteral("save"))), QStringList());
+        QCOMPARE(htmlFilesUnder(path(QStringLiteral("cwd"))), QStringList());
+        QCOMPARE(htmlFilesUnder(m_dir->path()), QStringList());
+    }
+
+    void failingLogDoesNotStopTheOthers()
+    {
+        writeSettings(true, 0);
+        const QString missing = path(QStringLiteral("logs/missing.csv"));
+        const QString first = writeLog(QStringLiteral("first.csv"));
+        const QString second = writeLog(QStringLiteral("second.log"));
+        const Run r = run({ first, missing, second });
+        QCOMPARE(r.status, 1);
+        QCOMPARE(r.out,
+            (QStringList { QDir::toNativeSeparators(path(QStringLiteral("save/first.html"))),
+                QDir::toNativeSeparators(path(QStringLiteral("save/second.html"))) }));
+        QCOMPARE(r.err.size(), 1);
+        QVERIFY(r.err.first().contains(missing));
+        QCOMPARE(htmlFilesUnder(path(QStringLiteral("save"))),
+            (QStringList { "first.html", "second.html" }));
+    }
+
+    void failedReportKeepsTheEarlierFile()
+    {
+        writeSettings(true, 0);
+        const QString out = path(QStringLiteral("save/kept.html"));
+        writeBytes(out, "earlier\r\n");
+        const Run r = run({ QStringLiteral("-o"), out, path(QStringLiteral("logs/none.csv")) });
+        QCOMPARE(r.status, 1);
+        QCOMPARE(readBytes(out), QByteArray("earlier\r\n"));
+    }
+};
+
+QTEST_GUILESS_MAIN(TstBatchReport)
+#include "tst_batchreport.moc"

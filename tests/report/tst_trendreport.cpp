@@ -1,0 +1,541 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "core/error.h"
+#include "core/workbook.h"
+#include "report/trendreport.h"
+
+#include <QDir>
+#include <QFile>
+#include <QRegularExpression>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTest>
+#include <algorithm>
+#include <atomic>
+#include <cerrno>
+#include <cmath>
+#include <csignal>
+#include <cstdint>
+#include <cstring>
+#include <limits>
+#include <random>
+#include <sys/resource.h>
+
+using namespace pelorix;
+
+namespace {
+
+// Short labels in place of colour texts: the report copies them unchanged, so every line
+// shows which position it took.
+const ReportColors labels = { QStringLiteral("title"), QStringLiteral("S"), QStringLiteral("D"),
+    QStringLiteral("U"), QStringLiteral("F1"), QStringLiteral("F2"), QStringLiteral("F3"),
+    QStringLiteral("F4"), QStringLiteral("TOP") };
+
+const QByteArray tableStart = "<table border=\"1\" cellpadding=\"0\" cellspacing=\"0\" "
+                              "style=\"border-collapse: collapse\" bordercolor=\"#111111\" "
+                              "width=\"100%\" id=\"AutoNumber1\">\r\n";
+
+QByteArray boldCell(const QByteArray& background, const QByteArray& font, const QByteArray& text)
+{
+    return "<td bgcolor=\"" + background + "\"><b><font color=\"" + font + "\">" + text
+        + "</font></b></td>\r\n";
+}
+
+QByteArray plainCell(const QByteArray& background, const QByteArray& font, const QByteArray& text)
+{
+    return "<td bgcolor=\"" + background + "\"><font color=\"" + font + "\">" + text
+        + "</font></td>\r\n";
+}
+
+QByteArray row(const QList<QByteArray>& cells)
+{
+    QByteArray bytes = "<tr>\r\n";
+    for (const QByteArray& c : cells) {
+        bytes += c;
+    }
+    return bytes + "</tr>\r\n";
+}
+
+QByteArray table(const QList<QByteArray>& rows)
+{
+    QByteArray bytes = tableStart;
+    for (const QByteArray& r : rows) {
+        bytes += r;
+    }
+    return bytes + "</table>\r\n";
+}
+
+QByteArray readBytes(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        return "<missing>";
+    }
+    return file.readAll();
+}
+
+void writeBytes(const QString& path, const QByteArray& bytes)
+{
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    QCOMPARE(file.write(bytes), bytes.size());
+}
+
+QByteArray reportOf(const Worksheet& sheet, const ReportColors& colors = labels,
+    const ReportOptions& options = {}, int threads = 0)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("report.html"));
+    ReportControl control;
+    control.threads = threads;
+    writeTrendReport(sheet, colors, options, path, control);
+    return readBytes(path);
+}
+
+// "n:5" a number cell, "t:abc" a text cell, "" an empty cell.
+void putCell(Worksheet& sheet, int r, int c, const QString& code)
+{
+    if (code.startsWith(QLatin1String("n:"))) {
+        sheet.setCellNumber(r, c, code.mid(2).toDouble());
+    } else if (code.startsWith(QLatin1String("t:"))) {
+        sheet.setCellText(r, c, code.mid(2));
+    }
+}
+
+// The cell texts of the report, line by line, in file order.
+QStringList cellTexts(const QByteArray& report)
+{
+    static const QRegularExpression cell(QStringLiteral("<font color=\"[^\"]*\">(.*)</font>"));
+    QStringList texts;
+    for (const QByteArray& line : report.split('\n')) {
+        const QRegularExpressionMatch m = cell.match(QString::fromUtf8(line));
+        if (m.hasMatch()) {
+            texts << m.captured(1);
+        }
+    }
+    return texts;
+}
+
+QStringList backgrounds(const QByteArray& report)
+{
+    static const QRegularExpression cell(QStringLiteral("<td bgcolor=\"([^\"]*)\">"));
+    QStringList found;
+    for (const QByteArray& line : report.split('\n')) {
+        const QRegularExpressionMatch m = cell.match(QString::fromUtf8(line));
+        if (m.hasMatch()) {
+            found << m.captured(1);
+        }
+    }
+    return found;
+}
+
+QStringList filesIn(const QString& folder)
+{
+    return QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot);
+}
+
+} // namespace
+
+class TstTrendReport : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase() { QStandardPaths::setTestModeEnabled(true); }
+
+    void headingRowAndOneDataRow()
+    {
+        Worksheet sheet;
+        sheet.setColumnHeading(1, QStringLiteral("Time"));
+        sheet.setColumnHeading(2, QStringLiteral("RPM"));
+        sheet.setCellNumber(1, 1, 1.5);
+        sheet.setCellText(1, 2, QStringLiteral("idle"));
+        const QByteArray expected
+            = "<table border=\"1\" cellpadding=\"0\" cellspacing=\"0\" style=\"border-collapse: "
+              "collapse\" bordercolor=\"#111111\" width=\"100%\" id=\"AutoNumber1\">\r\n"
+              "<tr>\r\n"
+              "<td bgcolor=\"TOP\"><b><font color=\"F2\">Time</font></b></td>\r\n"
+              "<td bgcolor=\"TOP\"><b><font color=\"F3\">RPM</font></b></td>\r\n"
+              "</tr>\r\n"
+              "<tr>\r\n"
+              "<td bgcolor=\"S\"><font color=\"F2\">1.5</font></td>\r\n"
+              "<td bgcolor=\"S\"><font color=\"F3\">idle</font></td>\r\n"
+              "</tr>\r\n"
+              "</table>\r\n";
+        QCOMPARE(reportOf(sheet), expected);
+    }
+
+    void comparisonWithTheCellAbove_data()
+    {
+        QTest::addColumn<QStringList>("cells");
+        QTest::addColumn<QString>("expected"); // background of each data row
+
+        QTest::newRow("same, down, up") << QStringList { "n:3", "n:3", "n:2", "n:5" } << "SSDU";
+        QTest::newRow("the row directly above, not the first")
+            << QStringList { "n:1", "n:5", "n:3" } << "SUD";
+        QTest::newRow("a lone data row is same") << QStringList { "n:7" } << "S";
+        QTest::newRow("1 and 1.0 are equal") << QStringList { "n:1", "t:1.0", "t:+1" } << "SSS";
+        QTest::newRow("texts without numbers are equal")
+            << QStringList { "t:abc", "t:xyz" } << "SS";
+        QTest::newRow("a text under a positive number is down")
+            << QStringList { "n:5", "t:abc", "n:-1" } << "SDD";
+        QTest::newRow("an empty cell counts 0") << QStringList { "n:5", "", "n:5" } << "SDU";
+        QTest::newRow("time and unit texts by their leading number")
+            << QStringList { "t:12:30:05", "n:12", "t:13 kg", "t:1,234" } << "SSUD";
+        QTest::newRow("negative numbers") << QStringList { "n:-2", "n:-3", "t:-2.5" } << "SDU";
+    }
+
+    void comparisonWithTheCellAbove()
+    {
+        QFETCH(QStringList, cells);
+        QFETCH(QString, expected);
+        Worksheet sheet;
+        // A second column holds data in every row, so an empty cell above stays inside the sheet.
+        QList<QByteArray> rows { row({ boldCell("TOP", "F2", ""), boldCell("TOP", "F3", "") }) };
+        for (int r = 1; r <= cells.size(); ++r) {
+            putCell(sheet, r, 1, cells[r - 1]);
+            sheet.setCellNumber(r, 2, 1);
+            rows << row(
+                { plainCell(expected.mid(r - 1, 1).toLatin1(), "F2", sheet.CellText(r, 1).toUtf8()),
+                    plainCell("S", "F3", "1") });
+        }
+        QCOMPARE(reportOf(sheet), table(rows));
+    }
+
+    void eachColumnComparesWithItsOwnCellAbove()
+    {
+        Worksheet sheet;
+        sheet.setCellNumber(1, 1, 1);
+        sheet.setCellNumber(1, 2, 9);
+        sheet.setCellNumber(2, 1, 2);
+        sheet.setCellNumber(2, 2, 8);
+        QCOMPARE(backgrounds(reportOf(sheet)), (QStringList { "TOP", "TOP", "S", "S", "U", "D" }));
+    }
+
+    void comparisonUsesTheShownText()
+    {
+        // 0.1 + 0.2 shows as 0.3, so it equals a cell 0.3; 1 + 2^-52 shows as 1.
+        Worksheet sheet;
+        sheet.setCellNumber(1, 1, 0.3);
+        sheet.setCellNumber(2, 1, 0.1 + 0.2);
+        sheet.setCellNumber(3, 1, 1);
+        sheet.setCellNumber(4, 1, 1 + std::ldexp(1.0, -52));
+        const QByteArray report = reportOf(sheet);
+        QCOMPARE(cellTexts(report), (QStringList { "", "0.3", "0.3", "1", "1" }));
+        QCOMPARE(backgrounds(report), (QStringList { "TOP", "S", "S", "U", "S" }));
+    }
+
+    void fontColoursRotateFromTextColourTwo()
+    {
+        Worksheet sheet;
+        for (int c = 1; c <= 9; ++c) {
+            sheet.setColumnHeading(c, QStringLiteral("H%1").arg(c));
+            sheet.setCellNumber(1, c, c);
+        }
+        const QByteArray fonts[] = { "F2", "F3", "F4", "F1", "F2", "F3", "F4", "F1", "F2" };
+        QList<QByteArray> heading;
+        QList<QByteArray> data;
+        for (int c = 1; c <= 9; ++c) {
+            heading << boldCell("TOP", fonts[c - 1], "H" + QByteArray::number(c));
+            data << plainCell("S", fonts[c - 1], QByteArray::number(c));
+        }
+        QCOMPARE(reportOf(sheet), table({ row(heading), row(data) }));
+    }
+
+    void boldTextMakesEveryRowBold()
+    {
+        Worksheet sheet;
+        sheet.setColumnHeading(1, QStringLiteral("A"));
+        sheet.setCellNumber(1, 1, 2);
+        sheet.setCellNumber(2, 1, 1);
+        ReportOptions options;
+        options.bold = true;
+        QCOMPARE(reportOf(sheet, labels, options),
+            table({ row({ boldCell("TOP", "F2", "A") }), row({ boldCell("S", "F2", "2") }),
+                row({ boldCell("D", "F2", "1") }) }));
+    }
+
+    void disabledColoursAreBlackOnWhite()
+    {
+        Worksheet sheet;
+        sheet.setColumnHeading(1, QStringLiteral("A"));
+        sheet.setColumnHeading(4, QStringLiteral("D"));
+        sheet.setCellNumber(1, 1, 2);
+        sheet.setCellNumber(2, 1, 1);
+        sheet.setCellNumber(2, 4, 3);
+        QCOMPARE(reportOf(sheet, DisabledColors),
+            table({ row({ boldCell("#ffffff", "#000000", "A"), boldCell("#ffffff", "#000000", ""),
+                        boldCell("#ffffff", "#000000", ""), boldCell("#ffffff", "#000000", "D") }),
+                row({ plainCell("#ffffff", "#000000", "2"), plainCell("#ffffff", "#000000", ""),
+                    plainCell("#ffffff", "#000000", ""), plainCell("#ffffff", "#000000", "") }),
+                row({ plainCell("#ffffff", "#000000", "1"), plainCell("#ffffff", "#000000", ""),
+                    plainCell("#ffffff", "#000000", ""),
+                    plainCell("#ffffff", "#000000", "3") }) }));
+    }
+
+    void titleLinesComeFirstAsTyped()
+    {
+        Worksheet sheet;
+        sheet.setCellNumber(1, 1, 1);
+        ReportOptions options;
+        options.title = QStringLiteral("Run <3> & co");
+        const QByteArray report = reportOf(sheet, labels, options);
+        QVERIFY(report.startsWith(
+            "<title>Run <3> & co</title>\r\n<h1>Run <3> & co</h1>\r\n" + tableStart));
+        QCOMPARE(report.mid(report.indexOf(tableStart)),
+            table({ row({ boldCell("TOP", "F2", "") }), row({ plainCell("S", "F2", "1") }) }));
+    }
+
+    void specialCharactersAreReferences()
+    {
+        Worksheet sheet;
+        sheet.setColumnHeading(1, QStringLiteral("T<1> & T2"));
+        sheet.setCellText(1, 1, QStringLiteral("a<b>&c"));
+        sheet.setCellText(2, 1, QStringLiteral("°C µs ⌀ 😀"));
+        const QByteArray report = reportOf(sheet);
+        QCOMPARE(report,
+            table({ row({ boldCell("TOP", "F2", "T&lt;1&gt; &amp; T2") }),
+                row({ plainCell("S", "F2", "a&lt;b&gt;&amp;c") }),
+                row({ plainCell("S", "F2", QStringLiteral("°C µs ⌀ 😀").toLocal8Bit()) }) }));
+    }
+
+    void emptySheetHasOneEmptyRow() { QCOMPARE(reportOf(Worksheet()), table({ row({}) })); }
+
+    void headingsWithoutDataGiveTheHeadingRow()
+    {
+        Worksheet sheet;
+        sheet.setColumnHeading(1, QStringLiteral("Time"));
+        sheet.setColumnHeading(2, QStringLiteral("RPM"));
+        sheet.setColumnWidth(3, 4000); // a width alone adds no column
+        QCOMPARE(reportOf(sheet),
+            table({ row({ boldCell("TOP", "F2", "Time"), boldCell("TOP", "F3", "RPM") }) }));
+    }
+
+    void numbersShowAsTheGridShowsThem()
+    {
+        // Many rows, so the sheet is split into blocks that several threads format; every
+        // cell must read as CellText and compare by TrendValue of CellText with the one above,
+        // across block boundaries too.
+        std::mt19937_64 random(20260101);
+        std::vector<double> values = { 0.1 + 0.2, 1e-5, 0.0001, 0.00012345, 9.99999e-5, 1e15,
+            999999999999999.0, 123456789012345.6, 1e20, 1e21, -0.0, 0.0, 2.675, 1.0 / 3, 100,
+            5e-324, std::numeric_limits<double>::max(), -1.5e-7, 12.345, 0.5, -90000.5,
+            std::numeric_limits<double>::infinity(), std::numeric_limits<double>::quiet_NaN(), 4.35,
+            1234567.891, 0.000123456789012345 };
+        while (values.size() < 60000) {
+            const int kind = int(random() % 4);
+            if (kind == 0) {
+                std::uint64_t bits = random();
+                double v;
+                std::memcpy(&v, &bits, sizeof v);
+                values.push_back(v);
+            } else {
+                const double decimals[] = { 1, 10, 100, 1000, 1e6, 1e9 };
+                const auto m = double(std::int64_t(random() % 2000000) - 1000000);
+                values.push_back(m / decimals[random() % 6]);
+            }
+        }
+        Worksheet sheet;
+        const int rows = int(values.size() / 3);
+        for (int r = 1; r <= rows; ++r) {
+            for (int c = 1; c <= 3; ++c) {
+                sheet.setCellNumber(r, c, values[std::size_t((r - 1) * 3 + c - 1)]);
+            }
+        }
+        const QByteArray report = reportOf(sheet, labels, {}, 4);
+        QCOMPARE(reportOf(sheet, labels, {}, 1), report);
+
+        QStringList texts = cellTexts(report);
+        QStringList found = backgrounds(report);
+        QCOMPARE(texts.size(), (rows + 1) * 3);
+        for (int r = 1; r <= rows; ++r) {
+            for (int c = 1; c <= 3; ++c) {
+                const auto at = qsizetype(r * 3 + c - 1);
+                QCOMPARE(texts[at], sheet.CellText(r, c));
+                QString expected = QStringLiteral("S");
+                if (r >= 2) {
+                    const double v = TrendValue(sheet.CellText(r, c));
+                    const double w = TrendValue(sheet.CellText(r - 1, c));
+                    expected = v < w ? QStringLiteral("D") : v > w ? QStringLiteral("U") : expected;
+                }
+                QCOMPARE(found[at], expected);
+            }
+        }
+    }
+
+    void trendValues_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<double>("value");
+        const double inf = std::numeric_limits<double>::infinity();
+        QTest::newRow("whole number") << "42" << 42.0;
+        QTest::newRow("time") << "12:30:05" << 12.0;
+        QTest::newRow("exponent") << "1e3" << 1000.0;
+        QTest::newRow("upper-case exponent with sign") << "1.5E+2" << 150.0;
+        QTest::newRow("point first") << ".5" << 0.5;
+        QTest::newRow("point last") << "5." << 5.0;
+        QTest::newRow("negative point first") << "-.5" << -0.5;
+        QTest::newRow("plus sign") << "+3" << 3.0;
+        QTest::newRow("sign alone") << "-" << 0.0;
+        QTest::newRow("point alone") << "." << 0.0;
+        QTest::newRow("empty") << "" << 0.0;
+        QTest::newRow("blanks") << "   " << 0.0;
+        QTest::newRow("blanks and a unit") << "  7 kg" << 7.0;
+        QTest::newRow("tab before the number") << "\t4" << 4.0;
+        QTest::newRow("thousands separator") << "1,234" << 1.0;
+        QTest::newRow("German decimal comma") << "3,25" << 3.0;
+        QTest::newRow("exponent marker without digits") << "2.5e" << 2.5;
+        QTest::newRow("exponent sign without digits") << "2.5e+x" << 2.5;
+        QTest::newRow("word") << "abc" << 0.0;
+        QTest::newRow("inf is a word") << "inf" << 0.0;
+        QTest::newRow("nan is a word") << "nan" << 0.0;
+        QTest::newRow("hex is 0 then a letter") << "0x10" << 0.0;
+        QTest::newRow("leading zeros") << "00012" << 12.0;
+        QTest::newRow("huge exponent") << "1e999" << inf;
+        QTest::newRow("huge negative") << "-2.5e400" << -inf;
+        QTest::newRow("tiny exponent") << "1e-999" << 0.0;
+        QTest::newRow("zeros then a huge exponent") << "0.000e999" << 0.0;
+        QTest::newRow("twenty digits") << "12345678901234567890" << 12345678901234567890.0;
+        QTest::newRow("many fraction digits")
+            << "3.14159265358979323846264338327950288" << 3.14159265358979323846;
+        QTest::newRow("many zeros then digits") << "0.0000000000000000000000000123e25" << 0.123;
+    }
+
+    void trendValues()
+    {
+        QFETCH(QString, text);
+        QFETCH(double, value);
+        QCOMPARE(TrendValue(text), value);
+    }
+
+    void baseNames_data()
+    {
+        QTest::addColumn<QString>("title");
+        QTest::addColumn<QString>("base");
+        QTest::newRow("one point") << "log.csv"
+                                   << "log";
+        QTest::newRow("several points") << "run 5.1.log"
+                                        << "run 5";
+        QTest::newRow("no point") << "BLANK Sheet 1"
+                                  << "BLANK Sheet 1";
+        QTest::newRow("empty") << ""
+                               << "";
+        QTest::newRow("point first") << ".csv"
+                                     << "";
+    }
+
+    void baseNames()
+    {
+        QFETCH(QString, title);
+        QFETCH(QString, base);
+        QCOMPARE(reportBaseName(title), base);
+    }
+
+    void creationFailureNamesThePath()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("missing/report.html"));
+        Worksheet sheet;
+        sheet.setCellNumber(1, 1, 1);
+        try {
+            writeTrendReport(sheet, labels, {}, path);
+            QFAIL("no error");
+        } catch (const ReportCreateError& e) {
+            QCOMPARE(e.text(), QStringLiteral("Error Creating ") + path);
+        }
+        QVERIFY(!QFileInfo::exists(path));
+    }
+
+    void writeFailureLeavesTheEarlierFileWhole()
+    {
+        // A file size limit makes the kernel refuse the write part way, as a full disk would.
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("report.html"));
+        writeBytes(path, "earlier report\r\n");
+        Worksheet sheet;
+        for (int r = 1; r <= 20000; ++r) {
+            sheet.setCellNumber(r, 1, r);
+        }
+        rlimit saved {};
+        QVERIFY(getrlimit(RLIMIT_FSIZE, &saved) == 0);
+        const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+        rlimit small = saved;
+        small.rlim_cur = 256 * 1024;
+        QVERIFY(setrlimit(RLIMIT_FSIZE, &small) == 0);
+        QString error = QStringLiteral("<no error>");
+        bool createError = false;
+        try {
+            writeTrendReport(sheet, labels, {}, path);
+        } catch (const ReportCreateError&) {
+            createError = true;
+        } catch (const Error& e) {
+            error = e.text();
+        }
+        setrlimit(RLIMIT_FSIZE, &saved);
+        std::signal(SIGXFSZ, oldHandler);
+        QVERIFY(!createError);
+        QCOMPARE(error, qt_error_string(EFBIG));
+        QCOMPARE(readBytes(path), QByteArray("earlier report\r\n"));
+        QCOMPARE(filesIn(dir.path()), QStringList { "report.html" });
+    }
+
+    void cancelWritesNothing_data()
+    {
+        QTest::addColumn<bool>("before");
+        QTest::addColumn<int>("threads");
+        QTest::newRow("cancelled before the start") << true << 0;
+        QTest::newRow("cancelled while writing, one thread") << false << 1;
+        QTest::newRow("cancelled while writing, four threads") << false << 4;
+    }
+
+    void cancelWritesNothing()
+    {
+        QFETCH(bool, before);
+        QFETCH(int, threads);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("report.html"));
+        writeBytes(path, "earlier report\r\n");
+        Worksheet sheet;
+        for (int r = 1; r <= 50000; ++r) {
+            sheet.setCellNumber(r, 1, r);
+            sheet.setCellText(r, 2, QStringLiteral("x"));
+        }
+        std::atomic<bool> cancel = before;
+        QList<std::int64_t> done;
+        ReportControl control;
+        control.cancel = &cancel;
+        control.threads = threads;
+        control.progress = [&](std::int64_t d, std::int64_t total) {
+            QCOMPARE(total, 50001);
+            done << d;
+            cancel = true;
+        };
+        bool cancelled = false;
+        try {
+            writeTrendReport(sheet, labels, {}, path, control);
+        } catch (const ReportCancelled&) {
+            cancelled = true;
+        }
+        QVERIFY(cancelled);
+        QCOMPARE(done.size(), before ? 0 : 1);
+        QCOMPARE(readBytes(path), QByteArray("earlier report\r\n"));
+        QCOMPARE(filesIn(dir.path()), QStringList { "report.html" });
+    }
+
+    void progressRunsToTheEnd()
+    {
+        QTemporaryDir dir;
+        Worksheet sheet;
+        for (int r = 1; r <= 50000; ++r) {
+            sheet.setCellNumber(r, 1, r);
+        }
+        QList<std::int64_t> done;
+        ReportControl control;
+        control.progress = [&](std::int64_t d, std::int64_t) { done << d; };
+        writeTrendReport(sheet, labels, {}, dir.filePath(QStringLiteral("r.html")), control);
+        QVERIFY(done.size() > 1);
+        QVERIFY(std::is_sorted(done.begin(), done.end()));
+        QCOMPARE(done.last(), 50001);
+    }
+};
+
+QTEST_GUILESS_MAIN(TstTrendReport)
+#include "tst_trendreport.moc"
