@@ -30,13 +30,21 @@ void writeTextFile(const QString& path, const QStringList& lines)
         bytes += "\r\n";
     }
     QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) {
+    // Unbuffered: commit() ignores a failure of its own last flush and would put a cut file
+    // in place of the old one.
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) {
         throwFileError("Cannot create file", path, file.errorString());
     }
-    if (file.write(bytes) != bytes.size()) {
-        const QString text = file.errorString();
-        file.cancelWriting();
-        throwFileError("Cannot write file", path, text);
+    // A write cut short (file size limit, full disk) reports its error on the next call.
+    qint64 written = 0;
+    while (written < bytes.size()) {
+        const qint64 n = file.write(bytes.constData() + written, bytes.size() - written);
+        if (n <= 0) {
+            const QString text = file.errorString();
+            file.cancelWriting();
+            throwFileError("Cannot write file", path, text);
+        }
+        written += n;
     }
     if (!file.commit()) {
         throwFileError("Cannot write file", path, file.errorString());

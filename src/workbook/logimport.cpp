@@ -3,7 +3,9 @@
 
 #include "core/error.h"
 #include "core/numbers.h"
+#include "workbook/autowidth.h"
 #include "workbook/logreader.h"
+#include "workbook/ls1m.h"
 #include "workbook/xlsreader.h"
 
 #include <QDir>
@@ -844,16 +846,16 @@ void readLog(Worksheet& sheet, const QString& path, const ImportOptions& options
 
 void finishImport(Worksheet& sheet, const InstallRec& settings, Prompts& prompts)
 {
-    (void)settings;
-    (void)prompts;
-    // LS1m check: when the user refuses its conversion, return here without the widths below.
+    if (!CheckLs1m(sheet, prompts)) {
+        return;
+    }
     const int lastCol = sheet.LastCol();
     for (int c = 1; c <= lastCol; ++c) {
         if (sheet.ColumnHeading(c).size() < 5) {
             sheet.setColumnWidth(c, 2400);
         }
     }
-    // Auto-width list: applied here, from settings.installFolder, when its file exists.
+    ApplyAutoWidths(sheet, settings.installFolder);
 }
 
 bool ImportLog(Worksheet& sheet, const QString& path, const InstallRec& settings, Prompts& prompts)

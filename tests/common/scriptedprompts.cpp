@@ -7,7 +7,7 @@ bool ScriptedPrompts::confirm(const QString& text, Buttons buttons)
 {
     questions << text;
     buttonsAsked << buttons;
-    return answers.isEmpty() ? true : answers.takeFirst();
+    return answers.isEmpty() ? defaultAnswer : answers.takeFirst();
 }
 
 void ScriptedPrompts::inform(const QString& text) { notices << text; }

@@ -10,7 +10,7 @@
 namespace pelorix {
 
 /// Prompts for tests: records every text shown and answers questions from a queue
-/// (an empty queue answers true).
+/// (an empty queue answers defaultAnswer).
 class ScriptedPrompts : public Prompts {
 public:
     bool confirm(const QString& text, Buttons buttons = Buttons::OkCancel) override;
@@ -18,6 +18,7 @@ public:
     void error(const QString& text) override;
 
     QList<bool> answers; // next answers to confirm, front first
+    bool defaultAnswer = true; // the answer once the queue is empty
     QStringList questions;
     QStringList notices;
     QStringList errors;

@@ -503,10 +503,12 @@ void TestLogImport::hostileInput()
 void TestLogImport::finishImportWidths()
 {
     Worksheet sheet;
-    readLog(sheet, write("Abc,Abcdefg,Xyz\n1,2\n"), {});
+    // Numbers in rows 2 and 5, so the LS1m check asks nothing and the widths follow.
+    readLog(sheet, write("Abc,Abcdefg,Xyz\n1,2\n3,4\n5,6\n7,8\n9,10\n"), {});
     QCOMPARE(widthList(sheet), (QList<int> { 3240, 2520, 3240 }));
     ScriptedPrompts prompts;
     finishImport(sheet, {}, prompts);
+    QVERIFY(prompts.questions.isEmpty());
     // Only columns up to LastCol: the third holds no data.
     QCOMPARE(widthList(sheet), (QList<int> { 2400, 2520, 3240 }));
 }
@@ -529,7 +531,9 @@ void TestLogImport::importLogReadsTrimFlag()
     InstallRec settings;
     settings.trimLog = trimLog;
     ScriptedPrompts prompts;
-    QVERIFY(ImportLog(sheet, write("Pi\n3.14159\n"), settings, prompts));
+    // Five rows of numbers: no LS1m question.
+    QVERIFY(ImportLog(sheet, write("Pi\n3.14159\n1\n1\n1\n1\n"), settings, prompts));
+    QVERIFY(prompts.questions.isEmpty());
     QCOMPARE(sheet.CellNumber(1, 1), value);
     QCOMPARE(sheet.ColumnWidth(1), std::int16_t(2400));
     QVERIFY(prompts.errors.isEmpty());
