@@ -3,6 +3,11 @@
 //   imports LOG as the program does and prints the input rate and the peak memory.
 // pelorix-bench compare LOG
 //   reads LOG serially and in parallel and tells whether every cell, heading and width agree.
+// pelorix-bench report LOG [--out FILE] [--threads N] [--theme-file FILE]
+//   imports LOG, writes its trend report and prints the HTML rate and the writer's memory
+//   (reportbench.cpp).
+// pelorix-bench commands LOG
+//   imports LOG and times each workbook command, its undo and its redo (commandsbench.cpp).
 
 #include "core/prompts.h"
 #include "workbook/logimport.h"
@@ -17,6 +22,9 @@
 #include <sys/resource.h>
 
 using namespace pelorix;
+
+int reportMode(const QString& log, int argc, char** argv);
+int commandsMode(const QString& log, int argc, char** argv);
 
 namespace {
 
@@ -49,7 +57,9 @@ int usage()
 {
     std::fprintf(stderr,
         "usage: pelorix-bench import LOG [--trim] [--threads N] [--block BYTES]\n"
-        "       pelorix-bench compare LOG\n");
+        "       pelorix-bench compare LOG\n"
+        "       pelorix-bench report LOG [--out FILE] [--threads N] [--theme-file FILE]\n"
+        "       pelorix-bench commands LOG\n");
     return 2;
 }
 
@@ -157,6 +167,12 @@ int main(int argc, char** argv)
     const QString path = QString::fromLocal8Bit(argv[2]);
     if (mode == "import") {
         return importMode(path, argc, argv);
+    }
+    if (mode == "report") {
+        return reportMode(path, argc, argv);
+    }
+    if (mode == "commands") {
+        return commandsMode(path, argc, argv);
     }
     if (mode == "compare") {
         SilentPrompts prompts;

@@ -602,7 +602,7 @@ void Worksheet::DeleteCells(int row1, int col1, int row2, int col2, int shift)
     releasePoolIfEmpty();
 }
 
-void Worksheet::sortBlock(int row1, int col1, int row2, int col2, int keyCol, bool ascending)
+RowOrder Worksheet::sortBlock(int row1, int col1, int row2, int col2, int keyCol, bool ascending)
 {
     if (row1 > row2) {
         std::swap(row1, row2);
@@ -613,7 +613,7 @@ void Worksheet::sortBlock(int row1, int col1, int row2, int col2, int keyCol, bo
     row1 = std::max(row1, 1);
     col1 = std::max(col1, 1);
     if (keyCol < col1 || keyCol > col2 || std::size_t(col1) > m_cols.size() || row2 < row1) {
-        return;
+        return {};
     }
     const std::size_t lastCol = std::min(std::size_t(col2), m_cols.size());
     // Rows below every column of the block are empty throughout and stay where they are.
@@ -624,7 +624,7 @@ void Worksheet::sortBlock(int row1, int col1, int row2, int col2, int keyCol, bo
     hi = std::min(hi, std::size_t(row2));
     const auto first = std::size_t(row1 - 1);
     if (hi <= first + 1) {
-        return;
+        return {};
     }
     const std::size_t n = hi - first;
 
@@ -693,7 +693,7 @@ void Worksheet::sortBlock(int row1, int col1, int row2, int col2, int keyCol, bo
         unchanged = order[i] == i;
     }
     if (unchanged) {
-        return;
+        return {};
     }
 
     std::vector<Cell> gathered(n);
@@ -718,6 +718,7 @@ void Worksheet::sortBlock(int row1, int col1, int row2, int col2, int keyCol, bo
         cells.resize(last);
     }
     m_lastRow.value = -1;
+    return { row1, col1, int(lastCol), std::move(order) };
 }
 
 void Worksheet::SortRange(
@@ -738,12 +739,62 @@ void Worksheet::sortRows(int row1, int col1, int row2, int col2, int keyCol, boo
     sortBlock(row1, col1, row2, col2, keyCol, ascending);
 }
 
+RowOrder Worksheet::sortRowsWithOrder(
+    int row1, int col1, int row2, int col2, int keyCol, bool ascending)
+{
+    return sortBlock(row1, col1, row2, col2, keyCol, ascending);
+}
+
+void Worksheet::applyRowOrder(const RowOrder& order, bool inverse)
+{
+    const std::size_t n = order.order.size();
+    if (n == 0 || order.firstRow < 1 || order.col1 < 1) {
+        return;
+    }
+    const auto first = std::size_t(order.firstRow - 1);
+    const std::size_t hi = first + n;
+    const std::size_t lastCol = std::min(std::size_t(std::max(order.col2, 0)), m_cols.size());
+    std::vector<Cell> gathered(n);
+    for (std::size_t c = std::size_t(order.col1); c <= lastCol; ++c) {
+        std::vector<Cell>& cells = m_cols[c - 1].cells;
+        if (cells.size() <= first) {
+            continue;
+        }
+        if (cells.size() < hi) {
+            cells.resize(hi);
+        }
+        const Cell* from = cells.data() + first;
+        for (std::size_t i = 0; i < n; ++i) {
+            const std::uint32_t j = order.order[i];
+            if (inverse) {
+                gathered[j] = from[i];
+            } else {
+                gathered[i] = from[j];
+            }
+        }
+        std::copy(gathered.begin(), gathered.end(), cells.begin() + std::ptrdiff_t(first));
+        trimColumn(m_cols[c - 1]);
+    }
+    m_lastRow.value = -1;
+}
+
 void Worksheet::DeleteSelection()
 {
-    const std::size_t last = std::min(std::size_t(m_selEndCol), m_cols.size());
-    for (std::size_t c = std::size_t(m_selStartCol); c <= last; ++c) {
+    emptyBlock(m_selStartRow, m_selStartCol, m_selEndRow, m_selEndCol);
+}
+
+void Worksheet::emptyBlock(int row1, int col1, int row2, int col2)
+{
+    if (row1 > row2) {
+        std::swap(row1, row2);
+    }
+    if (col1 > col2) {
+        std::swap(col1, col2);
+    }
+    const std::size_t last = std::min(std::size_t(std::max(col2, 0)), m_cols.size());
+    for (std::size_t c = std::size_t(std::max(col1, 1)); c <= last; ++c) {
         std::vector<Cell>& cells = m_cols[c - 1].cells;
-        const RowSpan span = clampRows(m_selStartRow, m_selEndRow, cells.size());
+        const RowSpan span = clampRows(row1, row2, cells.size());
         if (span.last == cells.size()) {
             cells.resize(span.first);
         } else {
@@ -758,6 +809,158 @@ void Worksheet::DeleteSelection()
     }
     m_lastRow.value = -1;
     releasePoolIfEmpty();
+}
+
+CellBlock Worksheet::copyBlock(int row1, int col1, int row2, int col2) const
+{
+    if (row1 > row2) {
+        std::swap(row1, row2);
+    }
+    if (col1 > col2) {
+        std::swap(col1, col2);
+    }
+    row1 = std::max(row1, 1);
+    col1 = std::max(col1, 1);
+    CellBlock block;
+    block.rows = int(std::max<std::int64_t>(0, std::int64_t(row2) - row1 + 1));
+    block.cols = int(std::max<std::int64_t>(0, std::int64_t(col2) - col1 + 1));
+    if (block.rows == 0 || block.cols == 0) {
+        return block;
+    }
+    const std::size_t last = std::min(std::size_t(col2), m_cols.size());
+    for (std::size_t c = std::size_t(col1); c <= last; ++c) {
+        const std::vector<Cell>& src = m_cols[c - 1].cells;
+        const RowSpan span = clampRows(row1, row2, src.size());
+        if (span.first == span.last) {
+            continue;
+        }
+        std::vector<Cell>& dest = block.cells.column(int(c) - col1 + 1).cells;
+        dest.assign(
+            src.begin() + std::ptrdiff_t(span.first), src.begin() + std::ptrdiff_t(span.last));
+        for (Cell& cellAt : dest) {
+            if (cellAt.isText()) {
+                cellAt = Cell::text(block.cells.m_pool.add(m_pool.at(cellAt.textOffset())));
+            }
+        }
+        block.cells.trimColumn(block.cells.m_cols[c - col1]);
+    }
+    return block;
+}
+
+std::uint64_t Worksheet::adoptTexts(const Worksheet& block)
+{
+    return block.m_pool.sizeInUnits() != 0 ? m_pool.append(block.m_pool) : 0;
+}
+
+namespace {
+
+// Copies cells of a block into a sheet's column, moving their text offsets by base.
+void copyRebased(const std::vector<Cell>& src, Cell* dest, std::uint64_t base)
+{
+    if (base == 0) {
+        std::copy(src.begin(), src.end(), dest);
+        return;
+    }
+    for (const Cell& c : src) {
+        *dest++ = c.isText() ? Cell::text(c.textOffset() + base) : c;
+    }
+}
+
+} // namespace
+
+void Worksheet::putBlock(int row, int col, const CellBlock& block)
+{
+    if (row < 1 || col < 1 || block.rows <= 0 || block.cols <= 0) {
+        return;
+    }
+    const std::uint64_t base = adoptTexts(block.cells);
+    const auto first = std::size_t(row - 1);
+    for (int j = 1; j <= block.cols; ++j) {
+        static const std::vector<Cell> none;
+        const std::vector<Cell>& src
+            = std::size_t(j) <= block.cells.m_cols.size() ? block.cells.m_cols[j - 1].cells : none;
+        const int c = col + j - 1;
+        if (src.empty() && std::size_t(c) > m_cols.size()) {
+            continue;
+        }
+        std::vector<Cell>& dest = column(c).cells;
+        if (dest.size() < first + src.size()) {
+            dest.resize(first + src.size());
+        }
+        copyRebased(src, dest.data() + first, base);
+        const RowSpan rest = clampRows(
+            std::int64_t(first + src.size()) + 1, std::int64_t(first) + block.rows, dest.size());
+        std::fill(dest.begin() + std::ptrdiff_t(rest.first),
+            dest.begin() + std::ptrdiff_t(rest.last), Cell::empty());
+        trimColumn(m_cols[c - 1]);
+    }
+    m_lastRow.value = -1;
+    releasePoolIfEmpty();
+}
+
+void Worksheet::insertBlockRows(int row, int col, const CellBlock& block)
+{
+    if (row < 1 || col < 1 || block.rows <= 0 || block.cols <= 0) {
+        return;
+    }
+    const std::uint64_t base = adoptTexts(block.cells);
+    const auto first = std::size_t(row - 1);
+    const auto height = std::size_t(block.rows);
+    for (int j = 1; j <= block.cols; ++j) {
+        static const std::vector<Cell> none;
+        const std::vector<Cell>& src
+            = std::size_t(j) <= block.cells.m_cols.size() ? block.cells.m_cols[j - 1].cells : none;
+        const int c = col + j - 1;
+        if (src.empty()
+            && (std::size_t(c) > m_cols.size() || m_cols[c - 1].cells.size() <= first)) {
+            continue; // nothing below the gap and nothing to put in it
+        }
+        std::vector<Cell>& dest = column(c).cells;
+        if (dest.size() > first) {
+            dest.insert(dest.begin() + std::ptrdiff_t(first), height, Cell::empty());
+        } else {
+            dest.resize(first + src.size());
+        }
+        copyRebased(src, dest.data() + first, base);
+        trimColumn(m_cols[c - 1]);
+    }
+    m_lastRow.value = -1;
+}
+
+void Worksheet::insertBlockColumns(int col, const CellBlock& block)
+{
+    if (col < 1 || block.cols <= 0) {
+        return;
+    }
+    const auto width = std::size_t(block.cols);
+    const auto last = std::size_t(LastCol());
+    if (last >= std::size_t(col)) {
+        if (m_cols.size() < last + width) {
+            m_cols.resize(last + width);
+        }
+        for (std::size_t d = last; d >= std::size_t(col); --d) {
+            m_cols[d - 1 + width].cells = std::move(m_cols[d - 1].cells);
+            m_cols[d - 1].cells.clear();
+        }
+    }
+    const std::uint64_t base = adoptTexts(block.cells);
+    for (std::size_t j = 1; j <= width && j <= block.cells.m_cols.size(); ++j) {
+        const std::vector<Cell>& src = block.cells.m_cols[j - 1].cells;
+        if (src.empty()) {
+            continue;
+        }
+        std::vector<Cell>& dest = column(col + int(j) - 1).cells;
+        dest.resize(src.size());
+        copyRebased(src, dest.data(), base);
+    }
+    m_lastRow.value = -1;
+}
+
+void Worksheet::swapContents(Worksheet& other) noexcept
+{
+    std::swap(m_cols, other.m_cols);
+    std::swap(m_pool, other.m_pool);
+    std::swap(m_lastRow.value, other.m_lastRow.value);
 }
 
 QString Worksheet::selectionText() const
@@ -781,10 +984,21 @@ QString Worksheet::selectionText() const
     return out;
 }
 
-void Worksheet::pasteText(const QString& text)
+void Worksheet::pasteText(const QString& text) { pasteTextAt(m_row, m_col, text); }
+
+std::pair<int, int> Worksheet::pasteExtent(const QString& text)
 {
-    const int top = m_row;
-    const int left = m_col;
+    int rows = 0;
+    int cols = 0;
+    splitFields(text, [&](int row, int col, QStringView) {
+        rows = std::max(rows, row + 1);
+        cols = std::max(cols, col + 1);
+    });
+    return { rows, cols };
+}
+
+void Worksheet::pasteTextAt(int top, int left, const QString& text)
+{
     splitFields(text, [&](int row, int col, QStringView field) {
         const int r = top + row;
         const int c = left + col;
@@ -907,6 +1121,7 @@ void Workbook::replaceContents(int sheet, Worksheet&& content)
     target.title = std::move(title);
     target.ActivateCell(row, col);
     target.setSelection(selStartRow, selStartCol, selEndRow, selEndCol);
+    emit contentsReplaced(sheet);
     emit contentsChanged(sheet);
 }
 
@@ -953,6 +1168,7 @@ void Workbook::DeleteActiveSheet()
         Worksheet empty;
         empty.title = std::move(active().title);
         active() = std::move(empty);
+        emit contentsReplaced(m_active);
         emit contentsChanged(m_active);
         emit cursorChanged(m_active);
         return;
@@ -980,5 +1196,22 @@ void Workbook::PasteClipboard()
 }
 
 void Workbook::notifyContentsChanged() { emit contentsChanged(m_active); }
+
+void Workbook::notifyContentsChanged(int sheet)
+{
+    if (sheet >= 1 && sheet <= NumSheets()) {
+        emit contentsChanged(sheet);
+    }
+}
+
+int Workbook::sheetNumber(const Worksheet& sheet) const
+{
+    for (std::size_t i = 0; i < m_sheets.size(); ++i) {
+        if (m_sheets[i].get() == &sheet) {
+            return int(i + 1);
+        }
+    }
+    return 0;
+}
 
 } // namespace pelorix

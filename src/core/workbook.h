@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <cstring>
 #include <memory>
+#include <utility>
 #include <vector>
 
 namespace pelorix {
@@ -82,6 +83,17 @@ struct SheetColumn {
     std::int16_t width = 0; // 0: never set, the default width applies
 };
 
+struct CellBlock;
+
+/// How a sort reordered the rows of a block: row firstRow + i of columns col1..col2 took the
+/// cells that were in row firstRow + order[i]. An empty order moved nothing.
+struct RowOrder {
+    int firstRow = 1;
+    int col1 = 1;
+    int col2 = 0;
+    std::vector<std::uint32_t> order;
+};
+
 /// One sheet of the workbook: cells, headings, widths, title, active cell and selection.
 /// Rows and columns count from 1. Not thread-safe: one thread touches a sheet at a time.
 class Worksheet {
@@ -141,14 +153,40 @@ public:
     /// Same order on the sheet column keyCol (which must lie in the block), descending when
     /// asked (empty cells stay last either way).
     void sortRows(int row1, int col1, int row2, int col2, int keyCol, bool ascending);
+    /// sortRows that answers the order it applied, so that it can be taken back.
+    RowOrder sortRowsWithOrder(int row1, int col1, int row2, int col2, int keyCol, bool ascending);
+    /// Applies a sort's order again, or takes it back when inverse.
+    void applyRowOrder(const RowOrder& order, bool inverse);
     /// Empties the selected cells.
     void DeleteSelection();
+    /// Empties rows row1..row2 of columns col1..col2.
+    void emptyBlock(int row1, int col1, int row2, int col2);
+
+    /// A copy of rows row1..row2 of columns col1..col2 that holds its own texts.
+    CellBlock copyBlock(int row1, int col1, int row2, int col2) const;
+    /// Puts a block back with its top-left at row, col: every cell of the block's rectangle
+    /// takes the block's cell, empty ones included.
+    void putBlock(int row, int col, const CellBlock& block);
+    /// Takes back DeleteCells(row, col, row + rows - 1, col + cols - 1, 2) of the block's
+    /// size: the cells from row down move down by the block's rows and the block fills the gap.
+    void insertBlockRows(int row, int col, const CellBlock& block);
+    /// Takes back DeleteCells(1, col, LastRow, col + cols - 1, 1) of the block's width: the
+    /// cells of the columns from col on move right and the block's columns fill the gap.
+    /// Headings and widths stay where they are, as DeleteCells leaves them.
+    void insertBlockColumns(int col, const CellBlock& block);
+    /// Exchanges cells, texts, headings and widths with other; titles, active cells and
+    /// selections stay.
+    void swapContents(Worksheet& other) noexcept;
     /// The selected block as tab-separated text, CR LF between rows; fields holding a tab,
     /// a line end or a quote are quoted as spreadsheet programs do.
     QString selectionText() const;
     /// Puts tab-separated text into the sheet with its top-left at the active cell; fields
     /// that are wholly numbers become number cells.
     void pasteText(const QString& text);
+    /// pasteText with its top-left at row, col.
+    void pasteTextAt(int row, int col, const QString& text);
+    /// The rows and columns (in that order) that pasting text covers; 0, 0 for no text.
+    static std::pair<int, int> pasteExtent(const QString& text);
 
     /// Bulk fill used by the import: puts rows firstRow.. of columns 1..cols.size() from cells
     /// whose text offsets refer to pool. Columns must not hold cells at or below firstRow.
@@ -179,7 +217,8 @@ private:
     SheetColumn& column(int col);
     void putCell(int row, int col, Cell cell);
     void trimColumn(SheetColumn& c);
-    void sortBlock(int row1, int col1, int row2, int col2, int keyCol, bool ascending);
+    RowOrder sortBlock(int row1, int col1, int row2, int col2, int keyCol, bool ascending);
+    std::uint64_t adoptTexts(const Worksheet& block);
     void releasePoolIfEmpty();
 
     std::vector<SheetColumn> m_cols; // m_cols[0] is column 1
@@ -191,6 +230,14 @@ private:
     int m_selEndRow = 1;
     int m_selStartCol = 1;
     int m_selEndCol = 1;
+};
+
+/// A rectangle of cells copied out of a sheet: rows 1..rows of columns 1..cols of a sheet of
+/// its own, so its texts stay valid whatever becomes of the texts of the sheet it came from.
+struct CellBlock {
+    Worksheet cells;
+    int rows = 0;
+    int cols = 0;
 };
 
 /// The multi-sheet workbook of the main window. Every operation acts on the active sheet.
@@ -252,12 +299,19 @@ public:
 
     /// Tells the views that the active sheet's cells changed.
     void notifyContentsChanged();
+    /// Tells the views that the cells of sheet changed.
+    void notifyContentsChanged(int sheet);
+    /// The number of a sheet of this workbook; 0 when it is not one of them.
+    int sheetNumber(const Worksheet& sheet) const;
 
 signals:
     /// Sheets were added, removed or retitled, or another sheet became active.
     void sheetsChanged();
     /// The cells, headings or widths of sheet changed.
     void contentsChanged(int sheet);
+    /// The contents of sheet were replaced as a whole (an import, the only sheet deleted), so
+    /// whatever was done to it before no longer applies. contentsChanged follows.
+    void contentsReplaced(int sheet);
     /// The active cell or selection of sheet was set by the program.
     void cursorChanged(int sheet);
 

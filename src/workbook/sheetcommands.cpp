@@ -1,0 +1,401 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "workbook/sheetcommands.h"
+
+#include "core/numbers.h"
+
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QStringList>
+#include <QUndoStack>
+#include <algorithm>
+#include <functional>
+#include <memory>
+#include <utility>
+
+namespace pelorix {
+
+namespace {
+
+constexpr int deleteRowColumns = 100;
+constexpr int lastMovedHeading = 60;
+constexpr std::int16_t clearedWidth = 2342;
+
+// A command that has already run when it is pushed, so its first redo (from the push) does
+// nothing; it keeps only what it needs to take itself back.
+class SheetCommand : public QUndoCommand {
+public:
+    SheetCommand(Workbook& book, Worksheet& sheet, const QString& text)
+        : QUndoCommand(text)
+        , m_sheet(sheet)
+        , m_book(book)
+    {
+    }
+
+    void redo() final
+    {
+        if (m_ran) {
+            m_ran = false;
+            return;
+        }
+        apply();
+        announce();
+    }
+    void undo() final
+    {
+        revert();
+        announce();
+    }
+    void announce() { m_book.notifyContentsChanged(m_book.sheetNumber(m_sheet)); }
+
+protected:
+    virtual void apply() = 0;
+    virtual void revert() = 0;
+
+    Worksheet& m_sheet;
+
+private:
+    Workbook& m_book;
+    bool m_ran = true;
+};
+
+// Pushes a command whose change is already made and tells the views about it.
+void pushDone(QUndoStack& undo, std::unique_ptr<SheetCommand> command)
+{
+    SheetCommand* done = command.get();
+    undo.push(command.release());
+    done->announce();
+}
+
+// A change that a saved copy of the block it touched takes back.
+class BlockCommand : public SheetCommand {
+public:
+    BlockCommand(Workbook& book, Worksheet& sheet, const QString& text, int row, int col,
+        CellBlock before, std::function<void(Worksheet&)> change)
+        : SheetCommand(book, sheet, text)
+        , m_row(row)
+        , m_col(col)
+        , m_before(std::move(before))
+        , m_change(std::move(change))
+    {
+    }
+
+    void apply() override { m_change(m_sheet); }
+    void revert() override { m_sheet.putBlock(m_row, m_col, m_before); }
+
+private:
+    int m_row;
+    int m_col;
+    CellBlock m_before;
+    std::function<void(Worksheet&)> m_change;
+};
+
+// Saves the block, makes the change and pushes what takes it back.
+void changeBlock(Workbook& book, QUndoStack& undo, const QString& text, int row1, int col1,
+    int row2, int col2, std::function<void(Worksheet&)> change)
+{
+    Worksheet& sheet = book.active();
+    auto command = std::make_unique<BlockCommand>(book, sheet, text, std::max(row1, 1),
+        std::max(col1, 1), sheet.copyBlock(row1, col1, row2, col2), std::move(change));
+    command->apply();
+    pushDone(undo, std::move(command));
+}
+
+class DeleteColumnCommand : public SheetCommand {
+public:
+    DeleteColumnCommand(Workbook& book, Worksheet& sheet, int first, int last)
+        : SheetCommand(book, sheet, QStringLiteral("Delete Column"))
+        , m_first(first)
+        , m_last(last)
+        , m_lastRow(sheet.LastRow())
+        , m_cells(sheet.copyBlock(1, first, m_lastRow, last))
+    {
+        for (int c = first; c <= lastMovedHeading; ++c) {
+            m_headings << sheet.ColumnHeading(c);
+        }
+    }
+
+    void apply() override
+    {
+        m_sheet.DeleteCells(1, m_first, m_lastRow, m_last, 1);
+        // The headings are kept apart from the cells: each one from the first deleted column
+        // up to column 60 takes the heading of the column that now stands there.
+        const int count = m_last - m_first + 1;
+        for (int c = m_first; c <= lastMovedHeading; ++c) {
+            m_sheet.setColumnHeading(c, m_sheet.ColumnHeading(c + count));
+        }
+    }
+    void revert() override
+    {
+        m_sheet.insertBlockColumns(m_first, m_cells);
+        for (int c = m_first; c <= lastMovedHeading; ++c) {
+            m_sheet.setColumnHeading(c, m_headings[c - m_first]);
+        }
+    }
+
+private:
+    int m_first;
+    int m_last;
+    int m_lastRow;
+    CellBlock m_cells;
+    QStringList m_headings;
+};
+
+class DeleteRowCommand : public SheetCommand {
+public:
+    DeleteRowCommand(Workbook& book, Worksheet& sheet, int row)
+        : SheetCommand(book, sheet, QStringLiteral("Delete Row"))
+        , m_row(row)
+        , m_cells(sheet.copyBlock(row, 1, row, deleteRowColumns))
+    {
+    }
+
+    void apply() override { m_sheet.DeleteCells(m_row, 1, m_row, deleteRowColumns, 2); }
+    void revert() override { m_sheet.insertBlockRows(m_row, 1, m_cells); }
+
+private:
+    int m_row;
+    CellBlock m_cells;
+};
+
+class SortCommand : public SheetCommand {
+public:
+    SortCommand(Workbook& book, Worksheet& sheet, const QString& text, std::vector<RowOrder> orders)
+        : SheetCommand(book, sheet, text)
+        , m_orders(std::move(orders))
+    {
+    }
+
+    void apply() override
+    {
+        for (const RowOrder& order : m_orders) {
+            m_sheet.applyRowOrder(order, false);
+        }
+    }
+    void revert() override
+    {
+        for (auto it = m_orders.rbegin(); it != m_orders.rend(); ++it) {
+            m_sheet.applyRowOrder(*it, true);
+        }
+    }
+
+private:
+    std::vector<RowOrder> m_orders;
+};
+
+// Pushes the orders of sorts already made; a sort that moved no row leaves nothing to undo.
+void pushSorts(Workbook& book, QUndoStack& undo, const QString& text, std::vector<RowOrder> orders)
+{
+    std::erase_if(orders, [](const RowOrder& o) { return o.order.empty(); });
+    if (orders.empty()) {
+        return;
+    }
+    pushDone(undo, std::make_unique<SortCommand>(book, book.active(), text, std::move(orders)));
+}
+
+// Holds the other contents of the sheet: the cleared ones while undone, the old ones while done.
+class ClearSheetCommand : public SheetCommand {
+public:
+    ClearSheetCommand(Workbook& book, Worksheet& sheet, Worksheet other)
+        : SheetCommand(book, sheet, QStringLiteral("Clear Sheet"))
+        , m_other(std::move(other))
+    {
+    }
+
+    void apply() override { m_sheet.swapContents(m_other); }
+    void revert() override { m_sheet.swapContents(m_other); }
+
+private:
+    Worksheet m_other;
+};
+
+} // namespace
+
+bool deleteColumn(Workbook& book, Prompts& prompts, QUndoStack& undo)
+{
+    if (!prompts.confirm(
+            QStringLiteral("Delete Column ") + book.CellText(1, book.SelStartCol()) + u'?')) {
+        return false;
+    }
+    Worksheet& sheet = book.active();
+    auto command = std::make_unique<DeleteColumnCommand>(
+        book, sheet, sheet.SelStartCol(), sheet.SelEndCol());
+    command->apply();
+    pushDone(undo, std::move(command));
+    return true;
+}
+
+bool deleteRow(Workbook& book, Prompts& prompts, QUndoStack& undo)
+{
+    if (!prompts.confirm(QStringLiteral("Delete Row ?"))) {
+        return false;
+    }
+    Worksheet& sheet = book.active();
+    if (sheet.Row() > sheet.LastRow()) {
+        return true; // below the data: nothing moves
+    }
+    auto command = std::make_unique<DeleteRowCommand>(book, sheet, sheet.Row());
+    command->apply();
+    pushDone(undo, std::move(command));
+    return true;
+}
+
+void copySelected(const Workbook& book) { book.CopySelection(); }
+
+bool pasteClipboard(Workbook& book, QUndoStack& undo)
+{
+    const QClipboard* clipboard = qGuiApp ? QGuiApplication::clipboard() : nullptr;
+    if (!clipboard) {
+        return false;
+    }
+    const QString text = clipboard->text();
+    const auto [rows, cols] = Worksheet::pasteExtent(text);
+    if (rows == 0) {
+        return false;
+    }
+    const int top = book.active().Row();
+    const int left = book.active().Col();
+    changeBlock(book, undo, QStringLiteral("Paste"), top, left, top + rows - 1, left + cols - 1,
+        [top, left, text](Worksheet& sheet) { sheet.pasteTextAt(top, left, text); });
+    return true;
+}
+
+bool deleteSelected(Workbook& book, Prompts& prompts, QUndoStack& undo)
+{
+    if (!prompts.confirm(QStringLiteral("Delete Selected?"))) {
+        return false;
+    }
+    const Worksheet& sheet = book.active();
+    const int row1 = sheet.SelStartRow();
+    const int col1 = sheet.SelStartCol();
+    const int row2 = sheet.SelEndRow();
+    const int col2 = sheet.SelEndCol();
+    changeBlock(book, undo, QStringLiteral("Delete Selected"), row1, col1, row2, col2,
+        [=](Worksheet& s) { s.emptyBlock(row1, col1, row2, col2); });
+    return true;
+}
+
+void deleteSheet(Workbook& book) { book.DeleteActiveSheet(); }
+
+bool closeSheet(Workbook& book, Prompts& prompts)
+{
+    if (book.NumSheets() == 1 || !prompts.confirm(QStringLiteral("Close Sheet?"))) {
+        return false;
+    }
+    book.DeleteActiveSheet();
+    return true;
+}
+
+bool sortThisColumnOnly(Workbook& book, Prompts& prompts, QUndoStack& undo)
+{
+    if (!prompts.confirm(QStringLiteral("Sort this Column only?"))) {
+        return false;
+    }
+    Worksheet& sheet = book.active();
+    const int col = sheet.Col();
+    std::vector<RowOrder> orders;
+    orders.push_back(sheet.sortRowsWithOrder(1, col, sheet.LastRow(), col, col, true));
+    pushSorts(book, undo, QStringLiteral("Sort This Column Only"), std::move(orders));
+    return true;
+}
+
+bool sortAllFormValues(Workbook& book, Prompts& prompts, QUndoStack& undo)
+{
+    if (!prompts.confirm(QStringLiteral("Sort all Form values?"))) {
+        return false;
+    }
+    Worksheet& sheet = book.active();
+    std::vector<RowOrder> orders;
+    const int lastCol = sheet.LastCol();
+    for (int c = 1; c <= lastCol; ++c) {
+        orders.push_back(sheet.sortRowsWithOrder(1, c, sheet.LastRow(), c, c, true));
+    }
+    pushSorts(book, undo, QStringLiteral("Sort all Form Values"), std::move(orders));
+    return true;
+}
+
+bool clearSheet(Workbook& book, Prompts& prompts, QUndoStack& undo)
+{
+    if (!prompts.confirm(QStringLiteral("Clear Sheet?"))) {
+        return false;
+    }
+    Worksheet& sheet = book.active();
+    if (sheet.LastRow() < 1) {
+        return true;
+    }
+    // Row by row every cell of the used columns is emptied, and on the first row each of
+    // those columns loses its heading and takes the width; so the columns past the data
+    // keep theirs, and the sheet ends empty.
+    const int lastCol = sheet.LastCol();
+    Worksheet cleared;
+    for (int c = 1; c <= sheet.usedCols(); ++c) {
+        if (c <= lastCol) {
+            cleared.setColumnWidth(c, clearedWidth);
+        } else {
+            cleared.setColumnHeading(c, sheet.ColumnHeading(c));
+            cleared.setColumnWidth(c, sheet.columns()[c - 1].width);
+        }
+    }
+    sheet.swapContents(cleared);
+    pushDone(undo, std::make_unique<ClearSheetCommand>(book, sheet, std::move(cleared)));
+    return true;
+}
+
+bool convertTemp(Workbook& book, QUndoStack& undo)
+{
+    Worksheet& sheet = book.active();
+    const int col = sheet.Col();
+    const int lastRow = sheet.LastRow();
+    if (lastRow < 1) {
+        return false;
+    }
+    changeBlock(
+        book, undo, QStringLiteral("Convert Temp"), 1, col, lastRow, col, [=](Worksheet& s) {
+            for (int r = 1; r <= lastRow; ++r) {
+                s.setCellNumber(r, col, s.CellNumber(r, col) * 9 / 5 + 32);
+            }
+        });
+    return true;
+}
+
+bool sortBlock(Workbook& book, QUndoStack& undo, int row1, int col1, int row2, int col2, int keyCol,
+    bool ascending)
+{
+    std::vector<RowOrder> orders;
+    orders.push_back(book.active().sortRowsWithOrder(row1, col1, row2, col2, keyCol, ascending));
+    const bool moved = !orders.front().order.empty();
+    pushSorts(book, undo, QStringLiteral("Sort"), std::move(orders));
+    return moved;
+}
+
+EditCellCommand::EditCellCommand(
+    Workbook& book, Worksheet& sheet, int row, int col, const QString& text)
+    : QUndoCommand(QStringLiteral("Typing"))
+    , m_book(book)
+    , m_sheet(sheet)
+    , m_row(row)
+    , m_col(col)
+    , m_text(text)
+    , m_before(sheet.copyBlock(row, col, row, col))
+{
+}
+
+void EditCellCommand::redo()
+{
+    if (const auto number = wholeNumber(QStringView(m_text))) {
+        m_sheet.setCellNumber(m_row, m_col, *number);
+    } else {
+        m_sheet.setCellText(m_row, m_col, m_text);
+    }
+    if (m_pushed) {
+        m_book.notifyContentsChanged(m_book.sheetNumber(m_sheet));
+    }
+    m_pushed = true;
+}
+
+void EditCellCommand::undo()
+{
+    m_sheet.putBlock(m_row, m_col, m_before);
+    m_book.notifyContentsChanged(m_book.sheetNumber(m_sheet));
+}
+
+} // namespace pelorix
