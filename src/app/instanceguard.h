@@ -1,0 +1,68 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+#include <QByteArray>
+#include <QObject>
+#include <QString>
+#include <QStringList>
+#include <functional>
+#include <memory>
+
+class QLocalServer;
+class QLocalSocket;
+class QLockFile;
+
+namespace pelorix {
+
+/// Keeps one instance per user: the first start owns a lock file and a local server, a later
+/// start hands its command-line parameters to the first and is told to end.
+class InstanceGuard : public QObject {
+    Q_OBJECT
+public:
+    /// Takes the process's own parameters from QCoreApplication::arguments(), when there is
+    /// an application object.
+    explicit InstanceGuard(QObject* parent = nullptr);
+    ~InstanceGuard() override;
+
+    /// Whether another instance owns the session; when it does and handOver is set, the own
+    /// parameters have been handed to it and handled when this returns. Once per guard; a
+    /// failure to create the lock or the server is an Error.
+    bool AlreadyRunning(const QString& identifier, const QString& mainWindowClass, bool handOver);
+    /// The same with the parameters given, in place of the command line's.
+    bool AlreadyRunning(const QString& identifier, const QString& mainWindowClass, bool handOver,
+        const QStringList& parameters);
+
+    /// Calls OnParameter once for each own parameter, in order.
+    void HandleOwnParameters(const std::function<void(const QString&)>& OnParameter) const;
+    /// Calls OnParameter once for each parameter of a received record; a malformed record is
+    /// dropped.
+    static void HandleHandOff(
+        const QByteArray& record, const std::function<void(const QString&)>& OnParameter);
+
+    const QStringList& parameters() const { return m_parameters; }
+    const QString& mainWindowClass() const { return m_mainWindowClass; }
+
+    /// The lock file that marks the first instance for this identifier and user.
+    static QString lockFilePath(const QString& identifier);
+    /// The name the first instance listens on for this identifier and user.
+    static QString serverName(const QString& identifier);
+
+signals:
+    /// A later start's record has arrived (on this object's thread). The sender is told it
+    /// was handled once the connected slots return; with no slot connected yet it is turned
+    /// away and tries again.
+    void handOffReceived(const QByteArray& record);
+
+private:
+    bool listen(const QString& name);
+    void acceptConnections();
+    void readHandOff(QLocalSocket* socket, QByteArray& received, bool& done);
+
+    bool m_asked = false;
+    QStringList m_parameters;
+    QString m_mainWindowClass;
+    std::unique_ptr<QLockFile> m_lock;
+    QLocalServer* m_server = nullptr;
+};
+
+} // namespace pelorix

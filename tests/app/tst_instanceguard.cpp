@@ -1,0 +1,342 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "app/instanceguard.h"
+#include "core/error.h"
+#include "core/handoffrecord.h"
+
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QLocalServer>
+#include <QLocalSocket>
+#include <QLockFile>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QSignalSpy>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QUuid>
+#include <QtEndian>
+
+using namespace pelorix;
+
+namespace {
+
+template <class F> QString errorText(F&& f)
+{
+    try {
+        f();
+    } catch (const Error& error) {
+        return error.text();
+    }
+    return {};
+}
+
+// Runs this process's event loop, the first instance's part of a hand-off, until the child ends.
+bool waitForEnd(QProcess& process, int timeoutMs = 30000)
+{
+    const QDeadlineTimer deadline(timeoutMs);
+    while (process.state() != QProcess::NotRunning && !deadline.hasExpired()) {
+        QTest::qWait(20);
+    }
+    return process.state() == QProcess::NotRunning;
+}
+
+} // namespace
+
+class TestInstanceGuard : public QObject {
+    Q_OBJECT
+
+    QTemporaryDir m_runtime;
+    QString m_id;
+    QStringList m_received;
+
+    std::unique_ptr<QProcess> startChild(const QStringList& arguments, bool hold = false)
+    {
+        auto process = std::make_unique<QProcess>();
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("PELORIX_HANDOFF_ID"), m_id);
+        if (hold) {
+            environment.insert(QStringLiteral("PELORIX_HANDOFF_HOLD"), QStringLiteral("1"));
+        }
+        process->setProcessEnvironment(environment);
+        process->start(
+            QCoreApplication::applicationDirPath() + QStringLiteral("/handoffchild"), arguments);
+        return process;
+    }
+
+    // The window's part: every record received goes through HandleHandOff into m_received.
+    void receiveInto(InstanceGuard& guard)
+    {
+        connect(&guard, &InstanceGuard::handOffReceived, this, [this](const QByteArray& record) {
+            InstanceGuard::HandleHandOff(record, [this](const QString& p) { m_received << p; });
+        });
+    }
+
+    bool becomeFirst(InstanceGuard& guard)
+    {
+        return !guard.AlreadyRunning(m_id, QStringLiteral("TForm1"), true, {});
+    }
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+    void handsParametersToFirst_data();
+    void handsParametersToFirst();
+    void waitsUntilFirstHasHandledThem();
+    void withoutParametersFirstIsNotContacted();
+    void firstStillStartingGetsThemOnRetry();
+    void givesUpSilentlyAfterElevenAttempts();
+    void ownParametersComeFromCommandLine();
+    void assertionTexts();
+    void handOffCallsOnParameterPerParameter();
+    void killedInstanceDoesNotStopNextStart();
+    void firstThatLostItsLockStillGetsThem();
+    void oversizedRecordIsRefused();
+    void serverThatCannotBeCreatedIsAnError();
+};
+
+void TestInstanceGuard::initTestCase()
+{
+    QStandardPaths::setTestModeEnabled(true);
+    // Locks and sockets go to a runtime folder of this run, which the children inherit.
+    QVERIFY(m_runtime.isValid());
+    qputenv("XDG_RUNTIME_DIR", QFile::encodeName(m_runtime.path()));
+    QVERIFY(QFileInfo::exists(QCoreApplication::applicationDirPath() + "/handoffchild"));
+}
+
+void TestInstanceGuard::init()
+{
+    // Each case has its own identifier, so runs side by side never meet.
+    m_id = QStringLiteral("{pelorix-test-%1}")
+               .arg(QUuid::createUuid().toString(QUuid::WithoutBraces));
+    m_received.clear();
+}
+
+void TestInstanceGuard::cleanup()
+{
+    QFile::remove(InstanceGuard::lockFilePath(m_id));
+    QLocalServer::removeServer(InstanceGuard::serverName(m_id));
+}
+
+void TestInstanceGuard::handsParametersToFirst_data()
+{
+    QTest::addColumn<QStringList>("parameters");
+    QTest::newRow("path") << QStringList { QString::fromUtf8("/logs/Öl druck run 1.csv") };
+    QTest::newRow("play request") << QStringList { "-PLAY" };
+    QTest::newRow("two names, in order") << QStringList { "b.csv", "a.log" };
+}
+
+void TestInstanceGuard::handsParametersToFirst()
+{
+    QFETCH(QStringList, parameters);
+    InstanceGuard guard;
+    QVERIFY(becomeFirst(guard));
+    receiveInto(guard);
+
+    auto child = startChild(parameters);
+    QVERIFY(waitForEnd(*child));
+    QCOMPARE(child->exitCode(), 0);
+    QCOMPARE(child->readAllStandardOutput(), QByteArray("later\n"));
+    QCOMPARE(m_received, parameters);
+}
+
+void TestInstanceGuard::waitsUntilFirstHasHandledThem()
+{
+    InstanceGuard guard;
+    QVERIFY(becomeFirst(guard));
+    std::unique_ptr<QProcess> child;
+    bool runningWhileHandled = false;
+    connect(&guard, &InstanceGuard::handOffReceived, this, [&](const QByteArray& record) {
+        // A long import: the second start must not end before it is done.
+        QTest::qWait(700);
+        runningWhileHandled = child->state() == QProcess::Running;
+        InstanceGuard::HandleHandOff(record, [this](const QString& p) { m_received << p; });
+    });
+
+    child = startChild({ "big.csv" });
+    QVERIFY(waitForEnd(*child));
+    QVERIFY(runningWhileHandled);
+    QCOMPARE(m_received, QStringList { "big.csv" });
+    QCOMPARE(child->exitCode(), 0);
+}
+
+void TestInstanceGuard::withoutParametersFirstIsNotContacted()
+{
+    InstanceGuard guard;
+    QVERIFY(becomeFirst(guard));
+    receiveInto(guard);
+    auto* server = guard.findChild<QLocalServer*>();
+    QVERIFY(server);
+    QSignalSpy connections(server, &QLocalServer::newConnection);
+
+    auto child = startChild({});
+    QVERIFY(waitForEnd(*child));
+    QCOMPARE(child->exitCode(), 0);
+    QCOMPARE(child->readAllStandardOutput(), QByteArray("later\n"));
+    QTest::qWait(100);
+    QCOMPARE(connections.count(), 0);
+    QVERIFY(m_received.isEmpty());
+
+    // The same watch sees a start that does hand over.
+    auto withParameter = startChild({ "x.csv" });
+    QVERIFY(waitForEnd(*withParameter));
+    QCOMPARE(connections.count(), 1);
+    QCOMPARE(m_received, QStringList { "x.csv" });
+}
+
+void TestInstanceGuard::firstStillStartingGetsThemOnRetry()
+{
+    InstanceGuard guard;
+    QVERIFY(becomeFirst(guard));
+    QSignalSpy connections(guard.findChild<QLocalServer*>(), &QLocalServer::newConnection);
+
+    // No window is connected yet: the first attempt is turned away and tried again.
+    auto child = startChild({ "late.csv" });
+    QTRY_VERIFY_WITH_TIMEOUT(connections.count() >= 2, 10000);
+    QVERIFY(child->state() == QProcess::Running);
+    QVERIFY(m_received.isEmpty());
+    receiveInto(guard);
+
+    QVERIFY(waitForEnd(*child));
+    QCOMPARE(child->exitCode(), 0);
+    QCOMPARE(m_received, QStringList { "late.csv" });
+}
+
+void TestInstanceGuard::givesUpSilentlyAfterElevenAttempts()
+{
+    // The lock is held by a live process that never listens.
+    QLockFile lock(InstanceGuard::lockFilePath(m_id));
+    QVERIFY(lock.tryLock(0));
+
+    QElapsedTimer clock;
+    clock.start();
+    auto child = startChild({ "lost.csv" });
+    QVERIFY(waitForEnd(*child, 60000));
+    QCOMPARE(child->exitStatus(), QProcess::NormalExit);
+    QCOMPARE(child->exitCode(), 0);
+    QCOMPARE(child->readAllStandardOutput(), QByteArray("later\n"));
+    // Ten pauses of a second lie between the eleven attempts.
+    QVERIFY2(clock.elapsed() >= 9500, qPrintable(QString::number(clock.elapsed())));
+}
+
+void TestInstanceGuard::ownParametersComeFromCommandLine()
+{
+    auto child = startChild({ "x y.csv", "-play", QString::fromUtf8("Ölwerte.log") });
+    QVERIFY(waitForEnd(*child));
+    QCOMPARE(child->exitCode(), 0);
+    QCOMPARE(QString::fromUtf8(child->readAllStandardOutput()),
+        QString::fromUtf8("first\nx y.csv\n-play\nÖlwerte.log\n"));
+
+    InstanceGuard guard;
+    m_id += QStringLiteral("-own");
+    QVERIFY(!guard.AlreadyRunning(m_id, "TForm1", true, { "b.csv", "-PLAY", "a.csv" }));
+    QStringList seen;
+    guard.HandleOwnParameters([&](const QString& p) { seen << p; });
+    QCOMPARE(seen, (QStringList { "b.csv", "-PLAY", "a.csv" }));
+}
+
+void TestInstanceGuard::assertionTexts()
+{
+    InstanceGuard guard;
+    QVERIFY(becomeFirst(guard));
+    QCOMPARE(errorText([&] { guard.AlreadyRunning(m_id, "TForm1", true, {}); }),
+        QStringLiteral("Do not call AlreadyRunning more than once!"));
+    QCOMPARE(errorText([&] { guard.HandleOwnParameters({}); }),
+        QStringLiteral("OnParameter cannot be nil"));
+    QCOMPARE(errorText([&] { guard.HandleHandOff(encodeHandOffRecord({ "a.csv" }), {}); }),
+        QStringLiteral("OnParameter cannot be nil"));
+    QCOMPARE(errorText([&] { guard.HandleHandOff(QByteArray("junk"), {}); }),
+        QStringLiteral("OnParameter cannot be nil"));
+}
+
+void TestInstanceGuard::handOffCallsOnParameterPerParameter()
+{
+    const QByteArray record = encodeHandOffRecord({ "a.csv", "-PLAY", "c.log" });
+    QStringList seen;
+    const auto collect = [&](const QString& p) { seen << p; };
+    InstanceGuard::HandleHandOff(record, collect);
+    QCOMPARE(seen, (QStringList { "a.csv", "-PLAY", "c.log" }));
+
+    seen.clear();
+    InstanceGuard::HandleHandOff(record.chopped(1), collect);
+    QByteArray oversized = encodeHandOffRecord({ QString(maxHandOffRecordSize, 'n') });
+    InstanceGuard::HandleHandOff(oversized, collect);
+    QVERIFY(seen.isEmpty());
+}
+
+void TestInstanceGuard::killedInstanceDoesNotStopNextStart()
+{
+    auto killed = startChild({}, true);
+    QVERIFY(killed->waitForReadyRead(10000));
+    QCOMPARE(killed->readLine(), QByteArray("first\n"));
+    killed->kill();
+    QVERIFY(killed->waitForFinished(10000));
+    // What the killed instance left behind.
+    QVERIFY(QFileInfo::exists(InstanceGuard::lockFilePath(m_id)));
+#ifdef Q_OS_UNIX
+    QVERIFY(QFileInfo::exists(InstanceGuard::serverName(m_id)));
+#endif
+
+    InstanceGuard guard;
+    QVERIFY(becomeFirst(guard));
+    receiveInto(guard);
+    auto child = startChild({ "after.csv" });
+    QVERIFY(waitForEnd(*child));
+    QCOMPARE(child->exitCode(), 0);
+    QCOMPARE(m_received, QStringList { "after.csv" });
+}
+
+void TestInstanceGuard::firstThatLostItsLockStillGetsThem()
+{
+    InstanceGuard guard;
+    QVERIFY(becomeFirst(guard));
+    receiveInto(guard);
+    // A cleaner removed the lock file; the server still answers.
+    QVERIFY(QFile::remove(InstanceGuard::lockFilePath(m_id)));
+
+    auto child = startChild({ "still.csv" });
+    QVERIFY(waitForEnd(*child));
+    QCOMPARE(child->readAllStandardOutput(), QByteArray("later\n"));
+    QCOMPARE(m_received, QStringList { "still.csv" });
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression("Could not remove our own lock file"));
+}
+
+void TestInstanceGuard::oversizedRecordIsRefused()
+{
+    InstanceGuard guard;
+    QVERIFY(becomeFirst(guard));
+    receiveInto(guard);
+
+    QLocalSocket client;
+    client.connectToServer(InstanceGuard::serverName(m_id));
+    QVERIFY(client.waitForConnected(5000));
+    char header[8];
+    qToLittleEndian<quint32>(1, header);
+    qToLittleEndian<quint32>(2 * 1024 * 1024, header + 4);
+    client.write(header, 8);
+    client.write(QByteArray(4096, 'x'));
+    QTRY_COMPARE_WITH_TIMEOUT(client.state(), QLocalSocket::UnconnectedState, 5000);
+    QVERIFY(m_received.isEmpty());
+}
+
+void TestInstanceGuard::serverThatCannotBeCreatedIsAnError()
+{
+    // Something that is not a socket holds the name and cannot be removed.
+    const QString name = InstanceGuard::serverName(m_id);
+    QVERIFY(QDir().mkpath(name));
+    InstanceGuard guard;
+    const QString text = errorText([&] { guard.AlreadyRunning(m_id, "TForm1", true, {}); });
+    QDir(name).removeRecursively();
+    QVERIFY2(QRegularExpression(QStringLiteral("^Error creating shared memory %1 \\(\\d+\\)$")
+                                    .arg(QRegularExpression::escape(name)))
+                 .match(text)
+                 .hasMatch(),
+        qPrintable(text));
+}
+
+QTEST_GUILESS_MAIN(TestInstanceGuard)
+#include "tst_instanceguard.moc"
