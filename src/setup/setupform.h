@@ -1,0 +1,143 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+#include "core/prompts.h"
+#include "core/settings.h"
+#include "setup/themestore.h"
+
+#include <QColor>
+#include <QDialog>
+#include <array>
+#include <functional>
+
+class QCheckBox;
+class QColorDialog;
+class QFileSystemModel;
+class QLabel;
+class QLineEdit;
+class QListWidget;
+class QPushButton;
+class QTabWidget;
+class QTreeView;
+
+namespace pelorix {
+
+/// The setup dialog: folders, themes, FTP account, default options and the .csv association.
+/// Created once and hidden; closing it only hides it.
+class TSetupForm : public QDialog {
+    Q_OBJECT
+public:
+    TSetupForm(ThemeList& themes, InstallRec& rec, Prompts& prompts, QWidget* parent = nullptr);
+
+    /// How the dialog fits itself to the screen, called at the end of FormCreate with the
+    /// design size 1024 x 768; without one the dialog keeps its own size and place.
+    void setScaleToScreen(std::function<void(QWidget*, int, int)> scale);
+
+    /// Loads the theme file of the install folder, shows its first theme and fills the edits
+    /// from the settings. Shows "Error loading Pelorix Theme file" and answers false when the
+    /// file cannot be read; the program then ends.
+    bool FormCreate();
+
+    /// The model behind ShellTreeView1.
+    QFileSystemModel* folderModel() const { return m_folders; }
+
+    // Components, named as the dialog's designer named them.
+    QTabWidget* PageControl1;
+    QWidget* TabSheet1;
+    QWidget* TabSheet2;
+    QWidget* TabSheet3;
+    QWidget* TabSheet4;
+    QLineEdit* installpath;
+    QLineEdit* loadpath;
+    QLineEdit* savepath;
+    QPushButton* Button1;
+    QPushButton* Button2;
+    QPushButton* Button3;
+    QTreeView* ShellTreeView1;
+    QPushButton* Button8;
+    QPushButton* Button10;
+    QListWidget* ListBox1;
+    QLineEdit* title;
+    QLineEdit* same;
+    QLineEdit* down;
+    QLineEdit* up;
+    QLineEdit* textcolor1;
+    QLineEdit* textcolor2;
+    QLineEdit* textcolor3;
+    QLineEdit* textcolor4;
+    QLineEdit* toprow;
+    QLineEdit* Edit1;
+    QLineEdit* Edit2;
+    QLineEdit* Edit3;
+    QLineEdit* Edit4;
+    QLineEdit* Edit5;
+    QLineEdit* Edit6;
+    QLineEdit* Edit7;
+    QLineEdit* Edit8;
+    QPushButton* Button4;
+    QPushButton* Button5;
+    QPushButton* Button6;
+    QColorDialog* ColorDialog1;
+    QLineEdit* ftpsite;
+    QLineEdit* ftpuser;
+    QLineEdit* ftppassword;
+    QLineEdit* ftpport;
+    QLabel* Image1;
+    QPushButton* Button7;
+    QCheckBox* CheckBox1;
+    QPushButton* Button9;
+
+signals:
+    /// The theme list was read from the file again: "Quick Themes" is to be refilled.
+    void quickThemesChanged();
+    /// The theme file could not be read again after "Apply Changes"; the program is to end.
+    void fatalThemeError();
+
+public slots:
+    void Button1Click();
+    void Button2Click();
+    void Button3Click();
+    void Button8Click();
+    void Button7Click();
+    void Button9Click();
+    void ListBox1Click();
+    void Edit1Click();
+    void Edit2Click();
+    void Edit3Click();
+    void Edit4Click();
+    void Edit5Click();
+    void Edit6Click();
+    void Edit7Click();
+    void Edit8Click();
+    void Button4Click();
+    void Button5Click();
+    void Button6Click();
+    void Button10Click();
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    QWidget* buildSetupPage();
+    QWidget* buildThemesPage();
+    QWidget* buildFtpPage();
+    QWidget* buildOptionsPage();
+    void fillListBox();
+    void selectTheme(int row);
+    int selectedTheme() const;
+    Theme editedTheme() const;
+    QString selectedFolder() const;
+    void pickColor(int box);
+
+    ThemeList& m_themes;
+    InstallRec& m_rec;
+    Prompts& m_prompts;
+    std::function<void(QWidget*, int, int)> m_scale;
+    QFileSystemModel* m_folders;
+    std::array<QLineEdit*, 9> m_themeEdits {};
+    std::array<QLineEdit*, 8> m_boxes {};
+    QColor m_lastColor = Qt::black;
+    int m_rowBeforePress = -1;
+};
+
+} // namespace pelorix

@@ -1,0 +1,238 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "core/error.h"
+#include "setup/csvassociation.h"
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace pelorix;
+
+namespace {
+
+void writeBytes(const QString& path, const QByteArray& bytes)
+{
+    QVERIFY(QDir().mkpath(QFileInfo(path).path()));
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    QCOMPARE(file.write(bytes), bytes.size());
+}
+
+QByteArray readBytes(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        return "<missing>";
+    }
+    return file.readAll();
+}
+
+QString errorOf(const QString& program)
+{
+    try {
+        registerCsvAssociation(program);
+    } catch (const Error& e) {
+        return e.text();
+    }
+    return QStringLiteral("<no error>");
+}
+
+QString desktopFile()
+{
+    return QStandardPaths::writableLocation(QStandardPaths::ApplicationsLocation)
+        + QStringLiteral("/pelorix2.desktop");
+}
+
+QString mimeappsFile()
+{
+    return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation)
+        + QStringLiteral("/mimeapps.list");
+}
+
+QByteArray execLine(const QByteArray& entry)
+{
+    for (const QByteArray& line : entry.split('\n')) {
+        if (line.startsWith("Exec=")) {
+            return line;
+        }
+    }
+    return "<no Exec line>";
+}
+
+} // namespace
+
+class TestCsvAssociation : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+
+    void desktopEntry_data();
+    void desktopEntry();
+    void launchesTheProgram();
+    void mimeappsKeepsOtherEntries_data();
+    void mimeappsKeepsOtherEntries();
+    void unreadableMimeappsWritesNothing();
+
+private:
+    QTemporaryDir m_home;
+};
+
+void TestCsvAssociation::initTestCase()
+{
+    QVERIFY(m_home.isValid());
+    qputenv("HOME", m_home.path().toLocal8Bit());
+    QStandardPaths::setTestModeEnabled(true);
+    QVERIFY(desktopFile().startsWith(m_home.path()));
+    QVERIFY(mimeappsFile().startsWith(m_home.path()));
+}
+
+void TestCsvAssociation::init()
+{
+    QFile::remove(desktopFile());
+    QFile::remove(mimeappsFile());
+}
+
+void TestCsvAssociation::desktopEntry_data()
+{
+    QTest::addColumn<QString>("program");
+    QTest::addColumn<QByteArray>("exec");
+
+    QTest::newRow("plain") << "/usr/bin/pelorix2" << QByteArray(R"(Exec="/usr/bin/pelorix2" %f)");
+    QTest::newRow("folder with blanks")
+        << "/opt/Kestrel Forge/Pelorix 2/pelorix2"
+        << QByteArray(R"(Exec="/opt/Kestrel Forge/Pelorix 2/pelorix2" %f)");
+    // Inside quotes " ` $ \ take a backslash, which the key-file format doubles; % is doubled.
+    QTest::newRow("characters special to the Exec line")
+        << R"(/opt/a "b" $c `d` 100% e\f/pelorix2)"
+        << QByteArray(R"(Exec="/opt/a \\"b\\" \\$c \\`d\\` 100%% e\\\\f/pelorix2" %f)");
+    QTest::newRow("tab and non-ASCII")
+        << "/opt/Pelörix\tx/pelorix2" << QByteArray("Exec=\"/opt/Pel\xc3\xb6rix\\tx/pelorix2\" %f");
+}
+
+void TestCsvAssociation::desktopEntry()
+{
+    QFETCH(QString, program);
+    QFETCH(QByteArray, exec);
+    registerCsvAssociation(program);
+    const QByteArray entry = readBytes(desktopFile());
+    QVERIFY2(entry.startsWith("[Desktop Entry]\n"), entry.constData());
+    QCOMPARE(execLine(entry), exec);
+    const QList<QByteArray> lines = entry.split('\n');
+    for (const char* line :
+        { "Type=Application", "Name=Pelorix", "MimeType=text/csv;", "Terminal=false" }) {
+        QVERIFY2(lines.contains(line), line);
+    }
+    QVERIFY(std::any_of(lines.begin(), lines.end(),
+        [](const QByteArray& l) { return l.startsWith("Icon=") && l.size() > 5; }));
+    QCOMPARE(readBytes(mimeappsFile()),
+        QByteArray("[Default Applications]\n"
+                   "text/csv=pelorix2.desktop;\n"));
+}
+
+void TestCsvAssociation::launchesTheProgram()
+{
+    // The desktop's own launcher must start the program in a folder with blanks and hand it
+    // the file, whatever the characters of the folder.
+    const QString gio = QStandardPaths::findExecutable(QStringLiteral("gio"));
+    if (gio.isEmpty()) {
+        QSKIP("gio is not installed");
+    }
+    QTemporaryDir dir;
+    // No "%" here: GLib looks the program up before it undoes the doubled "%%".
+    const QString folder = dir.path() + QStringLiteral(R"(/Kestrel Forge $x "q" `b` \/bin)");
+    QVERIFY(QDir().mkpath(folder));
+    const QString program = folder + QStringLiteral("/pelorix2");
+    const QString seen = dir.path() + QStringLiteral("/seen.txt");
+    writeBytes(program, "#!/bin/sh\nprintf '%s\\n' \"$0\" \"$@\" > '" + seen.toLocal8Bit() + "'\n");
+    QVERIFY(QFile::setPermissions(program, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+    registerCsvAssociation(program);
+
+    const QString log = dir.path() + QStringLiteral("/my log.csv");
+    writeBytes(log, "a,b\n");
+    QProcess launch;
+    launch.start(gio, { QStringLiteral("launch"), desktopFile(), log });
+    QVERIFY(launch.waitForFinished(10000));
+    if (launch.exitCode() != 0 && launch.readAllStandardError().contains("Unknown command")) {
+        QSKIP("this gio has no launch command");
+    }
+    QCOMPARE(launch.exitCode(), 0);
+    QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(seen) && readBytes(seen).endsWith("\n"), 10000);
+    QCOMPARE(QString::fromUtf8(readBytes(seen)), program + u'\n' + log + u'\n');
+}
+
+void TestCsvAssociation::mimeappsKeepsOtherEntries_data()
+{
+    QTest::addColumn<QByteArray>("before");
+    QTest::addColumn<QByteArray>("after");
+
+    const QByteArray others = "[Added Associations]\n"
+                              "text/csv=libreoffice-calc.desktop;\n"
+                              "# a comment, kept\n";
+    QTest::newRow("ours placed first, the others kept behind it") << others
+            + "[Default Applications]\n"
+              "text/html=firefox.desktop;\n"
+              "text/csv=libreoffice-calc.desktop;org.gnome.gedit.desktop;\n"
+              "x-scheme-handler/http=firefox.desktop\n"
+              "\n"
+              "[Other]\n"
+              "Key = value  with blanks \n"
+                                                                  << others
+            + "[Default Applications]\n"
+              "text/html=firefox.desktop;\n"
+              "text/csv=pelorix2.desktop;libreoffice-calc.desktop;org.gnome.gedit.desktop;\n"
+              "x-scheme-handler/http=firefox.desktop\n"
+              "\n"
+              "[Other]\n"
+              "Key = value  with blanks \n";
+    QTest::newRow("section without text/csv: added after its last entry")
+        << QByteArray("[Default Applications]\ntext/html=firefox.desktop;\n\n[Other]\nA=1\n")
+        << QByteArray("[Default Applications]\ntext/html=firefox.desktop;\ntext/csv=pelorix2."
+                      "desktop;\n\n[Other]\nA=1\n");
+    QTest::newRow("no section: appended")
+        << others << others + "\n[Default Applications]\ntext/csv=pelorix2.desktop;\n";
+    QTest::newRow("already registered: unchanged")
+        << QByteArray("[Default Applications]\ntext/csv=pelorix2.desktop;other.desktop;\n")
+        << QByteArray("[Default Applications]\ntext/csv=pelorix2.desktop;other.desktop;\n");
+    QTest::newRow("ours later in the list moves to the front")
+        << QByteArray("[Default Applications]\ntext/csv=other.desktop;pelorix2.desktop;\n")
+        << QByteArray("[Default Applications]\ntext/csv=pelorix2.desktop;other.desktop;\n");
+    QTest::newRow("CR LF file, last line without line end")
+        << QByteArray("[Default Applications]\r\ntext/html=firefox.desktop;")
+        << QByteArray("[Default Applications]\r\ntext/html=firefox.desktop;\r\n"
+                      "text/csv=pelorix2.desktop;\r\n");
+    QTest::newRow("bytes that are not UTF-8 kept")
+        << QByteArray("[Other]\nName=Caf\xe9\n[Default Applications]\ntext/csv=x.desktop\n")
+        << QByteArray("[Other]\nName=Caf\xe9\n[Default "
+                      "Applications]\ntext/csv=pelorix2.desktop;x.desktop;\n");
+}
+
+void TestCsvAssociation::mimeappsKeepsOtherEntries()
+{
+    QFETCH(QByteArray, before);
+    QFETCH(QByteArray, after);
+    writeBytes(mimeappsFile(), before);
+    registerCsvAssociation(QStringLiteral("/usr/bin/pelorix2"));
+    QCOMPARE(readBytes(mimeappsFile()), after);
+    // A second press changes nothing more.
+    registerCsvAssociation(QStringLiteral("/usr/bin/pelorix2"));
+    QCOMPARE(readBytes(mimeappsFile()), after);
+}
+
+void TestCsvAssociation::unreadableMimeappsWritesNothing()
+{
+    QVERIFY(QDir().mkpath(mimeappsFile()));
+    const QString text = errorOf(QStringLiteral("/usr/bin/pelorix2"));
+    QDir(mimeappsFile()).removeRecursively();
+    QVERIFY2(text.startsWith(QStringLiteral("Cannot open file \"%1\": ")
+                                 .arg(QDir::toNativeSeparators(mimeappsFile()))),
+        qPrintable(text));
+    QVERIFY(!QFile::exists(desktopFile()));
+}
+
+QTEST_GUILESS_MAIN(TestCsvAssociation)
+#include "tst_csvassociation.moc"

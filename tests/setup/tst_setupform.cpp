@@ -1,0 +1,618 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "core/settings.h"
+#include "scriptedprompts.h"
+#include "setup/setupform.h"
+
+#include <QCheckBox>
+#include <QColorDialog>
+#include <QDir>
+#include <QFile>
+#include <QFileSystemModel>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QStandardPaths>
+#include <QTabWidget>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+#include <QTreeView>
+#include <memory>
+
+using namespace pelorix;
+
+namespace {
+
+QStringList themeLines(int k)
+{
+    QStringList lines { QStringLiteral("Theme %1").arg(k) };
+    for (int p = 1; p < 9; ++p) {
+        lines.append(QStringLiteral("#%1%2%2%2%2%2").arg(k).arg(p));
+    }
+    return lines;
+}
+
+QByteArray fileOf(const QList<QStringList>& themes)
+{
+    QByteArray bytes;
+    for (const QStringList& theme : themes) {
+        for (const QString& line : theme) {
+            bytes += line.toUtf8() + "\r\n";
+        }
+    }
+    return bytes;
+}
+
+void writeBytes(const QString& path, const QByteArray& bytes)
+{
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    QCOMPARE(file.write(bytes), bytes.size());
+}
+
+QByteArray readBytes(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        return "<missing>";
+    }
+    return file.readAll();
+}
+
+QColor boxColor(const QLineEdit* box) { return box->palette().color(QPalette::Base); }
+
+// Red in the low byte, as the theme store counts.
+QColor colorOf(const QString& hex)
+{
+    const quint32 c = HexToColor(hex);
+    return QColor(int(c & 0xFF), int((c >> 8) & 0xFF), int((c >> 16) & 0xFF));
+}
+
+InstallRec storedSettings()
+{
+    InstallRec rec;
+    LoadSettings(rec);
+    return rec;
+}
+
+bool sameRecord(const InstallRec& a, const InstallRec& b)
+{
+    return a.installFolder == b.installFolder && a.loadFolder == b.loadFolder
+        && a.saveFolder == b.saveFolder && a.ftpUser == b.ftpUser && a.ftpPassword == b.ftpPassword
+        && a.ftpHost == b.ftpHost && a.ftpPort == b.ftpPort && a.trimLog == b.trimLog;
+}
+
+QString describe(const InstallRec& r)
+{
+    return QStringLiteral("%1|%2|%3|%4|%5|%6|%7|%8")
+        .arg(r.installFolder, r.loadFolder, r.saveFolder, r.ftpUser, r.ftpPassword, r.ftpHost)
+        .arg(r.ftpPort)
+        .arg(r.trimLog);
+}
+
+// An install folder with a theme file, the settings record pointing at it, and the dialog.
+struct Fixture {
+    explicit Fixture(const QList<QStringList>& themes = { themeLines(0), themeLines(1) })
+    {
+        rec.installFolder = dir.path();
+        rec.loadFolder = QStringLiteral("/old/load");
+        rec.saveFolder = QStringLiteral("/old/save");
+        rec.ftpUser = QStringLiteral("olduser");
+        rec.ftpPassword = QStringLiteral("oldsecret");
+        rec.ftpHost = QStringLiteral("old.example.net");
+        rec.ftpPort = 21;
+        rec.trimLog = 1;
+        writeBytes(themeFile(), fileOf(themes));
+        form = std::make_unique<TSetupForm>(list, rec, prompts);
+    }
+    QString themeFile() const { return themeFilePath(dir.path()); }
+    QStringList titles() const
+    {
+        QStringList t;
+        for (int i = 0; i < form->ListBox1->count(); ++i) {
+            t.append(form->ListBox1->item(i)->text());
+        }
+        return t;
+    }
+    void select(int row) const
+    {
+        // The way a click reaches the dialog: the entry becomes current, then it is shown.
+        form->ListBox1->setCurrentRow(row);
+    }
+    QStringList edits() const
+    {
+        QStringList t;
+        for (const QLineEdit* e : { form->title, form->same, form->down, form->up, form->textcolor1,
+                 form->textcolor2, form->textcolor3, form->textcolor4, form->toprow }) {
+            t.append(e->text());
+        }
+        return t;
+    }
+    void setEdits(const QStringList& lines) const
+    {
+        QLineEdit* e[] = { form->title, form->same, form->down, form->up, form->textcolor1,
+            form->textcolor2, form->textcolor3, form->textcolor4, form->toprow };
+        for (int i = 0; i < 9; ++i) {
+            e[i]->setText(lines[i]);
+        }
+    }
+    QList<QLineEdit*> boxes() const
+    {
+        return { form->Edit1, form->Edit2, form->Edit3, form->Edit4, form->Edit5, form->Edit6,
+            form->Edit7, form->Edit8 };
+    }
+
+    QTemporaryDir dir;
+    InstallRec rec;
+    ThemeList list;
+    ScriptedPrompts prompts;
+    std::unique_ptr<TSetupForm> form;
+};
+
+const QStringList newThemeLines { QStringLiteral("- New Theme -"), QStringLiteral("#000000"),
+    QStringLiteral("#000000"), QStringLiteral("#000000"), QStringLiteral("#000000"),
+    QStringLiteral("#000000"), QStringLiteral("#000000"), QStringLiteral("#000000"),
+    QStringLiteral("#000000") };
+
+const QStringList editedLines { QStringLiteral("Edited"), QStringLiteral("#111111"),
+    QStringLiteral("#222222"), QStringLiteral("#333333"), QStringLiteral("#444444"),
+    QStringLiteral("#555555"), QStringLiteral("#666666"), QStringLiteral("#777777"),
+    QStringLiteral("#888888") };
+
+} // namespace
+
+class TestSetupForm : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+
+    void formCreate();
+    void formCreateWithoutThemeFile();
+    void controlsByName();
+
+    void applyChangesOnlyItsPage_data();
+    void applyChangesOnlyItsPage();
+    void trimLogItems();
+    void ftpPortRefused_data();
+    void ftpPortRefused();
+    void setPath();
+
+    void listBox1ClickInvalidColour();
+    void colourDialog();
+
+    void themeSequences_data();
+    void themeSequences();
+    void cancelledQuestionsChangeNothing();
+    void failedThemeSaveLeavesFileAndList();
+
+private:
+    QTemporaryDir m_home;
+};
+
+void TestSetupForm::initTestCase()
+{
+    // The settings store and the association files land in the test home, never the user's.
+    QVERIFY(m_home.isValid());
+    qputenv("HOME", m_home.path().toLocal8Bit());
+    QStandardPaths::setTestModeEnabled(true);
+    QVERIFY(settingsStorePath().startsWith(m_home.path()));
+}
+
+void TestSetupForm::init()
+{
+    QFile::remove(settingsStorePath());
+    QDir().mkpath(QFileInfo(settingsStorePath()).path());
+}
+
+void TestSetupForm::formCreate()
+{
+    Fixture f;
+    QSignalSpy quick(f.form.get(), &TSetupForm::quickThemesChanged);
+    f.form->setScaleToScreen([](QWidget* w, int width, int height) {
+        w->setProperty("scaledTo", QSize(width, height));
+    });
+    QVERIFY(f.form->FormCreate());
+
+    QCOMPARE(f.form->windowTitle(), QStringLiteral("Kestrel Forge : Pelorix Setup"));
+    QVERIFY(!f.form->isVisible());
+    QVERIFY(!f.form->isModal());
+    QCOMPARE(f.form->property("scaledTo").toSize(), QSize(1024, 768));
+    QCOMPARE(quick.count(), 1);
+    QCOMPARE(f.titles(), (QStringList { "Theme 0", "Theme 1" }));
+    QCOMPARE(f.form->ListBox1->currentRow(), 0);
+    QCOMPARE(f.edits(), themeLines(0));
+    const QList<QLineEdit*> boxes = f.boxes();
+    for (int i = 0; i < 8; ++i) {
+        QCOMPARE(boxes[i]->text(), QStringLiteral("Example Color"));
+        QVERIFY(boxes[i]->isReadOnly());
+        QCOMPARE(boxColor(boxes[i]), colorOf(themeLines(0)[i + 1]));
+    }
+    QCOMPARE(f.form->installpath->text(), f.dir.path());
+    QCOMPARE(f.form->loadpath->text(), QStringLiteral("/old/load"));
+    QCOMPARE(f.form->savepath->text(), QStringLiteral("/old/save"));
+    QCOMPARE(f.form->ftpsite->text(), QStringLiteral("old.example.net"));
+    QCOMPARE(f.form->ftpuser->text(), QStringLiteral("olduser"));
+    QCOMPARE(f.form->ftppassword->text(), QStringLiteral("oldsecret"));
+    QCOMPARE(f.form->ftppassword->echoMode(), QLineEdit::Password);
+    QCOMPARE(f.form->ftpport->text(), QStringLiteral("21"));
+    QVERIFY(f.form->CheckBox1->isChecked());
+    QCOMPARE(f.form->PageControl1->currentWidget(), f.form->TabSheet1);
+    QVERIFY(f.prompts.errors.isEmpty());
+
+    // A theme that cannot be painted is reported but does not stop the start.
+    Fixture bad({ { "Bad", "#ZZ0000", "", "", "", "", "", "", "" } });
+    QVERIFY(bad.form->FormCreate());
+    QCOMPARE(bad.prompts.errors, QStringList { "'ZZ' is not a valid hexadecimal number" });
+}
+
+void TestSetupForm::formCreateWithoutThemeFile()
+{
+    Fixture f;
+    QVERIFY(QFile::remove(f.themeFile()));
+    QSignalSpy quick(f.form.get(), &TSetupForm::quickThemesChanged);
+    QVERIFY(!f.form->FormCreate());
+    QCOMPARE(f.prompts.errors, QStringList { "Error loading Pelorix Theme file" });
+    QCOMPARE(quick.count(), 0);
+    QCOMPARE(f.list.count(), 0);
+}
+
+void TestSetupForm::controlsByName()
+{
+    Fixture f;
+    QVERIFY(f.form->FormCreate());
+    const char* names[] = { "PageControl1", "TabSheet1", "TabSheet2", "TabSheet3", "TabSheet4",
+        "installpath", "loadpath", "savepath", "Button1", "Button2", "Button3", "Button4",
+        "Button5", "Button6", "Button7", "Button8", "Button9", "Button10", "ShellTreeView1",
+        "ListBox1", "title", "same", "down", "up", "textcolor1", "textcolor2", "textcolor3",
+        "textcolor4", "toprow", "Edit1", "Edit2", "Edit3", "Edit4", "Edit5", "Edit6", "Edit7",
+        "Edit8", "ColorDialog1", "ftpsite", "ftpuser", "ftppassword", "ftpport", "Image1",
+        "CheckBox1" };
+    for (const char* name : names) {
+        QVERIFY2(f.form->findChild<QObject*>(QLatin1StringView(name)), name);
+    }
+    QCOMPARE(f.form->PageControl1->count(), 4);
+    const QStringList pages { "Setup", "Themes", "FTP", "Default Options" };
+    for (int i = 0; i < 4; ++i) {
+        QCOMPARE(f.form->PageControl1->tabText(i), pages[i]);
+    }
+    QCOMPARE(f.form->Button10->text(), QStringLiteral("Set .CSV File Type"));
+    QCOMPARE(f.form->CheckBox1->text(), QStringLiteral("Trim Log Items"));
+    QVERIFY(!f.form->Image1->pixmap().isNull());
+    // Folders only, from the roots of the file system.
+    QVERIFY(!(f.form->folderModel()->filter() & QDir::Files));
+    QVERIFY(!f.form->ShellTreeView1->rootIndex().isValid());
+}
+
+void TestSetupForm::applyChangesOnlyItsPage_data()
+{
+    QTest::addColumn<QString>("button");
+    QTest::addColumn<QString>("stored");
+
+    // Fields: install|load|save|user|password|host|port|trim.
+    QTest::newRow("Setup page") << "Button8"
+                                << "/new/install|/new/load|/new/save|olduser|"
+                                   "oldsecret|old.example.net|21|1";
+    QTest::newRow("FTP page") << "Button7"
+                              << "<install>|/old/load|/old/save|newuser|new secret|"
+                                 "new.example.org|2121|1";
+    QTest::newRow("Default Options page") << "Button9"
+                                          << "<install>|/old/load|/old/save|"
+                                             "olduser|oldsecret|old.example.net|21|0";
+}
+
+void TestSetupForm::applyChangesOnlyItsPage()
+{
+    QFETCH(QString, button);
+    QFETCH(QString, stored);
+    Fixture f;
+    QVERIFY(f.form->FormCreate());
+    stored.replace(QStringLiteral("<install>"), f.dir.path());
+
+    // Every page has edits typed; only the pressed page's reach the settings.
+    f.form->installpath->setText(QStringLiteral("/new/install"));
+    f.form->loadpath->setText(QStringLiteral("/new/load"));
+    f.form->savepath->setText(QStringLiteral("/new/save"));
+    f.form->ftpuser->setText(QStringLiteral("newuser"));
+    f.form->ftppassword->setText(QStringLiteral("new secret"));
+    f.form->ftpsite->setText(QStringLiteral("new.example.org"));
+    f.form->ftpport->setText(QStringLiteral("2121"));
+    f.form->CheckBox1->setChecked(false);
+
+    f.form->findChild<QPushButton*>(button)->click();
+    QVERIFY2(f.prompts.errors.isEmpty(), qPrintable(f.prompts.errors.join(u'\n')));
+    QCOMPARE(describe(storedSettings()), stored);
+    QCOMPARE(describe(f.rec), stored);
+}
+
+void TestSetupForm::trimLogItems()
+{
+    Fixture f;
+    QVERIFY(f.form->FormCreate());
+    f.form->CheckBox1->setChecked(false);
+    f.form->Button9Click();
+    QCOMPARE(storedSettings().trimLog, 0);
+    f.form->CheckBox1->setChecked(true);
+    f.form->Button9Click();
+    QCOMPARE(storedSettings().trimLog, 1);
+    QCOMPARE(f.rec.trimLog, 1);
+}
+
+void TestSetupForm::ftpPortRefused_data()
+{
+    QTest::addColumn<QString>("port");
+    QTest::newRow("empty") << "";
+    QTest::newRow("zero") << "0";
+    QTest::newRow("above 65535") << "65536";
+    QTest::newRow("negative") << "-21";
+    QTest::newRow("fraction") << "21.5";
+    QTest::newRow("not a number") << "ftp";
+    QTest::newRow("beyond 32 bits") << "99999999999";
+}
+
+void TestSetupForm::ftpPortRefused()
+{
+    QFETCH(QString, port);
+    Fixture f;
+    QVERIFY(f.form->FormCreate());
+    const InstallRec before = f.rec;
+    f.form->ftpuser->setText(QStringLiteral("newuser"));
+    f.form->ftpport->setText(port);
+    f.form->Button7Click();
+    QCOMPARE(f.prompts.errors,
+        QStringList { QStringLiteral("FTP Port must be a whole number from 1 to 65535.") });
+    QVERIFY(!QFile::exists(settingsStorePath()));
+    QVERIFY(sameRecord(f.rec, before));
+
+    // The edge values are taken.
+    for (const char* good : { "1", "65535" }) {
+        f.form->ftpport->setText(QLatin1StringView(good));
+        f.form->Button7Click();
+        QCOMPARE(QString::number(storedSettings().ftpPort), QLatin1StringView(good));
+    }
+    QCOMPARE(f.prompts.errors.size(), 1);
+}
+
+void TestSetupForm::setPath()
+{
+    Fixture f;
+    QVERIFY(f.form->FormCreate());
+    QTemporaryDir folder;
+    const QModelIndex index = f.form->folderModel()->index(folder.path());
+    QVERIFY(index.isValid());
+
+    // Nothing selected: each edit is emptied.
+    for (auto [click, edit] : { std::pair(&TSetupForm::Button1Click, f.form->installpath),
+             std::pair(&TSetupForm::Button2Click, f.form->loadpath),
+             std::pair(&TSetupForm::Button3Click, f.form->savepath) }) {
+        QVERIFY(!edit->text().isEmpty());
+        (f.form.get()->*click)();
+        QCOMPARE(edit->text(), QString());
+    }
+
+    f.form->ShellTreeView1->selectionModel()->select(
+        index, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    for (auto [click, edit] : { std::pair(&TSetupForm::Button1Click, f.form->installpath),
+             std::pair(&TSetupForm::Button2Click, f.form->loadpath),
+             std::pair(&TSetupForm::Button3Click, f.form->savepath) }) {
+        (f.form.get()->*click)();
+        QCOMPARE(edit->text(), QDir::toNativeSeparators(folder.path()));
+    }
+
+    // Set Path alone stores nothing; Apply stores what the edits show.
+    QVERIFY(!QFile::exists(settingsStorePath()));
+    f.form->Button8Click();
+    QCOMPARE(storedSettings().saveFolder, QDir::toNativeSeparators(folder.path()));
+}
+
+void TestSetupForm::listBox1ClickInvalidColour()
+{
+    const QStringList bad { "Bad", "#FFFFFF", "#00FF00", "#GG0000", "#0000FF", "", "", "", "" };
+    Fixture f({ themeLines(0), bad });
+    QVERIFY(f.form->FormCreate());
+    const QList<QLineEdit*> boxes = f.boxes();
+
+    // Clicked with the mouse: shown once, so the error shows once.
+    f.form->show();
+    f.form->PageControl1->setCurrentWidget(f.form->TabSheet2);
+    QListWidget* list = f.form->ListBox1;
+    const QPoint entry1 = list->visualItemRect(list->item(1)).center();
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, entry1);
+    QCOMPARE(list->currentRow(), 1);
+    QCOMPARE(f.prompts.errors, QStringList { "'GG' is not a valid hexadecimal number" });
+    QCOMPARE(f.edits(), bad);
+    QCOMPARE(boxColor(boxes[0]), QColor(Qt::white));
+    QCOMPARE(boxColor(boxes[1]), QColor(Qt::green));
+    // From the bad colour on, the boxes keep the colours of the theme shown before.
+    for (int i = 2; i < 8; ++i) {
+        QCOMPARE(boxColor(boxes[i]), colorOf(themeLines(0)[i + 1]));
+    }
+
+    // A click on the entry already shown shows it again and drops what was typed.
+    f.form->title->setText(QStringLiteral("typed"));
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, entry1);
+    QCOMPARE(f.edits(), bad);
+    QCOMPARE(f.prompts.errors.size(), 2);
+}
+
+void TestSetupForm::colourDialog()
+{
+    Fixture f;
+    QVERIFY(f.form->FormCreate());
+    QColorDialog* dialog = f.form->ColorDialog1;
+    QVERIFY(dialog->testOption(QColorDialog::DontUseNativeDialog));
+    QList<QColor> openedWith;
+    auto answer = [&](const QColor& pick, bool ok) {
+        QTimer::singleShot(0, dialog, [&, pick, ok] {
+            QVERIFY(dialog->isVisible());
+            openedWith.append(dialog->currentColor());
+            dialog->setCurrentColor(pick);
+            ok ? dialog->accept() : dialog->reject();
+        });
+    };
+    const QColor sameBefore = boxColor(f.form->Edit1);
+
+    answer(Qt::red, false);
+    f.form->Edit1Click();
+    QCOMPARE(f.form->same->text(), themeLines(0)[1]);
+    QCOMPARE(boxColor(f.form->Edit1), sameBefore);
+
+    answer(Qt::white, true);
+    f.form->Edit1Click();
+    QCOMPARE(f.form->same->text(), QStringLiteral("#FFFFFF"));
+    QCOMPARE(boxColor(f.form->Edit1), QColor(Qt::white));
+
+    // A click on a box opens the dialog too; red is written red first.
+    f.form->show();
+    answer(QColor(255, 128, 0), true);
+    QTest::mouseClick(f.form->Edit8, Qt::LeftButton);
+    QCOMPARE(f.form->toprow->text(), QStringLiteral("#FF8000"));
+    QCOMPARE(boxColor(f.form->Edit8), QColor(255, 128, 0));
+
+    // Black at first, then the colour last taken with OK, never the box's own colour.
+    QCOMPARE(openedWith, (QList<QColor> { Qt::black, Qt::black, Qt::white }));
+    // Picking changes the edits only; the theme waits for Apply Changes.
+    QCOMPARE(f.list.at(0)[1], themeLines(0)[1]);
+    QCOMPARE(readBytes(f.themeFile()), fileOf({ themeLines(0), themeLines(1) }));
+}
+
+void TestSetupForm::themeSequences_data()
+{
+    QTest::addColumn<QStringList>("steps");
+    QTest::addColumn<QList<QStringList>>("file");
+    QTest::addColumn<QStringList>("editsAfter");
+
+    const QStringList t0 = themeLines(0);
+    const QStringList t1 = themeLines(1);
+    const QStringList t2 = themeLines(2);
+    QTest::newRow("edit the selected theme") << QStringList { "select 1", "edit", "apply" }
+                                             << QList<QStringList> { t0, editedLines, t2 } << t0;
+    QTest::newRow("add, apply without selecting the new entry")
+        << QStringList { "add", "edit", "apply" }
+        << QList<QStringList> { editedLines, t1, t2, newThemeLines } << editedLines;
+    QTest::newRow("delete, apply: the edits of the deleted theme are not stored")
+        << QStringList { "select 1", "edit", "delete", "apply" } << QList<QStringList> { t0, t2 }
+        << t0;
+    QTest::newRow("delete the first theme twice") << QStringList { "delete", "select 0", "delete",
+        "apply" } << QList<QStringList> { t2 } << t2;
+    QTest::newRow("delete with none selected removes nothing") << QStringList { "delete", "delete",
+        "edit", "apply" } << QList<QStringList> { t1, t2 } << t1;
+    QTest::newRow("add twice then select and edit the new entry")
+        << QStringList { "add", "add", "select 4", "edit", "apply" }
+        << QList<QStringList> { t0, t1, t2, newThemeLines, editedLines } << t0;
+    QTest::newRow("two applies in a row") << QStringList { "select 2", "edit", "apply", "apply" }
+                                          << QList<QStringList> { t0, t1, editedLines } << t0;
+}
+
+void TestSetupForm::themeSequences()
+{
+    QFETCH(QStringList, steps);
+    QFETCH(QList<QStringList>, file);
+    QFETCH(QStringList, editsAfter);
+    Fixture f({ themeLines(0), themeLines(1), themeLines(2) });
+    QVERIFY(f.form->FormCreate());
+    QSignalSpy quick(f.form.get(), &TSetupForm::quickThemesChanged);
+    QSignalSpy fatal(f.form.get(), &TSetupForm::fatalThemeError);
+    int applies = 0;
+
+    for (const QString& step : steps) {
+        if (step.startsWith(QStringLiteral("select "))) {
+            f.select(step.mid(7).toInt());
+        } else if (step == QStringLiteral("edit")) {
+            f.setEdits(editedLines);
+        } else if (step == QStringLiteral("add")) {
+            const int row = f.form->ListBox1->currentRow();
+            const QStringList shown = f.edits();
+            f.form->Button4Click();
+            QCOMPARE(f.titles().last(), QStringLiteral("- New Theme -"));
+            QCOMPARE(f.form->ListBox1->currentRow(), row);
+            QCOMPARE(f.edits(), shown);
+        } else if (step == QStringLiteral("delete")) {
+            const QStringList shown = f.edits();
+            f.form->Button5Click();
+            QVERIFY(f.form->ListBox1->selectedItems().isEmpty());
+            QCOMPARE(f.edits(), shown);
+        } else if (step == QStringLiteral("apply")) {
+            f.form->Button6Click();
+            ++applies;
+        }
+        // Until Apply Changes the file stays as it was.
+        if (applies == 0) {
+            QCOMPARE(
+                readBytes(f.themeFile()), fileOf({ themeLines(0), themeLines(1), themeLines(2) }));
+        }
+    }
+
+    QVERIFY2(f.prompts.errors.isEmpty(), qPrintable(f.prompts.errors.join(u'\n')));
+    QCOMPARE(readBytes(f.themeFile()), fileOf(file));
+    QStringList titles;
+    for (const QStringList& theme : file) {
+        titles.append(theme[0]);
+    }
+    QCOMPARE(f.list.titles(), titles);
+    QCOMPARE(f.titles(), titles);
+    // After Apply Changes the first entry is selected and shown.
+    QCOMPARE(f.form->ListBox1->currentRow(), 0);
+    QCOMPARE(f.edits(), editsAfter);
+    QCOMPARE(quick.count(), applies);
+    QCOMPARE(fatal.count(), 0);
+    QCOMPARE(
+        f.prompts.questions.size(), steps.count(QStringLiteral("add")) + steps.count("delete"));
+}
+
+void TestSetupForm::cancelledQuestionsChangeNothing()
+{
+    Fixture f;
+    QVERIFY(f.form->FormCreate());
+    f.prompts.defaultAnswer = false;
+    f.form->Button4Click();
+    f.form->Button5Click();
+    QCOMPARE(f.prompts.questions,
+        (QStringList { "Create a new Pelorix Theme?", "Delete selected Pelorix Theme?" }));
+    QCOMPARE(f.prompts.buttonsAsked,
+        (QList<Prompts::Buttons> { Prompts::Buttons::OkCancel, Prompts::Buttons::OkCancel }));
+    QCOMPARE(f.titles(), (QStringList { "Theme 0", "Theme 1" }));
+    QCOMPARE(f.form->ListBox1->currentRow(), 0);
+    QCOMPARE(f.list.count(), 2);
+}
+
+void TestSetupForm::failedThemeSaveLeavesFileAndList()
+{
+    Fixture f;
+    QVERIFY(f.form->FormCreate());
+    QSignalSpy quick(f.form.get(), &TSetupForm::quickThemesChanged);
+    QSignalSpy fatal(f.form.get(), &TSetupForm::fatalThemeError);
+    f.form->Button4Click();
+    f.setEdits(editedLines);
+
+    // The install folder was changed to one that does not exist: the theme file cannot be made.
+    const QString oldFolder = f.rec.installFolder;
+    f.rec.installFolder = f.dir.path() + QStringLiteral("/missing");
+    f.form->Button6Click();
+    QCOMPARE(f.prompts.errors.size(), 1);
+    QVERIFY2(f.prompts.errors[0].startsWith(QStringLiteral("Cannot create file")),
+        qPrintable(f.prompts.errors[0]));
+    QVERIFY(f.prompts.errors[0].contains(QDir::toNativeSeparators(f.rec.installFolder)));
+    QVERIFY(!QFileInfo::exists(themeFilePath(f.rec.installFolder)));
+    QCOMPARE(readBytes(themeFilePath(oldFolder)), fileOf({ themeLines(0), themeLines(1) }));
+
+    // The list keeps the added entry and the selected theme as it was; the edits stay typed.
+    QCOMPARE(f.list.titles(), (QStringList { "Theme 0", "Theme 1", "- New Theme -" }));
+    QCOMPARE(QStringList(f.list.at(0).begin(), f.list.at(0).end()), themeLines(0));
+    QCOMPARE(f.titles(), f.list.titles());
+    QCOMPARE(f.edits(), editedLines);
+    QCOMPARE(quick.count(), 0);
+    QCOMPARE(fatal.count(), 0);
+
+    // Back at the real folder the same press succeeds.
+    f.rec.installFolder = oldFolder;
+    f.form->Button6Click();
+    QCOMPARE(readBytes(f.themeFile()), fileOf({ editedLines, themeLines(1), newThemeLines }));
+    QCOMPARE(quick.count(), 1);
+}
+
+QTEST_MAIN(TestSetupForm)
+#include "tst_setupform.moc"
