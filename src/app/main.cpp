@@ -1,8 +1,14 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+#include "app/instanceguard.h"
 #include "app/mainwindow.h"
+#include "app/scaletoscreen.h"
 #include "core/version.h"
+#include "help/pelorixabout.h"
+#include "help/pelorixhelp.h"
+#include "setup/setupform.h"
 
 #include <QApplication>
+#include <QMessageBox>
 #include <unistd.h>
 
 int main(int argc, char* argv[])
@@ -16,11 +22,36 @@ int main(int argc, char* argv[])
     QApplication::setApplicationName(QStringLiteral("pelorix2"));
     QApplication::setApplicationVersion(pelorix::versionText);
 
-    pelorix::TForm1 form(QApplication::arguments().mid(1));
-    // Without its themes the program cannot write a report: it ends before its window shows.
-    if (!form.loadThemesAtStart()) {
+    pelorix::InstanceGuard guard;
+    try {
+        if (guard.AlreadyRunning(QStringLiteral("{53F0DF5B-B69D-40B7-9B2C-A9E515CCFC80}"),
+                QStringLiteral("TForm1"), true)) {
+            return 0;
+        }
+    } catch (const pelorix::Error& e) {
+        QMessageBox::critical(nullptr, pelorix::applicationTitle, e.text());
         return 1;
     }
+
+    pelorix::TForm1 form(guard.parameters());
+    pelorix::TPelorixAbout about(&form);
+    pelorix::TSetupForm setup(form.themeList(), pelorix::installrec, form.prompts(), &form);
+    setup.setScaleToScreen(&pelorix::ScaleToScreen);
+    QObject::connect(
+        &setup, &pelorix::TSetupForm::quickThemesChanged, &form, &pelorix::TForm1::fillQuickThemes);
+    QObject::connect(
+        &setup, &pelorix::TSetupForm::fatalThemeError, &app, [] { QCoreApplication::exit(1); });
+    // Without its themes the program cannot write a report: it ends before its window shows.
+    if (!setup.FormCreate()) {
+        return 1;
+    }
+    form.selectFirstQuickTheme();
+    // The help viewer holds a browser, which takes a moment to start: it is made on first use.
+    form.setWindows(
+        &setup, [&form]() -> QWidget* { return new pelorix::TPelorixHelp(&form); }, &about);
+    QObject::connect(
+        &guard, &pelorix::InstanceGuard::handOffReceived, &form, &pelorix::TForm1::WMCopyData);
+
     form.showMaximized();
     return app.exec();
 }

@@ -1,17 +1,24 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "app/mainwindow.h"
 
+#include "app/filemenuhandler.h"
+#include "app/instanceguard.h"
 #include "app/messageprompts.h"
 #include "app/progressrunner.h"
 #include "app/scaletoscreen.h"
+#include "app/sortdialog.h"
 #include "app/workbookview.h"
 #include "core/settings.h"
 #include "core/version.h"
 #include "report/trendreport.h"
+#include "setup/setupform.h"
+#include "workbook/autowidth.h"
 #include "workbook/logimport.h"
+#include "workbook/sheetcommands.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>
+#include <QCoreApplication>
 #include <QDesktopServices>
 #include <QDir>
 #include <QDragEnterEvent>
@@ -26,6 +33,7 @@
 #include <QMenuBar>
 #include <QMimeData>
 #include <QPushButton>
+#include <QShowEvent>
 #include <QStackedLayout>
 #include <QStyle>
 #include <QToolButton>
@@ -58,6 +66,7 @@ QAction* namedAction(QMenu* menu, const QString& caption, const char* name)
 TForm1::TForm1(const QStringList& parameters, std::unique_ptr<Prompts> prompts, QWidget* parent)
     : QMainWindow(parent)
     , m_prompts(prompts ? std::move(prompts) : std::make_unique<MessagePrompts>(this))
+    , m_parameters(parameters)
 {
     setObjectName(QStringLiteral("Form1"));
     setWindowTitle(applicationTitle);
@@ -65,6 +74,23 @@ TForm1::TForm1(const QStringList& parameters, std::unique_ptr<Prompts> prompts, 
     buildMenus();
     buildPopupMenu();
     buildBrowserMenu();
+    OpenDialog1 = named(new QFileDialog(this), "OpenDialog1");
+    OpenDialog1->setOption(QFileDialog::DontUseNativeDialog);
+    OpenDialog1->setFileMode(QFileDialog::ExistingFile);
+    OpenDialog1->setNameFilters({ QStringLiteral("CSV File (*.CSV *.csv)"),
+        QStringLiteral("LOG File (*.LOG *.log)"), QStringLiteral("XLS File (*.XLS *.xls)") });
+    fmh = named(new TFileMenuHandler(*m_prompts, this), "fmh");
+    fmh->setIniFileName(QStringLiteral("Options.ini"));
+    fmh->setFileMenu(File1);
+    fmh->setOpenDialog(OpenDialog1);
+    fmh->setMaxList(8);
+    fmh->setNotFoundString(QStringLiteral("File %s not found."));
+    fmh->setOnOpen([this](const QString& path) { return fmhOpen(path); });
+    fmh->setAddShortcut(false);
+    fmh->setNewItemImageIndex(-1);
+    fmh->setEnableMenuList(true);
+    fmh->setMoveToTop(true);
+    fmh->setParamCountLook(1);
     SaveDialog1 = named(new QFileDialog(this), "SaveDialog1");
     SaveDialog1->setAcceptMode(QFileDialog::AcceptSave);
     SaveDialog1->setOption(QFileDialog::DontUseNativeDialog);
@@ -118,7 +144,7 @@ void TForm1::buildWindow()
     GroupBox3 = named(new QGroupBox(QStringLiteral("Opened Log Files")), "GroupBox3");
     auto* bookLayout = new QVBoxLayout(GroupBox3);
     bookLayout->setContentsMargins(4, 4, 4, 4);
-    F1Book1 = named(new WorkbookView(m_book), "F1Book1");
+    F1Book1 = named(new WorkbookView(m_book, &m_history), "F1Book1");
     QFont gridFont = F1Book1->font();
     gridFont.setBold(false);
     F1Book1->setFont(gridFont);
@@ -198,7 +224,10 @@ void TForm1::buildMenus()
     AboutPelorix1 = namedAction(Help1, QStringLiteral("&About Pelorix"), "AboutPelorix1");
 
     connect(Open1, &QAction::triggered, this, &TForm1::Open1Click);
+    connect(Setup1, &QAction::triggered, this, &TForm1::Setup1Click);
     connect(Exit1, &QAction::triggered, this, &TForm1::Exit1Click);
+    connect(Help2, &QAction::triggered, this, &TForm1::Help2Click);
+    connect(AboutPelorix1, &QAction::triggered, this, &TForm1::AboutPelorix1Click);
 }
 
 void TForm1::buildPopupMenu()
@@ -239,6 +268,54 @@ void TForm1::buildPopupMenu()
         namedAction(PopupMenu1, QString::fromLatin1(item.caption), item.name)
             ->setEnabled(item.enabled);
     }
+    PopupMenu1->addSeparator();
+    Undo1 = m_history.group().createUndoAction(this, QStringLiteral("&Undo"));
+    Undo1->setObjectName(QStringLiteral("Undo1"));
+    Undo1->setShortcuts(QKeySequence::Undo);
+    Redo1 = m_history.group().createRedoAction(this, QStringLiteral("Re&do"));
+    Redo1->setObjectName(QStringLiteral("Redo1"));
+    Redo1->setShortcuts(
+        { QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z), QKeySequence(Qt::CTRL | Qt::Key_Y) });
+    PopupMenu1->addAction(Undo1);
+    PopupMenu1->addAction(Redo1);
+    addAction(Undo1);
+    addAction(Redo1);
+
+    struct Handler {
+        const char* name;
+        void (TForm1::*slot)();
+    };
+    const Handler handlers[] = {
+        { "DeleteColumn1", &TForm1::DeleteColumn1Click },
+        { "DeleteRow1", &TForm1::DeleteRow1Click },
+        { "SwapColumns1", &TForm1::SwapColumns1Click },
+        { "Paste1", &TForm1::Paste1Click },
+        { "DeleteSelected1", &TForm1::DeleteSelected1Click },
+        { "DeleteSheet1", &TForm1::DeleteSheet1Click },
+        { "SortFormbythiscolumn1", &TForm1::SortFormbythiscolumn1Click },
+        { "Sortthiscolumnonly1", &TForm1::Sortthiscolumnonly1Click },
+        { "SortallFormValues1", &TForm1::SortallFormValues1Click },
+        { "C1", &TForm1::C1Click },
+        { "ClearSheet1", &TForm1::ClearSheet1Click },
+        { "UpdateAutoWidths1", &TForm1::UpdateAutoWidths1Click },
+        { "ConvertTemp1", &TForm1::ConvertTemp1Click },
+    };
+    for (const Handler& h : handlers) {
+        QAction* action = PopupMenu1->findChild<QAction*>(QString::fromLatin1(h.name));
+        connect(action, &QAction::triggered, this, h.slot);
+    }
+    // Copy, paste and delete also work from the keyboard while the grid has the focus.
+    const std::pair<const char*, QKeySequence> keys[] = {
+        { "SwapColumns1", QKeySequence::Copy },
+        { "Paste1", QKeySequence::Paste },
+        { "DeleteSelected1", QKeySequence::Delete },
+    };
+    for (const auto& [name, key] : keys) {
+        QAction* action = PopupMenu1->findChild<QAction*>(QString::fromLatin1(name));
+        action->setShortcut(key);
+        action->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+        F1Book1->addAction(action);
+    }
     connect(F1Book1, &WorkbookView::menuRequested, this,
         [this](const QPoint& pos) { PopupMenu1->popup(pos); });
     connect(PopupMenu1->findChild<QAction*>(QStringLiteral("ConverttoHTML1")), &QAction::triggered,
@@ -272,6 +349,7 @@ void TForm1::FormCreate(const QStringList& parameters)
     if (!loaded) {
         return;
     }
+    fmh->setIniFolder(installrec.installFolder + QLatin1Char('/'));
     setWindowTitle(windowTitle() + QLatin1Char(' ') + versionText);
     m_book.setSheet(1);
     m_book.setSheetTitle(1, QStringLiteral("BLANK Sheet 1"));
@@ -353,7 +431,7 @@ void TForm1::OnParameter(const QString& text)
         m_playRequest = true;
         return;
     }
-    // The recent-files list takes the path here once it exists.
+    fmh->add(text);
     OpenLogFile(text);
 }
 
@@ -372,6 +450,7 @@ void TForm1::dropFiles(const QStringList& paths)
     const QString suffix = QFileInfo(path).suffix();
     if (suffix.compare(QLatin1String("CSV"), Qt::CaseInsensitive) == 0
         || suffix.compare(QLatin1String("LOG"), Qt::CaseInsensitive) == 0) {
+        fmh->add(path);
         fmhOpen(path);
     }
 }
@@ -394,33 +473,29 @@ QWebEngineView* TForm1::browser()
     return WebBrowser1;
 }
 
-bool TForm1::loadThemesAtStart()
-{
-    try {
-        m_themes.load(themeFilePath(installrec.installFolder));
-    } catch (const Error&) {
-        m_prompts->error(QStringLiteral("Error loading Pelorix Theme file"));
-        return false;
-    }
-    fillQuickThemes();
-    listbox1->setCurrentRow(0);
-    CurrentTheme = m_themes.at(0);
-    return true;
-}
-
 void TForm1::fillQuickThemes()
 {
     const QSignalBlocker block(listbox1);
     listbox1->clear();
+    m_quickThemes = m_themes.themes();
     listbox1->addItems(m_themes.titles());
     listbox1->setCurrentRow(-1);
+}
+
+void TForm1::selectFirstQuickTheme()
+{
+    const QSignalBlocker block(listbox1);
+    listbox1->setCurrentRow(0);
+    if (!m_quickThemes.empty()) {
+        CurrentTheme = m_quickThemes.front();
+    }
 }
 
 void TForm1::listbox1Click()
 {
     const int row = listbox1->currentRow();
-    if (row >= 0 && row < m_themes.count()) {
-        CurrentTheme = m_themes.at(row);
+    if (row >= 0 && row < int(m_quickThemes.size())) {
+        CurrentTheme = m_quickThemes[std::size_t(row)];
     }
 }
 
@@ -451,6 +526,7 @@ void TForm1::ConverttoHTML1Click()
     const ReportColors colors = CheckBox2->isChecked() ? DisabledColors : CurrentTheme;
     const ReportOptions options { Edit1->text(), CheckBox1->isChecked() };
     const Worksheet& sheet = m_book.active();
+    sheet.LastRow(); // fills the sheet's cached extent here, not on the writer's thread
 
     bool written = false;
     m_busy = true;
@@ -504,19 +580,98 @@ void TForm1::Show1Click()
 
 void TForm1::Open1Click()
 {
-    const QString path = QFileDialog::getOpenFileName(
-        this, QStringLiteral("Open"), installrec.loadFolder, openFilter);
-    if (path.isEmpty()) {
-        return;
+    OpenDialog1->setDirectory(installrec.loadFolder);
+    fmh->Open();
+}
+
+void TForm1::setWindows(TSetupForm* setup, std::function<QWidget*()> makeHelp, QWidget* about)
+{
+    m_setup = setup;
+    m_makeHelp = std::move(makeHelp);
+    m_about = about;
+}
+
+void TForm1::Setup1Click()
+{
+    if (m_setup) {
+        m_setup->show();
+        m_setup->raise();
+        m_setup->activateWindow();
     }
-    if (!QFileInfo::exists(path)) {
-        m_prompts->error(QStringLiteral("File %1 not found.").arg(path));
-        return;
+}
+
+void TForm1::Help2Click()
+{
+    if (!m_help && m_makeHelp) {
+        m_help = m_makeHelp();
     }
-    fmhOpen(path);
+    if (m_help) {
+        m_help->showMaximized();
+        m_help->raise();
+    }
+}
+
+void TForm1::AboutPelorix1Click()
+{
+    if (m_about) {
+        m_about->show();
+        m_about->raise();
+    }
+}
+
+void TForm1::WMCopyData(const QByteArray& record)
+{
+    if (isMinimized()) {
+        showNormal();
+    }
+    raise();
+    activateWindow();
+    reportErrors(*m_prompts, [&] {
+        InstanceGuard::HandleHandOff(record, [this](const QString& p) { OnParameter(p); });
+    });
 }
 
 void TForm1::Exit1Click() { close(); }
+
+void TForm1::DeleteColumn1Click() { deleteColumn(m_book, *m_prompts, m_history.activeStack()); }
+
+void TForm1::DeleteRow1Click() { deleteRow(m_book, *m_prompts, m_history.activeStack()); }
+
+void TForm1::SwapColumns1Click() { copySelected(m_book); }
+
+void TForm1::Paste1Click() { pasteClipboard(m_book, m_history.activeStack()); }
+
+void TForm1::DeleteSelected1Click() { deleteSelected(m_book, *m_prompts, m_history.activeStack()); }
+
+void TForm1::DeleteSheet1Click() { deleteSheet(m_book); }
+
+void TForm1::SortFormbythiscolumn1Click()
+{
+    SortDialog dialog(m_book, m_history.activeStack(), this);
+    dialog.runSort();
+}
+
+void TForm1::Sortthiscolumnonly1Click()
+{
+    sortThisColumnOnly(m_book, *m_prompts, m_history.activeStack());
+}
+
+void TForm1::SortallFormValues1Click()
+{
+    sortAllFormValues(m_book, *m_prompts, m_history.activeStack());
+}
+
+void TForm1::C1Click() { closeSheet(m_book, *m_prompts); }
+
+void TForm1::ClearSheet1Click() { clearSheet(m_book, *m_prompts, m_history.activeStack()); }
+
+void TForm1::UpdateAutoWidths1Click()
+{
+    reportErrors(*m_prompts,
+        [this] { UpdateAutoWidths(m_book.active(), installrec.installFolder, *m_prompts); });
+}
+
+void TForm1::ConvertTemp1Click() { convertTemp(m_book, m_history.activeStack()); }
 
 void TForm1::Timer1Timer()
 {
@@ -557,7 +712,17 @@ void TForm1::closeEvent(QCloseEvent* event)
         event->ignore();
         return;
     }
+    fmh->End();
     QMainWindow::closeEvent(event);
+}
+
+void TForm1::showEvent(QShowEvent* event)
+{
+    QMainWindow::showEvent(event);
+    if (!m_started) {
+        m_started = true;
+        fmh->Start(QStringList { QCoreApplication::applicationFilePath() } + m_parameters);
+    }
 }
 
 } // namespace pelorix

@@ -4,10 +4,12 @@
 #include "core/prompts.h"
 #include "core/workbook.h"
 #include "setup/themestore.h"
+#include "workbook/sheetundo.h"
 
 #include <QMainWindow>
 #include <QStringList>
 #include <QTimer>
+#include <functional>
 #include <memory>
 
 class QAction;
@@ -25,6 +27,8 @@ class QWebEngineView;
 
 namespace pelorix {
 
+class TFileMenuHandler;
+class TSetupForm;
 class WorkbookView;
 
 /// The main window: the browser pane, the workbook grid, the command buttons, the report
@@ -39,6 +43,7 @@ public:
     ~TForm1() override;
 
     Workbook& book() { return m_book; }
+    SheetUndo& history() { return m_history; }
     Prompts& prompts() { return *m_prompts; }
     bool playRequest() const { return m_playRequest; }
 
@@ -53,13 +58,13 @@ public:
     void dropFiles(const QStringList& paths);
     /// The browser pane, made when first needed.
     QWebEngineView* browser();
-    /// Reads the theme file of the install folder into the theme list, fills "Quick Themes",
-    /// selects its first entry and makes the first theme current. Shows "Error loading
-    /// Pelorix Theme file" and answers false when the file cannot be read.
-    bool loadThemesAtStart();
     /// Refills "Quick Themes" from the theme list, with no entry selected.
     void fillQuickThemes();
+    /// Selects the first entry of "Quick Themes" and makes its theme current.
+    void selectFirstQuickTheme();
     ThemeList& themeList() { return m_themes; }
+    /// The windows the menus show, made at start-up after this one.
+    void setWindows(TSetupForm* setup, std::function<QWidget*()> makeHelp, QWidget* about);
 
     /// The theme the next report uses; only a click in "Quick Themes" changes it.
     Theme CurrentTheme;
@@ -94,7 +99,11 @@ public:
     QMenu* Help1;
     QAction* Help2;
     QAction* AboutPelorix1;
+    TFileMenuHandler* fmh;
+    QFileDialog* OpenDialog1;
     QMenu* PopupMenu1;
+    QAction* Undo1;
+    QAction* Redo1;
     QMenu* PopupMenu2;
     QAction* OpenHTML1;
     QAction* Hide1;
@@ -106,6 +115,24 @@ public:
 public slots:
     void Open1Click();
     void Exit1Click();
+    void DeleteColumn1Click();
+    void DeleteRow1Click();
+    void SwapColumns1Click();
+    void Paste1Click();
+    void DeleteSelected1Click();
+    void DeleteSheet1Click();
+    void SortFormbythiscolumn1Click();
+    void Sortthiscolumnonly1Click();
+    void SortallFormValues1Click();
+    void C1Click();
+    void ClearSheet1Click();
+    void UpdateAutoWidths1Click();
+    void ConvertTemp1Click();
+    void Setup1Click();
+    void Help2Click();
+    void AboutPelorix1Click();
+    /// A second start handed over its parameters: the window comes to the front and takes them.
+    void WMCopyData(const QByteArray& record);
     void listbox1Click();
     void ConverttoHTML1Click();
     void BitBtn2Click();
@@ -120,6 +147,7 @@ protected:
     void dragEnterEvent(QDragEnterEvent* event) override;
     void dropEvent(QDropEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
+    void showEvent(QShowEvent* event) override;
 
 private:
     void buildWindow();
@@ -130,8 +158,16 @@ private:
     void ensureTrailingBlankSheet();
 
     Workbook m_book;
+    SheetUndo m_history { m_book };
     std::unique_ptr<Prompts> m_prompts;
     ThemeList m_themes;
+    std::vector<Theme> m_quickThemes; // what "Quick Themes" shows, until it is refilled
+    QStringList m_parameters;
+    bool m_started = false;
+    TSetupForm* m_setup = nullptr;
+    std::function<QWidget*()> m_makeHelp;
+    QWidget* m_help = nullptr;
+    QWidget* m_about = nullptr;
     QWidget* m_browserPane = nullptr;
     QStackedLayout* m_browserStack = nullptr;
     bool m_playRequest = false;

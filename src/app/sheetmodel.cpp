@@ -2,14 +2,18 @@
 #include "app/sheetmodel.h"
 
 #include "core/numbers.h"
+#include "workbook/sheetcommands.h"
+#include "workbook/sheetundo.h"
 
 #include <algorithm>
 
 namespace pelorix {
 
-SheetModel::SheetModel(Worksheet& sheet, QObject* parent)
+SheetModel::SheetModel(Worksheet& sheet, Workbook* book, SheetUndo* undo, QObject* parent)
     : QAbstractTableModel(parent)
     , m_sheet(&sheet)
+    , m_book(book)
+    , m_undo(undo)
 {
     m_rows = std::max(m_sheet->LastRow() + spareRows, minRows);
     m_cols = std::max(m_sheet->usedCols() + spareCols, minCols);
@@ -80,7 +84,9 @@ bool SheetModel::setData(const QModelIndex& index, const QVariant& value, int ro
     const int row = index.row() + 1;
     const int col = index.column() + 1;
     const QString text = value.toString();
-    if (const auto number = wholeNumber(QStringView(text))) {
+    if (m_book && m_undo) {
+        m_undo->stackOf(*m_sheet).push(new EditCellCommand(*m_book, *m_sheet, row, col, text));
+    } else if (const auto number = wholeNumber(QStringView(text))) {
         m_sheet->setCellNumber(row, col, *number);
     } else {
         m_sheet->setCellText(row, col, text);

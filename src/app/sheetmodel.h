@@ -7,6 +7,8 @@
 
 namespace pelorix {
 
+class SheetUndo;
+
 /// Shows one sheet of the workbook to a QTableView, reading cells on demand (nothing is
 /// copied), with spare empty rows and columns below and right of the data for typing.
 class SheetModel : public QAbstractTableModel {
@@ -17,7 +19,9 @@ public:
     static constexpr int minRows = 200;
     static constexpr int minCols = 26;
 
-    explicit SheetModel(Worksheet& sheet, QObject* parent = nullptr);
+    /// With undo set, typed entries go onto the sheet's history so they can be taken back.
+    explicit SheetModel(Worksheet& sheet, Workbook* book = nullptr, SheetUndo* undo = nullptr,
+        QObject* parent = nullptr);
 
     Worksheet& sheet() const { return *m_sheet; }
     /// Re-reads the sheet after its cells changed in bulk.
@@ -34,6 +38,8 @@ private:
     void updateShape();
 
     Worksheet* m_sheet;
+    Workbook* m_book;
+    SheetUndo* m_undo;
     int m_rows = 0;
     int m_cols = 0;
 };

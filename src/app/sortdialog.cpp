@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "app/sortdialog.h"
 
+#include "workbook/sheetcommands.h"
+
 #include <QComboBox>
 #include <QDialogButtonBox>
 #include <QFormLayout>
@@ -12,9 +14,10 @@
 
 namespace pelorix {
 
-SortDialog::SortDialog(Workbook& workbook, QWidget* parent)
+SortDialog::SortDialog(Workbook& workbook, QUndoStack& undo, QWidget* parent)
     : QDialog(parent)
     , m_workbook(workbook)
+    , m_undo(undo)
     , m_key(new QComboBox)
     , m_ascending(new QRadioButton(QStringLiteral("&Ascending")))
     , m_descending(new QRadioButton(QStringLiteral("&Descending")))
@@ -62,8 +65,7 @@ SortDialog::SortDialog(Workbook& workbook, QWidget* parent)
 void SortDialog::apply()
 {
     const int key = m_col1 + m_key->currentIndex();
-    m_workbook.active().sortRows(m_row1, m_col1, m_row2, m_col2, key, !m_descending->isChecked());
-    m_workbook.notifyContentsChanged();
+    sortBlock(m_workbook, m_undo, m_row1, m_col1, m_row2, m_col2, key, !m_descending->isChecked());
 }
 
 bool SortDialog::runSort()

@@ -6,6 +6,7 @@
 #include <QDialog>
 
 class QComboBox;
+class QUndoStack;
 class QRadioButton;
 
 namespace pelorix {
@@ -15,7 +16,8 @@ namespace pelorix {
 class SortDialog : public QDialog {
     Q_OBJECT
 public:
-    SortDialog(Workbook& workbook, QWidget* parent = nullptr);
+    /// The sort goes onto undo, so it can be taken back.
+    SortDialog(Workbook& workbook, QUndoStack& undo, QWidget* parent = nullptr);
 
     /// Shows the dialog; on OK sorts and answers true.
     bool runSort();
@@ -31,6 +33,7 @@ public:
 
 private:
     Workbook& m_workbook;
+    QUndoStack& m_undo;
     QComboBox* m_key;
     QRadioButton* m_ascending;
     QRadioButton* m_descending;

@@ -19,9 +19,10 @@ SheetModel* modelOf(QTableView* table) { return static_cast<SheetModel*>(table->
 
 } // namespace
 
-WorkbookView::WorkbookView(Workbook& workbook, QWidget* parent)
+WorkbookView::WorkbookView(Workbook& workbook, SheetUndo* undo, QWidget* parent)
     : QWidget(parent)
     , m_workbook(workbook)
+    , m_undo(undo)
     , m_tabs(new QTabWidget(this))
 {
     auto* layout = new QVBoxLayout(this);
@@ -98,7 +99,7 @@ void WorkbookView::syncSheets()
 QTableView* WorkbookView::makeTable(Worksheet& sheet)
 {
     auto* table = new QTableView;
-    auto* model = new SheetModel(sheet, table);
+    auto* model = new SheetModel(sheet, &m_workbook, m_undo, table);
     table->setModel(model);
     table->setToolTip(QStringLiteral("Right Click for Options"));
     table->setContextMenuPolicy(Qt::CustomContextMenu);

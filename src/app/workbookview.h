@@ -12,6 +12,7 @@ class QTableView;
 namespace pelorix {
 
 class SheetModel;
+class SheetUndo;
 
 /// The grid of the main window: one tab per sheet, titled with its SheetTitle, each a table
 /// over the sheet's cells with the headings as column labels. Keeps the workbook's active
@@ -19,7 +20,8 @@ class SheetModel;
 class WorkbookView : public QWidget {
     Q_OBJECT
 public:
-    explicit WorkbookView(Workbook& workbook, QWidget* parent = nullptr);
+    /// Typed entries go onto undo's histories when it is given.
+    explicit WorkbookView(Workbook& workbook, SheetUndo* undo = nullptr, QWidget* parent = nullptr);
 
     /// The table that shows sheet (1-based).
     QTableView* tableOf(int sheet) const;
@@ -41,6 +43,7 @@ private:
     void selectionToSheet(QTableView* table);
 
     Workbook& m_workbook;
+    SheetUndo* m_undo;
     QTabWidget* m_tabs;
     std::vector<QTableView*> m_tables;
     bool m_applyingWidths = false;

@@ -6,6 +6,7 @@
 #include "core/screenscale.h"
 #include "core/settings.h"
 #include "scriptedprompts.h"
+#include "setup/setupform.h"
 #include "setup/themestore.h"
 
 #include <QAction>
@@ -26,6 +27,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
+#include <QUndoStack>
 #include <QWebEngineView>
 #include <unistd.h>
 
@@ -41,6 +43,7 @@ class TestMainWindow : public QObject {
     {
         auto prompts = std::make_unique<ScriptedPrompts>();
         m_prompts = prompts.get();
+        m_prompts->defaultAnswer = false; // tiny logs would meet the LS1m question
         auto form = std::make_unique<TForm1>(parameters, std::move(prompts));
         QCoreApplication::processEvents();
         return form;
@@ -310,13 +313,26 @@ private slots:
         }
         s.setSelection(1, 1, 3, 2);
         s.ActivateCell(1, 1);
-        SortDialog dialog(book);
+        QUndoStack undo;
+        SortDialog dialog(book, undo);
         dialog.descendingButton()->setChecked(true);
         dialog.apply();
         QCOMPARE(s.CellNumber(1, 1), 3.0);
         QCOMPARE(s.CellText(1, 2), QStringLiteral("row1"));
         QCOMPARE(s.CellNumber(3, 1), 1.0);
         QCOMPARE(s.CellText(3, 2), QStringLiteral("row2"));
+    }
+
+    // Loads the themes as start-up does: through the setup dialog, into "Quick Themes".
+    static bool loadThemes(TForm1& form)
+    {
+        TSetupForm setup(form.themeList(), installrec, form.prompts());
+        QObject::connect(&setup, &TSetupForm::quickThemesChanged, &form, &TForm1::fillQuickThemes);
+        if (!setup.FormCreate()) {
+            return false;
+        }
+        form.selectFirstQuickTheme();
+        return true;
     }
 
     void themeFile(const QByteArray& content)
@@ -340,7 +356,7 @@ private slots:
         themeFile("One\r\n#111111\r\n#222222\r\n#333333\r\n#444444\r\n#555555\r\n#666666\r\n#"
                   "777777\r\n#888888\r\nTwo\r\n#aaaaaa\r\n\r\n\r\n\r\n\r\n\r\n\r\n#bbbbbb\r\n");
         auto form = makeForm();
-        QVERIFY(form->loadThemesAtStart());
+        QVERIFY(loadThemes(*form));
         QCOMPARE(form->listbox1->count(), 2);
         QCOMPARE(form->listbox1->item(1)->text(), QStringLiteral("Two"));
         QCOMPARE(form->listbox1->currentRow(), 0);
@@ -359,7 +375,7 @@ private slots:
     void withoutAThemeFileTheProgramCannotStart()
     {
         auto form = makeForm();
-        QVERIFY(!form->loadThemesAtStart());
+        QVERIFY(!loadThemes(*form));
         QCOMPARE(m_prompts->errors, QStringList { "Error loading Pelorix Theme file" });
     }
 
@@ -369,7 +385,7 @@ private slots:
         QDir(m_tmp->path()).mkdir("reports");
         installrec.saveFolder = m_tmp->filePath("reports");
         auto form = makeForm();
-        QVERIFY(form->loadThemesAtStart());
+        QVERIFY(loadThemes(*form));
         QVERIFY(form->OpenLogFile(writeLog("run.1.csv", "RPM\n900\n950\n")));
         form->book().ActivateCell(2, 1);
         form->Edit1->setText("Pull <1>");
@@ -397,7 +413,7 @@ private slots:
         themeFile(QByteArray("T\r\n\r\n\r\n\r\n\r\n\r\n\r\n\r\n\r\n"));
         installrec.saveFolder = m_tmp->filePath("gone");
         auto form = makeForm();
-        QVERIFY(form->loadThemesAtStart());
+        QVERIFY(loadThemes(*form));
         QTimer::singleShot(0, form.get(), [&form] { form->SaveDialog1->reject(); });
         form->ConverttoHTML1Click();
         QCOMPARE(m_prompts->notices,
