@@ -136,7 +136,8 @@ void TFileMenuHandler::rebuildMenu()
     }
     if (!m_separator || !m_fileMenu->actions().contains(m_separator.data())) {
         if (!m_separator) {
-            m_separator = new QAction(QStringLiteral("-"), this);
+            // A "-" item is a separator line; a text on it would show as a section label.
+            m_separator = new QAction(this);
             m_separator->setSeparator(true);
         }
         m_fileMenu->addAction(m_separator);

@@ -143,7 +143,6 @@ private slots:
             QVERIFY(f.fmh.entries().isEmpty());
             QVERIFY(f.fmh.separator());
             QVERIFY(f.fmh.separator()->isSeparator());
-            QCOMPARE(f.fmh.separator()->text(), QStringLiteral("-"));
             QVERIFY(!f.fmh.separator()->isVisible());
             QVERIFY(f.items().isEmpty());
 

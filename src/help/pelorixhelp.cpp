@@ -1,0 +1,42 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "help/pelorixhelp.h"
+
+#include "core/settings.h"
+
+#include <QVBoxLayout>
+#include <QWebEngineSettings>
+#include <QWebEngineView>
+
+namespace pelorix {
+
+QUrl helpIndexUrl(const QString& installFolder)
+{
+    return QUrl::fromLocalFile(installFolder + QStringLiteral("/help/index.html"));
+}
+
+TPelorixHelp::TPelorixHelp(QWidget* parent)
+    : QWidget(parent, Qt::Window)
+    , WebBrowser1(new QWebEngineView(this))
+{
+    setObjectName(QStringLiteral("PelorixHelp"));
+    setWindowTitle(QStringLiteral("Kestrel Forge : Pelorix Help"));
+    resize(900, 650);
+    // Takes effect when the window is first shown.
+    setWindowState(Qt::WindowMaximized);
+
+    WebBrowser1->setObjectName(QStringLiteral("WebBrowser1"));
+    // The help pages are static: nothing in them may run or reach out.
+    QWebEngineSettings* s = WebBrowser1->settings();
+    s->setAttribute(QWebEngineSettings::JavascriptEnabled, false);
+    s->setAttribute(QWebEngineSettings::LocalContentCanAccessRemoteUrls, false);
+    s->setAttribute(QWebEngineSettings::PluginsEnabled, false);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(WebBrowser1);
+
+    FormCreate();
+}
+
+void TPelorixHelp::FormCreate() { WebBrowser1->load(helpIndexUrl(installrec.installFolder)); }
+
+} // namespace pelorix
