@@ -434,6 +434,37 @@ private slots:
         form->SpeedButton1Click(); // no report yet: nothing happens
     }
 
+    void gridCommandsAndTypedEditsCanBeTakenBack()
+    {
+        auto form = makeForm();
+        QVERIFY(form->OpenLogFile(writeLog("temps.csv", "RPM,ECT\n900,100\n950,0\n")));
+        Workbook& book = form->book();
+        book.ActivateCell(1, 2);
+        form->PopupMenu1->findChild<QAction*>("ConvertTemp1")->trigger();
+        QCOMPARE(book.CellNumber(1, 2), 212.0);
+        QCOMPARE(book.CellNumber(2, 2), 32.0);
+        QCOMPARE(book.CellNumber(1, 1), 900.0);
+
+        QTableView* table = form->F1Book1->tableOf(1);
+        table->model()->setData(table->model()->index(0, 0), "12:30", Qt::EditRole);
+        QCOMPARE(book.CellText(1, 1), QStringLiteral("12:30"));
+
+        QVERIFY(form->Undo1->isEnabled());
+        form->Undo1->trigger(); // the typed entry
+        QCOMPARE(book.CellNumber(1, 1), 900.0);
+        form->Undo1->trigger(); // Convert Temp
+        QCOMPARE(book.CellNumber(1, 2), 100.0);
+        QCOMPARE(table->model()->index(0, 1).data().toString(), QStringLiteral("100"));
+        form->Redo1->trigger();
+        QCOMPARE(book.CellNumber(2, 2), 32.0);
+
+        // A question answered with Cancel changes nothing and leaves nothing to undo.
+        m_prompts->answers = { false };
+        form->PopupMenu1->findChild<QAction*>("DeleteRow1")->trigger();
+        QCOMPARE(m_prompts->questions.last(), QStringLiteral("Delete Row ?"));
+        QCOMPARE(book.CellNumber(1, 2), 212.0);
+    }
+
     void scaledGeometry_data()
     {
         QTest::addColumn<QRect>("screen");
