@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "core/numbers.h"
 #include "scriptedprompts.h"
+#include "sheetfixtures.h"
 #include "workbook/logimport.h"
 #include "workbook/logreader.h"
 
@@ -23,42 +24,6 @@ QString dataPath(const QString& name)
     return qEnvironmentVariable("PELORIX_SOURCE_DIR") + QStringLiteral("/tests/workbook/data/")
         + name;
 }
-
-// Every non-empty cell as "row,col #number" or "row,col Ttext", column by column.
-QStringList cellList(const Worksheet& sheet)
-{
-    QStringList out;
-    for (int c = 1; c <= sheet.LastCol(); ++c) {
-        for (int r = 1; r <= sheet.LastRow(); ++r) {
-            const Cell cell = sheet.cell(r, c);
-            if (cell.isNumber()) {
-                out << QStringLiteral("%1,%2 #%3").arg(r).arg(c).arg(numberText(cell.number()));
-            } else if (cell.isText()) {
-                out << QStringLiteral("%1,%2 T%3").arg(r).arg(c).arg(sheet.textView(r, c));
-            }
-        }
-    }
-    return out;
-}
-
-QStringList headingList(const Worksheet& sheet)
-{
-    QStringList out;
-    for (int c = 1; c <= sheet.usedCols(); ++c) {
-        out << sheet.ColumnHeading(c);
-    }
-    return out;
-}
-
-QList<int> widthList(const Worksheet& sheet)
-{
-    QList<int> out;
-    for (int c = 1; c <= sheet.usedCols(); ++c) {
-        out << sheet.ColumnWidth(c);
-    }
-    return out;
-}
-
 void sameSheets(const Worksheet& a, const Worksheet& b)
 {
     QCOMPARE(a.LastRow(), b.LastRow());

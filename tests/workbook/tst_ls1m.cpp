@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "core/numbers.h"
 #include "scriptedprompts.h"
+#include "sheetfixtures.h"
 #include "workbook/logimport.h"
 #include "workbook/ls1m.h"
 
@@ -18,42 +19,6 @@ const QString version1 = QStringLiteral(
     "Possible LS1m CSV File Detected, Wish to Convert to a usable format? [version1]");
 const QString version2 = QStringLiteral(
     "Possible LS1m CSV File Detected, Wish to Convert to a usable format? [version2]");
-
-// Every non-empty cell as "row,col #number" or "row,col Ttext", column by column.
-QStringList cellList(const Worksheet& sheet)
-{
-    QStringList out;
-    for (int c = 1; c <= sheet.LastCol(); ++c) {
-        for (int r = 1; r <= sheet.LastRow(); ++r) {
-            const Cell cell = sheet.cell(r, c);
-            if (cell.isNumber()) {
-                out << QStringLiteral("%1,%2 #%3").arg(r).arg(c).arg(numberText(cell.number()));
-            } else if (cell.isText()) {
-                out << QStringLiteral("%1,%2 T%3").arg(r).arg(c).arg(sheet.textView(r, c));
-            }
-        }
-    }
-    return out;
-}
-
-QStringList headingList(const Worksheet& sheet)
-{
-    QStringList out;
-    for (int c = 1; c <= sheet.usedCols(); ++c) {
-        out << sheet.ColumnHeading(c);
-    }
-    return out;
-}
-
-QList<int> widthList(const Worksheet& sheet)
-{
-    QList<int> out;
-    for (int c = 1; c <= sheet.usedCols(); ++c) {
-        out << sheet.ColumnWidth(c);
-    }
-    return out;
-}
-
 const QByteArray version1Log = "Time,RPM,MAP,Gear\n"
                                "LS1m log,2024,,\n"
                                "Time,Engine Speed,Manifold,\n"

@@ -2,6 +2,7 @@
 #include "core/numbers.h"
 #include "core/workbook.h"
 #include "scriptedprompts.h"
+#include "sheetfixtures.h"
 #include "workbook/sheetcommands.h"
 #include "workbook/sheetundo.h"
 
@@ -16,41 +17,6 @@
 using namespace pelorix;
 
 namespace {
-
-// A sheet from rows of comma-separated fields: whole numbers become number cells, other
-// fields text cells, empty fields stay empty. Headings, when given, go on columns 1...
-Worksheet grid(const QStringList& rows, const QStringList& headings = {})
-{
-    Worksheet sheet;
-    for (int r = 0; r < rows.size(); ++r) {
-        const QStringList fields = rows[r].split(QLatin1Char(','));
-        for (int c = 0; c < fields.size(); ++c) {
-            if (const auto v = wholeNumber(QStringView(fields[c]))) {
-                sheet.setCellNumber(r + 1, c + 1, *v);
-            } else {
-                sheet.setCellText(r + 1, c + 1, fields[c]);
-            }
-        }
-    }
-    for (int c = 0; c < headings.size(); ++c) {
-        sheet.setColumnHeading(c + 1, headings[c]);
-    }
-    return sheet;
-}
-
-// The cells as the grid shows them, rows 1..LastRow by columns 1..LastCol.
-QStringList dump(const Worksheet& sheet)
-{
-    QStringList rows;
-    for (int r = 1; r <= sheet.LastRow(); ++r) {
-        QStringList fields;
-        for (int c = 1; c <= sheet.LastCol(); ++c) {
-            fields << sheet.CellText(r, c);
-        }
-        rows << fields.join(QLatin1Char(','));
-    }
-    return rows;
-}
 
 QStringList headings(const Worksheet& sheet, int count)
 {
