@@ -2,6 +2,7 @@
 #include "core/error.h"
 #include "core/inifile.h"
 #include "core/textfile.h"
+#include "testfiles.h"
 
 #include <QDir>
 #include <QFile>
@@ -15,32 +16,6 @@
 using namespace pelorix;
 
 namespace {
-
-void writeBytes(const QString& path, const QByteArray& bytes)
-{
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    QCOMPARE(file.write(bytes), bytes.size());
-}
-
-QByteArray readBytes(const QString& path)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        return "<missing>";
-    }
-    return file.readAll();
-}
-
-template <class Body> QString errorOf(Body&& body)
-{
-    try {
-        body();
-    } catch (const Error& e) {
-        return e.text();
-    }
-    return QStringLiteral("<no error>");
-}
 
 double channel(const QString& colour, int at)
 {

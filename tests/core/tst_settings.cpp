@@ -2,6 +2,7 @@
 #include "core/error.h"
 #include "core/secretbox.h"
 #include "core/settings.h"
+#include "testfiles.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -60,23 +61,6 @@ void removeTestFolder(const QString& path)
     // Test mode puts every standard folder under ~/.qttest; never touch anything else.
     QVERIFY(path.contains(QStringLiteral("/.qttest/")));
     QDir(path).removeRecursively();
-}
-
-void writeFile(const QString& path, const QByteArray& bytes)
-{
-    QVERIFY(QDir().mkpath(QFileInfo(path).absolutePath()));
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    QCOMPARE(file.write(bytes), bytes.size());
-}
-
-QByteArray readFile(const QString& path)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        return "<missing>";
-    }
-    return file.readAll();
 }
 
 } // namespace
@@ -387,10 +371,10 @@ void TestSettings::ensureInstallFolderSeedsFirstRun()
 {
     QTemporaryDir data;
     QVERIFY(data.isValid());
-    writeFile(data.filePath(QStringLiteral("pelorix.thm")), "Classic\r\n#FFFFFF\r\n");
-    writeFile(data.filePath(QStringLiteral("help/index.html")), "<p>help</p>");
-    writeFile(data.filePath(QStringLiteral("help/images/logo.png")), "PNG");
-    writeFile(data.filePath(QStringLiteral("samples/big.csv")), "a,b\n");
+    writeBytes(data.filePath(QStringLiteral("pelorix.thm")), "Classic\r\n#FFFFFF\r\n");
+    writeBytes(data.filePath(QStringLiteral("help/index.html")), "<p>help</p>");
+    writeBytes(data.filePath(QStringLiteral("help/images/logo.png")), "PNG");
+    writeBytes(data.filePath(QStringLiteral("samples/big.csv")), "a,b\n");
     QFile::setPermissions(data.filePath(QStringLiteral("pelorix.thm")), QFileDevice::ReadOwner);
     qputenv("PELORIX_DATA_DIR", data.path().toLocal8Bit());
 
@@ -398,9 +382,9 @@ void TestSettings::ensureInstallFolderSeedsFirstRun()
     ensureInstallFolder(rec);
     const QString folder = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
     QCOMPARE(rec.installFolder, folder);
-    QCOMPARE(readFile(folder + QStringLiteral("/pelorix.thm")), "Classic\r\n#FFFFFF\r\n");
-    QCOMPARE(readFile(folder + QStringLiteral("/help/index.html")), "<p>help</p>");
-    QCOMPARE(readFile(folder + QStringLiteral("/help/images/logo.png")), "PNG");
+    QCOMPARE(readBytes(folder + QStringLiteral("/pelorix.thm")), "Classic\r\n#FFFFFF\r\n");
+    QCOMPARE(readBytes(folder + QStringLiteral("/help/index.html")), "<p>help</p>");
+    QCOMPARE(readBytes(folder + QStringLiteral("/help/images/logo.png")), "PNG");
     QVERIFY(!QFile::exists(folder + QStringLiteral("/samples")));
     // The user's copy of the themes can be saved by the setup dialog.
     QVERIFY(QFile::permissions(folder + QStringLiteral("/pelorix.thm")) & QFileDevice::WriteOwner);
@@ -410,28 +394,28 @@ void TestSettings::ensureInstallFolderKeepsUserFiles()
 {
     QTemporaryDir data;
     QVERIFY(data.isValid());
-    writeFile(data.filePath(QStringLiteral("pelorix.thm")), "shipped");
-    writeFile(data.filePath(QStringLiteral("help/index.html")), "shipped help");
-    writeFile(data.filePath(QStringLiteral("help/new.html")), "new page");
+    writeBytes(data.filePath(QStringLiteral("pelorix.thm")), "shipped");
+    writeBytes(data.filePath(QStringLiteral("help/index.html")), "shipped help");
+    writeBytes(data.filePath(QStringLiteral("help/new.html")), "new page");
     qputenv("PELORIX_DATA_DIR", data.path().toLocal8Bit());
 
     const QString folder = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
-    writeFile(folder + QStringLiteral("/pelorix.thm"), "my themes");
-    writeFile(folder + QStringLiteral("/help/index.html"), "my notes");
+    writeBytes(folder + QStringLiteral("/pelorix.thm"), "my themes");
+    writeBytes(folder + QStringLiteral("/help/index.html"), "my notes");
 
     InstallRec rec;
     ensureInstallFolder(rec);
     QCOMPARE(rec.installFolder, folder);
-    QCOMPARE(readFile(folder + QStringLiteral("/pelorix.thm")), "my themes");
-    QCOMPARE(readFile(folder + QStringLiteral("/help/index.html")), "my notes");
-    QCOMPARE(readFile(folder + QStringLiteral("/help/new.html")), "new page");
+    QCOMPARE(readBytes(folder + QStringLiteral("/pelorix.thm")), "my themes");
+    QCOMPARE(readBytes(folder + QStringLiteral("/help/index.html")), "my notes");
+    QCOMPARE(readBytes(folder + QStringLiteral("/help/new.html")), "new page");
 }
 
 void TestSettings::ensureInstallFolderLeavesSetFolder()
 {
     QTemporaryDir data;
     QVERIFY(data.isValid());
-    writeFile(data.filePath(QStringLiteral("pelorix.thm")), "shipped");
+    writeBytes(data.filePath(QStringLiteral("pelorix.thm")), "shipped");
     qputenv("PELORIX_DATA_DIR", data.path().toLocal8Bit());
 
     InstallRec rec;

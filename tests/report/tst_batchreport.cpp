@@ -1,4 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+#include "testfiles.h"
+
 #include <QDir>
 #include <QFile>
 #include <QProcess>
@@ -8,24 +10,10 @@
 #include <QTest>
 #include <cerrno>
 
+using pelorix::readBytes;
+using pelorix::writeBytes;
+
 namespace {
-
-void writeBytes(const QString& path, const QByteArray& bytes)
-{
-    QVERIFY(QDir().mkpath(QFileInfo(path).path()));
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    QCOMPARE(file.write(bytes), bytes.size());
-}
-
-QByteArray readBytes(const QString& path)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        return "<missing>";
-    }
-    return file.readAll();
-}
 
 // Enough numeric rows that no LS1m conversion is offered.
 const QByteArray logText = "Time,Value,Note\r\n"

@@ -2,6 +2,7 @@
 #include "core/error.h"
 #include "core/workbook.h"
 #include "report/trendreport.h"
+#include "testfiles.h"
 
 #include <QDir>
 #include <QFile>
@@ -62,22 +63,6 @@ QByteArray table(const QList<QByteArray>& rows)
         bytes += r;
     }
     return bytes + "</table>\r\n";
-}
-
-QByteArray readBytes(const QString& path)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        return "<missing>";
-    }
-    return file.readAll();
-}
-
-void writeBytes(const QString& path, const QByteArray& bytes)
-{
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    QCOMPARE(file.write(bytes), bytes.size());
 }
 
 QByteArray reportOf(const Worksheet& sheet, const ReportColors& colors = labels,

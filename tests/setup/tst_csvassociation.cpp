@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "core/error.h"
 #include "setup/csvassociation.h"
+#include "testfiles.h"
 
 #include <QDir>
 #include <QFile>
@@ -12,33 +13,6 @@
 using namespace pelorix;
 
 namespace {
-
-void writeBytes(const QString& path, const QByteArray& bytes)
-{
-    QVERIFY(QDir().mkpath(QFileInfo(path).path()));
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    QCOMPARE(file.write(bytes), bytes.size());
-}
-
-QByteArray readBytes(const QString& path)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        return "<missing>";
-    }
-    return file.readAll();
-}
-
-QString errorOf(const QString& program)
-{
-    try {
-        registerCsvAssociation(program);
-    } catch (const Error& e) {
-        return e.text();
-    }
-    return QStringLiteral("<no error>");
-}
 
 QString desktopFile()
 {
@@ -226,7 +200,8 @@ void TestCsvAssociation::mimeappsKeepsOtherEntries()
 void TestCsvAssociation::unreadableMimeappsWritesNothing()
 {
     QVERIFY(QDir().mkpath(mimeappsFile()));
-    const QString text = errorOf(QStringLiteral("/usr/bin/pelorix2"));
+    const QString text
+        = errorOf([] { registerCsvAssociation(QStringLiteral("/usr/bin/pelorix2")); });
     QDir(mimeappsFile()).removeRecursively();
     QVERIFY2(text.startsWith(QStringLiteral("Cannot open file \"%1\": ")
                                  .arg(QDir::toNativeSeparators(mimeappsFile()))),

@@ -2,6 +2,7 @@
 #include "core/settings.h"
 #include "scriptedprompts.h"
 #include "setup/setupform.h"
+#include "testfiles.h"
 
 #include <QCheckBox>
 #include <QColorDialog>
@@ -43,22 +44,6 @@ QByteArray fileOf(const QList<QStringList>& themes)
         }
     }
     return bytes;
-}
-
-void writeBytes(const QString& path, const QByteArray& bytes)
-{
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    QCOMPARE(file.write(bytes), bytes.size());
-}
-
-QByteArray readBytes(const QString& path)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        return "<missing>";
-    }
-    return file.readAll();
 }
 
 QColor boxColor(const QLineEdit* box) { return box->palette().color(QPalette::Base); }

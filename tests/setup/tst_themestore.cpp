@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "core/error.h"
 #include "setup/themestore.h"
+#include "testfiles.h"
 
 #include <QDir>
 #include <QFile>
@@ -14,32 +15,6 @@
 using namespace pelorix;
 
 namespace {
-
-void writeBytes(const QString& path, const QByteArray& bytes)
-{
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    QCOMPARE(file.write(bytes), bytes.size());
-}
-
-QByteArray readBytes(const QString& path)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        return "<missing>";
-    }
-    return file.readAll();
-}
-
-template <class Body> QString errorOf(Body&& body)
-{
-    try {
-        body();
-    } catch (const Error& e) {
-        return e.text();
-    }
-    return QStringLiteral("<no error>");
-}
 
 Theme themeOf(const QStringList& lines)
 {
