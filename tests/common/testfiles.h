@@ -32,8 +32,7 @@ inline QByteArray readBytes(const QString& path)
 }
 
 /// The text of the Error that body throws, or "<no error>".
-template <class Body>
-QString errorOf(Body&& body)
+template <class Body> QString errorOf(Body&& body)
 {
     try {
         body();
