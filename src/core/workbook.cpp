@@ -15,6 +15,17 @@ namespace pelorix {
 
 namespace {
 
+// Blocks may be given by any two opposite corners.
+void orderCorners(int& row1, int& col1, int& row2, int& col2)
+{
+    if (row1 > row2) {
+        std::swap(row1, row2);
+    }
+    if (col1 > col2) {
+        std::swap(col1, col2);
+    }
+}
+
 constexpr std::size_t lengthUnits = 2;
 
 // The rows row1..row2 (from 1) as zero-based [first, last) clamped to size; empty when
@@ -538,12 +549,7 @@ void Worksheet::putCell(int row, int col, Cell cell)
 
 void Worksheet::DeleteCells(int row1, int col1, int row2, int col2, int shift)
 {
-    if (row1 > row2) {
-        std::swap(row1, row2);
-    }
-    if (col1 > col2) {
-        std::swap(col1, col2);
-    }
+    orderCorners(row1, col1, row2, col2);
     col1 = std::max(col1, 1);
     if (col2 < col1 || std::size_t(col1) > m_cols.size()) {
         return;
@@ -604,12 +610,7 @@ void Worksheet::DeleteCells(int row1, int col1, int row2, int col2, int shift)
 
 RowOrder Worksheet::sortBlock(int row1, int col1, int row2, int col2, int keyCol, bool ascending)
 {
-    if (row1 > row2) {
-        std::swap(row1, row2);
-    }
-    if (col1 > col2) {
-        std::swap(col1, col2);
-    }
+    orderCorners(row1, col1, row2, col2);
     row1 = std::max(row1, 1);
     col1 = std::max(col1, 1);
     if (keyCol < col1 || keyCol > col2 || std::size_t(col1) > m_cols.size() || row2 < row1) {
@@ -785,12 +786,7 @@ void Worksheet::DeleteSelection()
 
 void Worksheet::emptyBlock(int row1, int col1, int row2, int col2)
 {
-    if (row1 > row2) {
-        std::swap(row1, row2);
-    }
-    if (col1 > col2) {
-        std::swap(col1, col2);
-    }
+    orderCorners(row1, col1, row2, col2);
     const std::size_t last = std::min(std::size_t(std::max(col2, 0)), m_cols.size());
     for (std::size_t c = std::size_t(std::max(col1, 1)); c <= last; ++c) {
         std::vector<Cell>& cells = m_cols[c - 1].cells;
@@ -813,12 +809,7 @@ void Worksheet::emptyBlock(int row1, int col1, int row2, int col2)
 
 CellBlock Worksheet::copyBlock(int row1, int col1, int row2, int col2) const
 {
-    if (row1 > row2) {
-        std::swap(row1, row2);
-    }
-    if (col1 > col2) {
-        std::swap(col1, col2);
-    }
+    orderCorners(row1, col1, row2, col2);
     row1 = std::max(row1, 1);
     col1 = std::max(col1, 1);
     CellBlock block;
