@@ -65,8 +65,17 @@ QString readText(const QSettings& store, const char* name)
     return store.value(QLatin1StringView(name)).toString();
 }
 
-/// Copies source to target unless target exists; folders are walked recursively.
-void seed(const QString& source, const QString& target)
+bool sameBytes(const QString& a, const QString& b)
+{
+    QFile fa(a);
+    QFile fb(b);
+    return fa.size() == fb.size() && fa.open(QIODevice::ReadOnly) && fb.open(QIODevice::ReadOnly)
+        && fa.readAll() == fb.readAll();
+}
+
+/// Copies source to target unless target exists (or, with refresh, unless it holds the same
+/// bytes already); folders are walked recursively.
+void seed(const QString& source, const QString& target, bool refresh = false)
 {
     const QFileInfo from(source);
     if (from.isDir()) {
@@ -78,12 +87,18 @@ void seed(const QString& source, const QString& target)
         const QStringList names
             = dir.entryList(QDir::Files | QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot);
         for (const QString& name : names) {
-            seed(source + u'/' + name, target + u'/' + name);
+            seed(source + u'/' + name, target + u'/' + name, refresh);
         }
         return;
     }
-    if (!from.isFile() || QFileInfo::exists(target)) {
+    if (!from.isFile()) {
         return;
+    }
+    if (QFileInfo::exists(target)) {
+        if (!refresh || sameBytes(source, target)) {
+            return;
+        }
+        QFile::remove(target);
     }
     QFile file(source);
     if (!file.copy(target)) {
@@ -166,19 +181,21 @@ QString programDataFolder()
 
 void ensureInstallFolder(InstallRec& rec)
 {
-    if (!rec.installFolder.isEmpty()) {
-        return;
-    }
     const QString folder = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
-    if (!QDir().mkpath(folder)) {
-        throw Error(
-            QStringLiteral("Cannot create folder \"%1\"").arg(QDir::toNativeSeparators(folder)));
-    }
-    rec.installFolder = folder;
     const QString data = programDataFolder();
-    seed(data + QStringLiteral("/pelorix.thm"), folder + QStringLiteral("/pelorix.thm"));
-    if (QFileInfo(data + QStringLiteral("/help")).isDir()) {
-        seed(data + QStringLiteral("/help"), folder + QStringLiteral("/help"));
+    if (rec.installFolder.isEmpty()) {
+        if (!QDir().mkpath(folder)) {
+            throw Error(QStringLiteral("Cannot create folder \"%1\"")
+                            .arg(QDir::toNativeSeparators(folder)));
+        }
+        rec.installFolder = folder;
+        seed(data + QStringLiteral("/pelorix.thm"), folder + QStringLiteral("/pelorix.thm"));
+    }
+    // The help pages in the folder we seeded are the program's own: they follow the program
+    // when it is updated. The themes there are the user's and are never replaced.
+    if (QFileInfo(rec.installFolder) == QFileInfo(folder)
+        && QFileInfo(data + QStringLiteral("/help")).isDir()) {
+        seed(data + QStringLiteral("/help"), folder + QStringLiteral("/help"), true);
     }
 }
 

@@ -85,7 +85,7 @@ private slots:
     void unwritableStoreThrows();
     void programDataFolderFollowsEnvironment();
     void ensureInstallFolderSeedsFirstRun();
-    void ensureInstallFolderKeepsUserFiles();
+    void ensureInstallFolderKeepsThemesAndRefreshesHelp();
     void ensureInstallFolderLeavesSetFolder();
 
 private:
@@ -390,7 +390,7 @@ void TestSettings::ensureInstallFolderSeedsFirstRun()
     QVERIFY(QFile::permissions(folder + QStringLiteral("/pelorix.thm")) & QFileDevice::WriteOwner);
 }
 
-void TestSettings::ensureInstallFolderKeepsUserFiles()
+void TestSettings::ensureInstallFolderKeepsThemesAndRefreshesHelp()
 {
     QTemporaryDir data;
     QVERIFY(data.isValid());
@@ -407,8 +407,14 @@ void TestSettings::ensureInstallFolderKeepsUserFiles()
     ensureInstallFolder(rec);
     QCOMPARE(rec.installFolder, folder);
     QCOMPARE(readBytes(folder + QStringLiteral("/pelorix.thm")), "my themes");
-    QCOMPARE(readBytes(folder + QStringLiteral("/help/index.html")), "my notes");
+    // Help pages left by an earlier version give way to the ones shipped now.
+    QCOMPARE(readBytes(folder + QStringLiteral("/help/index.html")), "shipped help");
     QCOMPARE(readBytes(folder + QStringLiteral("/help/new.html")), "new page");
+
+    // Also once the folder is saved as the install folder.
+    writeBytes(folder + QStringLiteral("/help/index.html"), "old help");
+    ensureInstallFolder(rec);
+    QCOMPARE(readBytes(folder + QStringLiteral("/help/index.html")), "shipped help");
 }
 
 void TestSettings::ensureInstallFolderLeavesSetFolder()
