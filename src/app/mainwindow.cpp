@@ -368,10 +368,15 @@ void TForm1::ensureTrailingBlankSheet()
     // opened log and replace it, so a fresh blank sheet is appended first.
     const Worksheet& last = m_book.sheetAt(m_book.NumSheets());
     if (last.usedCols() > 0) {
-        m_book.setNumSheets(m_book.NumSheets() + 1);
-        m_book.setSheetTitle(m_book.NumSheets(),
-            QStringLiteral("BLANK Sheet ") + QString::number(m_book.NumSheets()));
+        appendBlankSheet();
     }
+}
+
+void TForm1::appendBlankSheet()
+{
+    m_book.setNumSheets(m_book.NumSheets() + 1);
+    m_book.setSheetTitle(
+        m_book.NumSheets(), QStringLiteral("BLANK Sheet ") + QString::number(m_book.NumSheets()));
 }
 
 bool TForm1::OpenLogFile(const QString& path)
@@ -408,10 +413,7 @@ bool TForm1::OpenLogFile(const QString& path)
     if (opened) {
         m_book.replaceContents(target, std::move(content));
         m_book.setSheetTitle(target, QFileInfo(path).fileName());
-        m_book.setSheet(target);
-        m_book.setNumSheets(m_book.NumSheets() + 1);
-        m_book.setSheetTitle(m_book.NumSheets(),
-            QStringLiteral("BLANK Sheet ") + QString::number(m_book.NumSheets()));
+        appendBlankSheet();
         m_book.setSheet(target);
     }
 

@@ -156,6 +156,7 @@ private:
     void buildBrowserMenu();
     void FormCreate(const QStringList& parameters);
     void ensureTrailingBlankSheet();
+    void appendBlankSheet();
 
     Workbook m_book;
     SheetUndo m_history { m_book };
