@@ -532,20 +532,21 @@ void TForm1::ConverttoHTML1Click()
 
     bool written = false;
     m_busy = true;
-    try {
-        written = ProgressRunner::run(this,
-            QStringLiteral("Writing %1").arg(QFileInfo(path).fileName()),
-            [&](const std::atomic<bool>& cancel, const ProgressRunner::Progress& progress) {
-                try {
-                    writeTrendReport(sheet, colors, options, path, { &cancel, progress });
-                } catch (const ReportCancelled&) {
-                }
-            });
-    } catch (const ReportCreateError& e) {
-        m_prompts->inform(e.text());
-    } catch (const Error& e) {
-        m_prompts->error(e.text());
-    }
+    reportErrors(*m_prompts, [&] {
+        try {
+            written = ProgressRunner::run(this,
+                QStringLiteral("Writing %1").arg(QFileInfo(path).fileName()),
+                [&](const std::atomic<bool>& cancel, const ProgressRunner::Progress& progress) {
+                    try {
+                        writeTrendReport(sheet, colors, options, path, { &cancel, progress });
+                    } catch (const ReportCancelled&) {
+                    }
+                });
+        } catch (const ReportCreateError& e) {
+            // A file that cannot be created is a notice, not an error box.
+            m_prompts->inform(e.text());
+        }
+    });
     m_busy = false;
     if (!written) {
         return;
