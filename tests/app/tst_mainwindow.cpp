@@ -423,6 +423,22 @@ private slots:
         QVERIFY(!form->WebBrowser1);
     }
 
+    void aReportThatCannotBeCreatedIsANotice()
+    {
+        themeFile(QByteArray("T\r\n\r\n\r\n\r\n\r\n\r\n\r\n\r\n\r\n"));
+        installrec.saveFolder = m_tmp->path();
+        auto form = makeForm();
+        QVERIFY(loadThemes(*form));
+        const QString path = m_tmp->filePath("no/such/folder/r.html");
+        answerSaveDialog(*form, path);
+        form->ConverttoHTML1Click();
+        QCOMPARE(
+            m_prompts->notices, QStringList { "Error Creating " + QDir::toNativeSeparators(path) });
+        QVERIFY(m_prompts->errors.isEmpty());
+        QVERIFY(form->HtmlPath.isEmpty());
+        QVERIFY(!form->WebBrowser1);
+    }
+
     void hideAndShowTheBrowserPane()
     {
         auto form = makeForm();
