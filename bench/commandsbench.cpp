@@ -4,6 +4,7 @@
 //   the times of the command, its undo and its redo, the heap memory its undo keeps, and
 //   whether undo gave back the very sheet it started from.
 
+#include "benchsupport.h"
 #include "core/prompts.h"
 #include "workbook/logimport.h"
 #include "workbook/sheetcommands.h"
@@ -19,24 +20,6 @@
 using namespace pelorix;
 
 namespace {
-
-class YesPrompts : public Prompts {
-public:
-    bool confirm(const QString&, Buttons) override { return true; }
-    void inform(const QString&) override { }
-    void error(const QString& text) override
-    {
-        std::fprintf(stderr, "error: %s\n", text.toUtf8().constData());
-    }
-};
-
-std::string fixed(double v, int places)
-{
-    char buf[64];
-    auto [end, ec] = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::fixed, places);
-    (void)ec;
-    return std::string(buf, end);
-}
 
 // The heap memory in use now, in MB.
 double heapMegabytes()
@@ -94,7 +77,7 @@ int commandsMode(const QString& log, int argc, char** argv)
         std::fprintf(stderr, "usage: pelorix-bench commands LOG\n");
         return 2;
     }
-    YesPrompts prompts;
+    BenchPrompts prompts(true);
     Workbook book;
     const bool ok = reportErrors(prompts, [&] {
         Worksheet sheet;

@@ -9,6 +9,7 @@
 // pelorix-bench commands LOG
 //   imports LOG and times each workbook command, its undo and its redo (commandsbench.cpp).
 
+#include "benchsupport.h"
 #include "core/prompts.h"
 #include "workbook/logimport.h"
 #include "workbook/logreader.h"
@@ -28,29 +29,11 @@ int commandsMode(const QString& log, int argc, char** argv);
 
 namespace {
 
-class SilentPrompts : public Prompts {
-public:
-    bool confirm(const QString&, Buttons) override { return true; }
-    void inform(const QString&) override { }
-    void error(const QString& text) override
-    {
-        std::fprintf(stderr, "error: %s\n", text.toUtf8().constData());
-    }
-};
-
 double peakMegabytes()
 {
     rusage usage {};
     getrusage(RUSAGE_SELF, &usage);
     return double(usage.ru_maxrss) / 1024.0; // kilobytes on Linux
-}
-
-std::string fixed(double v, int places)
-{
-    char buf[64];
-    auto [end, ec] = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::fixed, places);
-    (void)ec;
-    return std::string(buf, end);
 }
 
 int usage()
@@ -92,7 +75,7 @@ int importMode(const QString& path, int argc, char** argv)
     }
     const double fileMb = double(QFileInfo(path).size()) / (1024.0 * 1024.0);
     const double baseMb = peakMegabytes();
-    SilentPrompts prompts;
+    BenchPrompts prompts(true);
     InstallRec settings;
     settings.trimLog = options.trim ? 1 : 0;
     Worksheet sheet;
@@ -175,7 +158,7 @@ int main(int argc, char** argv)
         return commandsMode(path, argc, argv);
     }
     if (mode == "compare") {
-        SilentPrompts prompts;
+        BenchPrompts prompts(true);
         int rc = 1;
         reportErrors(prompts, [&] { rc = compareMode(path); });
         return rc;

@@ -3,6 +3,7 @@
 //   imports LOG as the program does, writes its trend report (the theme file's first theme,
 //   no title, plain text) and prints the HTML rate and the memory the writing took.
 
+#include "benchsupport.h"
 #include "core/prompts.h"
 #include "core/settings.h"
 #include "report/trendreport.h"
@@ -22,24 +23,6 @@
 using namespace pelorix;
 
 namespace {
-
-class QuietPrompts : public Prompts {
-public:
-    bool confirm(const QString&, Buttons) override { return false; }
-    void inform(const QString&) override { }
-    void error(const QString& text) override
-    {
-        std::fprintf(stderr, "error: %s\n", text.toUtf8().constData());
-    }
-};
-
-std::string fixed(double v, int places)
-{
-    char buf[64];
-    auto [end, ec] = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::fixed, places);
-    (void)ec;
-    return std::string(buf, end);
-}
 
 // A line "Name:   1234 kB" of /proc/self/status, in MB.
 double statusMegabytes(const char* name)
@@ -120,7 +103,7 @@ int reportMode(const QString& log, int argc, char** argv)
         }
     }
 
-    QuietPrompts prompts;
+    BenchPrompts prompts(false);
     InstallRec settings;
     Worksheet sheet;
     ReportColors colors;
