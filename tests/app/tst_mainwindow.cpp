@@ -8,6 +8,7 @@
 #include "scriptedprompts.h"
 #include "setup/setupform.h"
 #include "setup/themestore.h"
+#include "testfiles.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -52,9 +53,7 @@ class TestMainWindow : public QObject {
     QString writeLog(const QString& name, const QByteArray& content)
     {
         const QString path = m_tmp->filePath(name);
-        QFile f(path);
-        f.open(QIODevice::WriteOnly);
-        f.write(content);
+        writeBytes(path, content);
         return path;
     }
 
@@ -337,9 +336,7 @@ private slots:
 
     void themeFile(const QByteArray& content)
     {
-        QFile f(themeFilePath(installrec.installFolder));
-        QVERIFY(f.open(QIODevice::WriteOnly));
-        f.write(content);
+        writeBytes(themeFilePath(installrec.installFolder), content);
     }
 
     // Accepts the report's save dialog with path once it is shown.

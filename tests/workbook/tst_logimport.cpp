@@ -2,6 +2,7 @@
 #include "core/numbers.h"
 #include "scriptedprompts.h"
 #include "sheetfixtures.h"
+#include "testfiles.h"
 #include "workbook/logimport.h"
 #include "workbook/logreader.h"
 
@@ -208,10 +209,7 @@ QString TestLogImport::write(const QByteArray& bytes, const QString& name)
 {
     m_dir = std::make_unique<QTemporaryDir>();
     const QString path = m_dir->filePath(name);
-    QFile f(path);
-    if (!f.open(QIODevice::WriteOnly) || f.write(bytes) != bytes.size()) {
-        qFatal("cannot write %s", qPrintable(path));
-    }
+    writeBytes(path, bytes);
     return path;
 }
 
