@@ -1,12 +1,49 @@
 # SPDX-License-Identifier: GPL-3.0-or-later
 
-# pelorix_add_library(name qt-and-other-deps...): one static library from the .cpp files of the
-# current source folder.
+# Each src/<folder> gives at most two static libraries, their sources listed by name:
+#   pelorix_<folder>     the logic: Qt Core/Gui, the folder's own dependencies and the logic
+#                        libraries of lower layers; never Widgets, WebEngine or a chart widget,
+#                        so it runs in a test, a command-line tool or a benchmark without a display
+#   pelorix_<folder>_ui  the windows: the folder's logic library, Qt Widgets and what the
+#                        windows need (window libraries of lower layers, QCustomPlot, ...)
+# Layers are one-way (core -> workbook, report, setup, ftp, help -> charts, playback -> app),
+# so a folder lists only folders below it. A new subsystem copies this, in
+# src/charts/CMakeLists.txt:
+#   pelorix_add_library(pelorix_charts
+#       SOURCES chartdata.cpp chartdata.h
+#       LIBS pelorix_core)
+#   pelorix_add_library(pelorix_charts_ui
+#       SOURCES quickchart.cpp quickchart.h
+#       LIBS pelorix_charts Qt6::Widgets QCustomPlotQt6::QCustomPlotQt6)
+# and its tests link the one they need: pelorix_add_test(tst_chartdata pelorix_charts).
+# A logic library that links a window library or Widgets is refused when configuring, and
+# at the end of the folder every .cpp and .h there must belong to one of its targets.
+
+# What a logic library may not reach, directly or through the libraries it links.
+set(PELORIX_WINDOW_LIBRARIES "^(Qt6::(Widgets|WebEngine.*|Quick.*|PrintSupport|OpenGLWidgets|SvgWidgets)|QCustomPlot.*|.*_ui)$")
+
+# pelorix_add_library(name SOURCES files... LIBS targets...): a static library of the listed
+# files of the current folder (a header-only one is an interface library), seeing src/.
 function(pelorix_add_library name)
-    file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
-    add_library(${name} STATIC ${sources})
-    target_include_directories(${name} PUBLIC ${CMAKE_SOURCE_DIR}/src)
-    target_link_libraries(${name} PUBLIC ${ARGN})
+    cmake_parse_arguments(PARSE_ARGV 1 arg "" "" "SOURCES;LIBS")
+    if(arg_UNPARSED_ARGUMENTS)
+        message(FATAL_ERROR "pelorix_add_library(${name}): unexpected ${arg_UNPARSED_ARGUMENTS}")
+    endif()
+    if(NOT name MATCHES "_ui$")
+        _pelorix_refuse_windows(${name} "${arg_LIBS}")
+    endif()
+    set(compiled ${arg_SOURCES})
+    list(FILTER compiled INCLUDE REGEX "\\.cpp$")
+    if(compiled)
+        add_library(${name} STATIC ${arg_SOURCES})
+        target_include_directories(${name} PUBLIC ${CMAKE_SOURCE_DIR}/src)
+        target_link_libraries(${name} PUBLIC ${arg_LIBS})
+    else()
+        add_library(${name} INTERFACE ${arg_SOURCES})
+        target_include_directories(${name} INTERFACE ${CMAKE_SOURCE_DIR}/src)
+        target_link_libraries(${name} INTERFACE ${arg_LIBS})
+    endif()
+    _pelorix_check_folder_later()
 endfunction()
 
 # pelorix_add_test(name libs...): a Qt Test executable from name.cpp, run by CTest on the
@@ -18,4 +55,50 @@ function(pelorix_add_test name)
     set_tests_properties(${name} PROPERTIES
         ENVIRONMENT "QT_QPA_PLATFORM=offscreen;PELORIX_DATA_DIR=${PELORIX_DATA_DIR};PELORIX_SOURCE_DIR=${CMAKE_SOURCE_DIR}"
         TIMEOUT 300)
+endfunction()
+
+function(_pelorix_refuse_windows name libs)
+    foreach(lib IN LISTS libs)
+        if(lib MATCHES "${PELORIX_WINDOW_LIBRARIES}")
+            message(FATAL_ERROR "${name} is a logic library and may not link ${lib}; "
+                "windows go into ${name}_ui")
+        endif()
+        # Our own libraries are defined before their users (lower layers first), so what they
+        # link is known here; imported Qt targets are judged by their name alone.
+        if(TARGET ${lib} AND lib MATCHES "^pelorix_")
+            get_target_property(below ${lib} INTERFACE_LINK_LIBRARIES)
+            if(below)
+                _pelorix_refuse_windows(${name} "${below}")
+            endif()
+        endif()
+    endforeach()
+endfunction()
+
+function(_pelorix_check_folder_later)
+    get_directory_property(deferred PELORIX_FOLDER_CHECK)
+    if(NOT deferred)
+        set_directory_properties(PROPERTIES PELORIX_FOLDER_CHECK ON)
+        cmake_language(DEFER CALL _pelorix_check_folder)
+    endif()
+endfunction()
+
+# Every source of the folder belongs to a target of it, so a new file cannot be left out of
+# a build (or slip into the wrong one by a glob).
+function(_pelorix_check_folder)
+    file(GLOB present CONFIGURE_DEPENDS RELATIVE ${CMAKE_CURRENT_SOURCE_DIR}
+        ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
+    get_directory_property(targets BUILDSYSTEM_TARGETS)
+    set(listed)
+    foreach(target IN LISTS targets)
+        get_target_property(sources ${target} SOURCES)
+        if(sources)
+            list(APPEND listed ${sources})
+        endif()
+    endforeach()
+    foreach(file IN LISTS present)
+        if(NOT file IN_LIST listed)
+            message(FATAL_ERROR "${CMAKE_CURRENT_SOURCE_DIR}/${file} belongs to no target; "
+                "list it in the SOURCES of the library it is part of")
+        endif()
+    endforeach()
 endfunction()

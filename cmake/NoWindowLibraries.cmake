@@ -1,0 +1,19 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
+# cmake -DPROGRAM=file -DFORBIDDEN=regex -P NoWindowLibraries.cmake: fails when the program
+# loads a shared library matching the regex (as ldd resolves them, so also indirectly).
+execute_process(COMMAND ldd ${PROGRAM} OUTPUT_VARIABLE loaded RESULT_VARIABLE failed)
+if(failed)
+    message(FATAL_ERROR "ldd ${PROGRAM} failed")
+endif()
+string(REGEX MATCHALL "[^\n\t ]+\\.so[^\n\t ]*" names "${loaded}")
+set(bad)
+foreach(name IN LISTS names)
+    if(name MATCHES "${FORBIDDEN}")
+        list(APPEND bad ${name})
+    endif()
+endforeach()
+if(bad)
+    list(REMOVE_DUPLICATES bad)
+    message(FATAL_ERROR "${PROGRAM} loads ${bad}")
+endif()
+message(STATUS "${PROGRAM}: none of ${FORBIDDEN}")
