@@ -2,6 +2,7 @@
 #include "core/settings.h"
 
 #include "core/error.h"
+#include "core/fileerrors.h"
 #include "core/numbers.h"
 #include "core/secretbox.h"
 
@@ -80,8 +81,7 @@ void seed(const QString& source, const QString& target, bool refresh = false)
     const QFileInfo from(source);
     if (from.isDir()) {
         if (!QDir().mkpath(target)) {
-            throw Error(QStringLiteral("Cannot create folder \"%1\"")
-                            .arg(QDir::toNativeSeparators(target)));
+            throw folderError(target);
         }
         const QDir dir(source);
         const QStringList names
@@ -102,9 +102,7 @@ void seed(const QString& source, const QString& target, bool refresh = false)
     }
     QFile file(source);
     if (!file.copy(target)) {
-        throw Error(QStringLiteral("Cannot copy \"%1\" to \"%2\": %3")
-                        .arg(QDir::toNativeSeparators(source), QDir::toNativeSeparators(target),
-                            file.errorString()));
+        throw copyError(source, target, file.errorString());
     }
     // The user edits these copies (themes); a read-only shipped file must not make them so.
     QFile::setPermissions(
@@ -185,8 +183,7 @@ void ensureInstallFolder(InstallRec& rec)
     const QString data = programDataFolder();
     if (rec.installFolder.isEmpty()) {
         if (!QDir().mkpath(folder)) {
-            throw Error(QStringLiteral("Cannot create folder \"%1\"")
-                            .arg(QDir::toNativeSeparators(folder)));
+            throw folderError(folder);
         }
         rec.installFolder = folder;
         seed(data + QStringLiteral("/pelorix.thm"), folder + QStringLiteral("/pelorix.thm"));

@@ -1,25 +1,14 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "core/textfile.h"
 
-#include "core/error.h"
+#include "core/fileerrors.h"
+#include "core/wholefilewriter.h"
 
-#include <QDir>
 #include <QFile>
-#include <QSaveFile>
 #include <QStringDecoder>
 #include <QStringEncoder>
 
 namespace pelorix {
-
-namespace {
-
-[[noreturn]] void throwFileError(const char* what, const QString& path, const QString& system)
-{
-    throw Error(QStringLiteral("%1 \"%2\": %3")
-                    .arg(QLatin1String(what), QDir::toNativeSeparators(path), system));
-}
-
-} // namespace
 
 void writeTextFile(const QString& path, const QStringList& lines)
 {
@@ -29,37 +18,18 @@ void writeTextFile(const QString& path, const QStringList& lines)
         bytes += encoder.encode(line);
         bytes += "\r\n";
     }
-    QSaveFile file(path);
-    // Unbuffered: commit() ignores a failure of its own last flush and would put a cut file
-    // in place of the old one.
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) {
-        throwFileError("Cannot create file", path, file.errorString());
-    }
-    // A write cut short (file size limit, full disk) reports its error on the next call.
-    qint64 written = 0;
-    while (written < bytes.size()) {
-        const qint64 n = file.write(bytes.constData() + written, bytes.size() - written);
-        if (n <= 0) {
-            const QString text = file.errorString();
-            file.cancelWriting();
-            throwFileError("Cannot write file", path, text);
-        }
-        written += n;
-    }
-    if (!file.commit()) {
-        throwFileError("Cannot write file", path, file.errorString());
-    }
+    writeWholeFile(path, bytes, Durability::Flushed);
 }
 
 QStringList readTextLines(const QString& path)
 {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
-        throwFileError("Cannot open file", path, file.errorString());
+        throw fileError(FileStep::Open, path, file.errorString());
     }
     const QByteArray bytes = file.readAll();
     if (file.error() != QFileDevice::NoError) {
-        throwFileError("Cannot read file", path, file.errorString());
+        throw fileError(FileStep::Read, path, file.errorString());
     }
     QStringDecoder decoder(QStringConverter::System);
     const QString text = decoder.decode(bytes);

@@ -7,7 +7,8 @@
 namespace pelorix {
 
 /// Writes lines in the system encoding, each ended by CR LF, replacing the file whole or not at
-/// all; throws Error with the system's text when the file cannot be written.
+/// all and flushed to the disk (these files are the user's own); throws Error with the system's
+/// text when the file cannot be written.
 void writeTextFile(const QString& path, const QStringList& lines);
 
 /// Reads a text file in the system encoding as lines: a line ends at LF or CR LF, a lone CR is

@@ -2,9 +2,9 @@
 #include "report/trendreport.h"
 
 #include "core/numbers.h"
+#include "core/wholefilewriter.h"
 
 #include <QByteArray>
-#include <QSaveFile>
 #include <QStringEncoder>
 #include <algorithm>
 #include <charconv>
@@ -677,21 +677,13 @@ void writeTrendReport(const Worksheet& sheet, const ReportColors& colors,
     const bool utf8 = systemEncodingIsUtf8();
     const Pieces pieces(colors, options.bold);
 
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) {
+    // The report is made again from the sheet at any time: whole or not at all, but not
+    // waited for on the disk.
+    WholeFileWriter file(path, Durability::Regenerated);
+    if (!file.open()) {
         throw ReportCreateError(QStringLiteral("Error Creating ") + path);
     }
-    // A short write carries no error of its own; writing the rest brings the system's text.
-    auto write = [&](const char* data, std::size_t size) {
-        std::size_t done = 0;
-        while (done < size) {
-            const qint64 n = file.write(data + done, qint64(size - done));
-            if (n <= 0) {
-                throw Error(file.errorString());
-            }
-            done += std::size_t(n);
-        }
-    };
+    auto write = [&](const char* data, std::size_t size) { file.write(data, qsizetype(size)); };
 
     QString head;
     if (!options.title.isEmpty()) {
@@ -755,9 +747,7 @@ void writeTrendReport(const Worksheet& sheet, const ReportColors& colors,
     if (cancelled()) {
         throw ReportCancelled {};
     }
-    if (!file.commit()) {
-        throw Error(file.errorString());
-    }
+    file.commit();
 }
 
 } // namespace pelorix

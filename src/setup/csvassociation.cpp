@@ -2,11 +2,12 @@
 #include "setup/csvassociation.h"
 
 #include "core/error.h"
+#include "core/fileerrors.h"
+#include "core/wholefilewriter.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QSettings>
 #include <QStandardPaths>
 
@@ -159,8 +160,7 @@ QString writableFolder(QStandardPaths::StandardLocation location)
                         .arg(QStandardPaths::displayName(location)));
     }
     if (!QDir().mkpath(folder)) {
-        throw Error(
-            QStringLiteral("Cannot create folder \"%1\"").arg(QDir::toNativeSeparators(folder)));
+        throw folderError(folder);
     }
     return folder;
 }
@@ -172,30 +172,13 @@ QByteArray readFile(const QString& path)
     }
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
-        throw Error(QStringLiteral("Cannot open file \"%1\": %2")
-                        .arg(QDir::toNativeSeparators(path), file.errorString()));
+        throw fileError(FileStep::Open, path, file.errorString());
     }
     const QByteArray bytes = file.readAll();
     if (file.error() != QFileDevice::NoError) {
-        throw Error(QStringLiteral("Cannot read file \"%1\": %2")
-                        .arg(QDir::toNativeSeparators(path), file.errorString()));
+        throw fileError(FileStep::Read, path, file.errorString());
     }
     return bytes;
-}
-
-void writeFile(const QString& path, const QByteArray& bytes)
-{
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) {
-        throw Error(QStringLiteral("Cannot create file \"%1\": %2")
-                        .arg(QDir::toNativeSeparators(path), file.errorString()));
-    }
-    if (file.write(bytes) != bytes.size() || !file.commit()) {
-        const QString text = file.errorString();
-        file.cancelWriting();
-        throw Error(QStringLiteral("Cannot write file \"%1\": %2")
-                        .arg(QDir::toNativeSeparators(path), text));
-    }
 }
 
 #endif
@@ -215,8 +198,10 @@ void registerCsvAssociation(const QString& programPath)
     const QString config = writableFolder(QStandardPaths::GenericConfigLocation);
     const QString mimeapps = config + QStringLiteral("/mimeapps.list");
     const QByteArray list = withCsvDefault(readFile(mimeapps));
-    writeFile(applications + u'/' + QString::fromLatin1(desktopId), desktopEntry(programPath));
-    writeFile(mimeapps, list);
+    // mimeapps.list is the user's choice of program for every type, not only ours.
+    writeWholeFile(applications + u'/' + QString::fromLatin1(desktopId), desktopEntry(programPath),
+        Durability::Flushed);
+    writeWholeFile(mimeapps, list, Durability::Flushed);
 #endif
 }
 

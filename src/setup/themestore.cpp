@@ -2,6 +2,7 @@
 #include "setup/themestore.h"
 
 #include "core/error.h"
+#include "core/fileerrors.h"
 #include "core/textfile.h"
 
 #include <QDir>
@@ -92,8 +93,7 @@ std::vector<Theme> LoadThemes(const QString& path)
     }
     const QByteArray bytes = file.readAll();
     if (file.error() != QFileDevice::NoError) {
-        throw Error(QStringLiteral("Cannot read file \"%1\": %2")
-                        .arg(QDir::toNativeSeparators(path), file.errorString()));
+        throw fileError(FileStep::Read, path, file.errorString());
     }
     QStringDecoder decoder(QStringConverter::System);
     LineReader reader(decoder.decode(bytes));

@@ -2,6 +2,7 @@
 #include "workbook/autowidth.h"
 
 #include "core/error.h"
+#include "core/fileerrors.h"
 #include "core/numbers.h"
 #include "core/textfile.h"
 
@@ -49,8 +50,7 @@ void UpdateAutoWidths(const Worksheet& sheet, const QString& installFolder, Prom
         QFile file(path);
         // A list that stayed would still be applied to every import.
         if (!file.remove() && QFileInfo::exists(path)) {
-            throw Error(QStringLiteral("Cannot delete file \"%1\": %2")
-                            .arg(QDir::toNativeSeparators(path), file.errorString()));
+            throw fileError(FileStep::Delete, path, file.errorString());
         }
         return;
     }

@@ -2,6 +2,7 @@
 #include "workbook/logimport.h"
 
 #include "core/error.h"
+#include "core/fileerrors.h"
 #include "core/numbers.h"
 #include "workbook/autowidth.h"
 #include "workbook/logreader.h"
@@ -515,8 +516,7 @@ public:
     {
         m_file.setFileName(m_path);
         if (!m_file.open(QIODevice::ReadOnly | QIODevice::Unbuffered)) {
-            throw Error(
-                QStringLiteral("Cannot open %1: %2").arg(shown(m_path), m_file.errorString()));
+            throw fileError(FileStep::Open, m_path, m_file.errorString());
         }
         m_total = m_file.size();
         const Worksheet untouched = m_sheet;
@@ -525,8 +525,7 @@ public:
         } catch (const NotUtf8&) {
             m_sheet = untouched;
             if (!m_file.seek(0)) {
-                throw Error(
-                    QStringLiteral("Cannot read %1: %2").arg(shown(m_path), m_file.errorString()));
+                throw fileError(FileStep::Read, m_path, m_file.errorString());
             }
             m_eof = false;
             read(Encoding::cp1252);
@@ -578,8 +577,7 @@ private:
             const qint64 n = m_file.read(
                 reinterpret_cast<char*>(buf.data() + buf.size + got), qint64(want - got));
             if (n < 0) {
-                throw Error(
-                    QStringLiteral("Cannot read %1: %2").arg(shown(m_path), m_file.errorString()));
+                throw fileError(FileStep::Read, m_path, m_file.errorString());
             }
             if (n == 0) {
                 m_eof = true;

@@ -2,6 +2,7 @@
 #include "workbook/xlsreader.h"
 
 #include "core/error.h"
+#include "core/fileerrors.h"
 #include "core/numbers.h"
 
 #include <QDir>
@@ -52,7 +53,7 @@ XlsReader::XlsReader(const QString& path)
         // why.
         QFile probe(path);
         if (!probe.open(QIODevice::ReadOnly)) {
-            throw Error(QStringLiteral("Cannot open %1: %2").arg(shown(path), probe.errorString()));
+            throw fileError(FileStep::Open, path, probe.errorString());
         }
     }
     const QByteArray native = QFile::encodeName(path);

@@ -295,7 +295,7 @@ private slots:
         // The system's own text, in the language the child runs in too.
         QTest::newRow("missing log")
             << QStringList { "@/logs/none.csv" }
-            << "pelorix2-report: Cannot open @/logs/none.csv: " + qt_error_string(ENOENT);
+            << "pelorix2-report: Cannot open file \"@/logs/none.csv\": " + qt_error_string(ENOENT);
         QTest::newRow("no theme of that title") << QStringList { "--theme", "Nope", "@log" }
                                                 << "pelorix2-report: no theme titled \"Nope\"";
         QTest::newRow("theme file cannot be read") << QStringList { "--theme-file", "@/none.thm",

@@ -10,6 +10,11 @@
 #include <QString>
 #include <QTest>
 
+#ifdef Q_OS_UNIX
+#include <csignal>
+#include <sys/resource.h>
+#endif
+
 namespace pelorix {
 
 /// Writes bytes to path, making its folder first; fails the running test when it cannot.
@@ -41,5 +46,38 @@ template <class Body> QString errorOf(Body&& body)
     }
     return QStringLiteral("<no error>");
 }
+
+#ifdef Q_OS_UNIX
+/// While it lives, no file of the process grows past bytes: a full disk for any user, root
+/// included. A write past it fails with EFBIG instead of ending the process.
+class FileSizeLimit {
+public:
+    explicit FileSizeLimit(rlim_t bytes)
+    {
+        m_active = getrlimit(RLIMIT_FSIZE, &m_saved) == 0;
+        m_handler = std::signal(SIGXFSZ, SIG_IGN);
+        rlimit small = m_saved;
+        small.rlim_cur = bytes;
+        m_active = m_active && setrlimit(RLIMIT_FSIZE, &small) == 0;
+    }
+    ~FileSizeLimit()
+    {
+        if (m_active) {
+            setrlimit(RLIMIT_FSIZE, &m_saved);
+        }
+        std::signal(SIGXFSZ, m_handler);
+    }
+    FileSizeLimit(const FileSizeLimit&) = delete;
+    FileSizeLimit& operator=(const FileSizeLimit&) = delete;
+
+    /// Whether the limit could be set.
+    bool active() const { return m_active; }
+
+private:
+    rlimit m_saved {};
+    void (*m_handler)(int) = SIG_DFL;
+    bool m_active = false;
+};
+#endif
 
 } // namespace pelorix

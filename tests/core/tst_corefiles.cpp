@@ -2,6 +2,7 @@
 #include "core/error.h"
 #include "core/inifile.h"
 #include "core/textfile.h"
+#include "core/wholefilewriter.h"
 #include "testfiles.h"
 
 #include <QDir>
@@ -11,7 +12,9 @@
 #include <QStringEncoder>
 #include <QTemporaryDir>
 #include <QTest>
+#include <cerrno>
 #include <cmath>
+#include <sys/stat.h>
 
 using namespace pelorix;
 
@@ -26,6 +29,23 @@ double channel(const QString& colour, int at)
 double luminance(const QString& colour)
 {
     return 0.2126 * channel(colour, 1) + 0.7152 * channel(colour, 3) + 0.0722 * channel(colour, 5);
+}
+
+QStringList filesIn(const QString& folder)
+{
+    return QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::System);
+}
+
+constexpr QFileDevice::Permissions modeBits = QFileDevice::ReadOwner | QFileDevice::WriteOwner
+    | QFileDevice::ExeOwner | QFileDevice::ReadGroup | QFileDevice::WriteGroup
+    | QFileDevice::ExeGroup | QFileDevice::ReadOther | QFileDevice::WriteOther
+    | QFileDevice::ExeOther;
+
+void durabilityRows()
+{
+    QTest::addColumn<Durability>("durability");
+    QTest::newRow("flushed") << Durability::Flushed;
+    QTest::newRow("regenerated") << Durability::Regenerated;
 }
 
 double contrast(const QString& a, const QString& b)
@@ -45,6 +65,12 @@ private slots:
 
     void writeEndsEveryLineWithCrLf();
     void writeFailureLeavesOldFile();
+    void wholeFileReplaces_data() { durabilityRows(); }
+    void wholeFileReplaces();
+    void wholeFileFailureKeepsOldFile_data();
+    void wholeFileFailureKeepsOldFile();
+    void wholeFileCannotBeCreated_data() { durabilityRows(); }
+    void wholeFileCannotBeCreated();
     void readLines_data();
     void readLines();
     void readMissingFileThrows();
@@ -86,6 +112,98 @@ void TestCoreFiles::writeFailureLeavesOldFile()
         writeTextFile(folder, { QStringLiteral("x") });
     }).startsWith(QStringLiteral("Cannot")));
     QVERIFY(QFileInfo(folder + QStringLiteral("/inner")).isDir());
+}
+
+void TestCoreFiles::wholeFileReplaces()
+{
+    QFETCH(Durability, durability);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("out.html"));
+    writeBytes(path, "old bytes, longer than the new ones");
+    const auto kept = QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup;
+    QVERIFY(QFile::setPermissions(path, kept));
+    writeWholeFile(path, "new", durability);
+    QCOMPARE(readBytes(path), QByteArray("new"));
+    QCOMPARE(QFile::permissions(path) & modeBits, kept);
+
+    // Through a link the file it points to is replaced, and the link stays.
+    const QString link = dir.filePath(QStringLiteral("link.html"));
+    QVERIFY(QFile::link(path, link));
+    writeWholeFile(link, "through the link", durability);
+    QVERIFY(QFileInfo(link).isSymLink());
+    QCOMPARE(readBytes(path), QByteArray("through the link"));
+
+    // A new file gets what the user's mask allows, as any program's would.
+    const mode_t mask = ::umask(027);
+    const QString fresh = dir.filePath(QStringLiteral("fresh.html"));
+    writeWholeFile(fresh, "", durability);
+    ::umask(mask);
+    QCOMPARE(readBytes(fresh), QByteArray());
+    QCOMPARE(QFile::permissions(fresh) & modeBits, kept);
+    QCOMPARE(filesIn(dir.path()), QStringList({ "fresh.html", "link.html", "out.html" }));
+}
+
+void TestCoreFiles::wholeFileFailureKeepsOldFile_data()
+{
+    QTest::addColumn<Durability>("durability");
+    QTest::addColumn<QString>("failure");
+    for (const auto& [name, durability] : { std::pair("flushed", Durability::Flushed),
+             std::pair("regenerated", Durability::Regenerated) }) {
+        for (const char* failure : { "disk full", "cancelled", "unfinished" }) {
+            QTest::addRow("%s, %s", name, failure) << durability << QString::fromLatin1(failure);
+        }
+    }
+}
+
+void TestCoreFiles::wholeFileFailureKeepsOldFile()
+{
+    QFETCH(Durability, durability);
+    QFETCH(QString, failure);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("out.html"));
+    const QByteArray old(1693, 'o');
+    writeBytes(path, old);
+    const QByteArray bytes(64 * 1024, 'n');
+
+    if (failure == QLatin1String("disk full")) {
+        // The kernel takes the first 4 KiB and refuses the rest, as a full disk would.
+        FileSizeLimit limit(4096);
+        QVERIFY(limit.active());
+        const QString text = errorOf([&] { writeWholeFile(path, bytes, durability); });
+        QCOMPARE(text,
+            QStringLiteral("Cannot write file \"%1\": %2")
+                .arg(QDir::toNativeSeparators(path), qt_error_string(EFBIG)));
+    } else {
+        WholeFileWriter file(path, durability);
+        QVERIFY(file.open());
+        file.write(bytes);
+        if (failure == QLatin1String("cancelled")) {
+            file.cancel();
+        }
+    }
+    QCOMPARE(readBytes(path), old);
+    QCOMPARE(filesIn(dir.path()), QStringList { "out.html" });
+}
+
+void TestCoreFiles::wholeFileCannotBeCreated()
+{
+    QFETCH(Durability, durability);
+    QTemporaryDir dir;
+    const QString missing = dir.filePath(QStringLiteral("no/such/out.html"));
+    QCOMPARE(errorOf([&] { writeWholeFile(missing, "x", durability); }),
+        QStringLiteral("Cannot create file \"%1\": %2")
+            .arg(QDir::toNativeSeparators(missing), qt_error_string(ENOENT)));
+
+    // A folder is not replaced by a file; whatever it holds stays.
+    const QString folder = dir.filePath(QStringLiteral("folder"));
+    QVERIFY(QDir().mkpath(folder + QStringLiteral("/inner")));
+    const QString text = errorOf([&] { writeWholeFile(folder, "x", durability); });
+    QVERIFY2(
+        text.startsWith(
+            QStringLiteral("Cannot create file \"%1\": ").arg(QDir::toNativeSeparators(folder))),
+        qPrintable(text));
+    QVERIFY(QFileInfo(folder + QStringLiteral("/inner")).isDir());
+    QCOMPARE(filesIn(dir.path()), QStringList());
 }
 
 void TestCoreFiles::readLines_data()

@@ -457,7 +457,9 @@ private slots:
         setrlimit(RLIMIT_FSIZE, &saved);
         std::signal(SIGXFSZ, oldHandler);
         QVERIFY(!createError);
-        QCOMPARE(error, qt_error_string(EFBIG));
+        QCOMPARE(error,
+            QStringLiteral("Cannot write file \"%1\": %2")
+                .arg(QDir::toNativeSeparators(path), qt_error_string(EFBIG)));
         QCOMPARE(readBytes(path), QByteArray("earlier report\r\n"));
         QCOMPARE(filesIn(dir.path()), QStringList { "report.html" });
     }

@@ -9,6 +9,7 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
+#include <cerrno>
 
 using namespace pelorix;
 
@@ -51,6 +52,7 @@ private slots:
     void mimeappsKeepsOtherEntries_data();
     void mimeappsKeepsOtherEntries();
     void unreadableMimeappsWritesNothing();
+    void fullDiskKeepsMimeapps();
 
 private:
     QTemporaryDir m_home;
@@ -207,6 +209,33 @@ void TestCsvAssociation::unreadableMimeappsWritesNothing()
                                  .arg(QDir::toNativeSeparators(mimeappsFile()))),
         qPrintable(text));
     QVERIFY(!QFile::exists(desktopFile()));
+}
+
+void TestCsvAssociation::fullDiskKeepsMimeapps()
+{
+#ifndef Q_OS_UNIX
+    QSKIP("needs a file size limit");
+#else
+    // The file that names every type's program was cut to the limit and success reported.
+    QByteArray before = "[Default Applications]\n";
+    for (int i = 0; before.size() < 1693; ++i) {
+        before += "application/x-log" + QByteArray::number(i) + "=viewer.desktop;\n";
+    }
+    writeBytes(mimeappsFile(), before);
+    QString text;
+    {
+        FileSizeLimit limit(1024);
+        QVERIFY(limit.active());
+        text = errorOf([] { registerCsvAssociation(QStringLiteral("/usr/bin/pelorix2")); });
+    }
+    QCOMPARE(text,
+        QStringLiteral("Cannot write file \"%1\": %2")
+            .arg(QDir::toNativeSeparators(mimeappsFile()), qt_error_string(EFBIG)));
+    QCOMPARE(readBytes(mimeappsFile()), before);
+    const QDir config = QFileInfo(mimeappsFile()).dir();
+    QCOMPARE(config.entryList({ QStringLiteral("mimeapps*") }, QDir::Files | QDir::Hidden),
+        QStringList { "mimeapps.list" });
+#endif
 }
 
 QTEST_GUILESS_MAIN(TestCsvAssociation)

@@ -380,7 +380,7 @@ void TestLogImport::badInput()
     }
     QFile probe(path);
     QVERIFY(!probe.open(QIODevice::ReadOnly));
-    const QString expected = QStringLiteral("Cannot open %1: %2")
+    const QString expected = QStringLiteral("Cannot open file \"%1\": %2")
                                  .arg(QDir::toNativeSeparators(path), probe.errorString());
 
     Worksheet sheet;
@@ -410,7 +410,7 @@ void TestLogImport::unreadableFile()
         QFAIL("no error");
     } catch (const Error& e) {
         QCOMPARE(e.text(),
-            QStringLiteral("Cannot open %1: %2")
+            QStringLiteral("Cannot open file \"%1\": %2")
                 .arg(QDir::toNativeSeparators(path), probe.errorString()));
     }
     QCOMPARE(sheet.usedCols(), 0);
