@@ -98,7 +98,7 @@ public:
     }
     ~UnnamedFile() override { cancel(); }
 
-    // Whether the folder's file system can hold unnamed files; false leaves error empty.
+    // False with error empty when the folder's file system has no unnamed files.
     bool open(QString& error) override
     {
         struct stat old { };
@@ -184,6 +184,11 @@ private:
                 == 0) {
                 return name;
             }
+            // Without /proc the descriptor itself is linked, which some systems allow.
+            if (errno == ENOENT
+                && ::linkat(m_fd, "", AT_FDCWD, name.constData(), AT_EMPTY_PATH) == 0) {
+                return name;
+            }
             if (errno != EEXIST) {
                 return {};
             }
@@ -235,6 +240,8 @@ bool WholeFileWriter::open()
         }
         // A file system without unnamed files still gets a whole file, only a slower one.
     }
+#else
+    static_cast<void>(m_durability);
 #endif
     m_target = std::make_unique<SavedFile>(m_path);
     if (m_target->open(m_error)) {
