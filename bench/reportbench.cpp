@@ -15,6 +15,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <algorithm>
 #include <charconv>
 #include <cstdio>
 #include <cstring>
@@ -63,6 +64,30 @@ double sheetMegabytes(const Worksheet& sheet)
         }
     }
     return bytes / (1024.0 * 1024.0);
+}
+
+// Seconds to write bytes to a new file at path in 1 MiB writes, the least any writer of them
+// can take; the file is removed afterwards. Negative when it cannot be written.
+double plainWriteSeconds(const QByteArray& bytes, const QString& path)
+{
+    QFile::remove(path);
+    QElapsedTimer timer;
+    timer.start();
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) {
+        return -1;
+    }
+    constexpr qsizetype chunk = 1 << 20;
+    for (qsizetype at = 0; at < bytes.size(); at += chunk) {
+        const qsizetype n = std::min(chunk, bytes.size() - at);
+        if (file.write(bytes.constData() + at, n) != n) {
+            return -1;
+        }
+    }
+    file.close();
+    const double seconds = double(timer.nsecsElapsed()) / 1e9;
+    file.remove();
+    return seconds;
 }
 
 int usage()
@@ -139,6 +164,15 @@ int reportMode(const QString& log, int argc, char** argv)
                     "(+%s MB; goal: below the sheet + 64 MB = %s MB)\n",
             fixed(before, 1).c_str(), fixed(peak, 1).c_str(), fixed(peak - before, 1).c_str(),
             fixed(sheetMb + 64, 1).c_str());
+    }
+    QFile written(out);
+    const double plain = written.open(QIODevice::ReadOnly)
+        ? plainWriteSeconds(written.readAll(), out + QStringLiteral(".plain"))
+        : -1;
+    if (plain > 0) {
+        std::printf("plain       the same bytes in 1 MiB writes in %s s (the report takes %s times "
+                    "as long; goal: at most 1.5)\n",
+            fixed(plain, 3).c_str(), fixed(seconds / plain, 2).c_str());
     }
     std::printf("written     %s\n", QDir::toNativeSeparators(out).toLocal8Bit().constData());
     return 0;
