@@ -7,8 +7,8 @@
 #   pelorix_<folder>_ui  the windows: the folder's logic library, Qt Widgets and what the
 #                        windows need (window libraries of lower layers, QCustomPlot, ...)
 # Layers are one-way (core -> workbook, report, setup, ftp, help -> charts, playback -> app),
-# so a folder lists only folders below it. A new subsystem copies this, in
-# src/charts/CMakeLists.txt:
+# so a folder's libraries link only libraries of folders below it (PELORIX_LAYER_<folder>).
+# A new subsystem copies this, in src/charts/CMakeLists.txt:
 #   pelorix_add_library(pelorix_charts
 #       SOURCES chartdata.cpp chartdata.h
 #       LIBS pelorix_core)
@@ -16,8 +16,17 @@
 #       SOURCES quickchart.cpp quickchart.h
 #       LIBS pelorix_charts Qt6::Widgets QCustomPlotQt6::QCustomPlotQt6)
 # and its tests link the one they need: pelorix_add_test(tst_chartdata pelorix_charts).
-# A logic library that links a window library or Widgets is refused when configuring, and
-# at the end of the folder every .cpp and .h there must belong to one of its targets.
+# A library that links its own layer or one above, or a logic library that links windows, is
+# refused when configuring; at the end of the folder every .cpp and .h there must belong to
+# one of its targets.
+
+set(PELORIX_LAYER_core 0)
+foreach(folder IN ITEMS workbook report setup ftp help)
+    set(PELORIX_LAYER_${folder} 1)
+endforeach()
+set(PELORIX_LAYER_charts 2)
+set(PELORIX_LAYER_playback 2)
+set(PELORIX_LAYER_app 3)
 
 # What a logic library may not reach, directly or through the libraries it links.
 set(PELORIX_WINDOW_LIBRARIES "^(Qt6::(Widgets|WebEngine.*|Quick.*|PrintSupport|OpenGLWidgets|SvgWidgets)|QCustomPlot.*|.*_ui)$")
@@ -32,6 +41,7 @@ function(pelorix_add_library name)
     if(NOT name MATCHES "_ui$")
         _pelorix_refuse_windows(${name} "${arg_LIBS}")
     endif()
+    _pelorix_refuse_upward(${name} "${arg_LIBS}")
     set(compiled ${arg_SOURCES})
     list(FILTER compiled INCLUDE REGEX "\\.cpp$")
     if(compiled)
@@ -55,6 +65,36 @@ function(pelorix_add_test name)
     set_tests_properties(${name} PROPERTIES
         ENVIRONMENT "QT_QPA_PLATFORM=offscreen;PELORIX_DATA_DIR=${PELORIX_DATA_DIR};PELORIX_SOURCE_DIR=${CMAKE_SOURCE_DIR}"
         TIMEOUT 300)
+endfunction()
+
+function(_pelorix_folder_of library out)
+    string(REGEX REPLACE "^pelorix_([a-z0-9]+)(_ui)?$" "\\1" folder ${library})
+    set(${out} ${folder} PARENT_SCOPE)
+endfunction()
+
+function(_pelorix_refuse_upward name libs)
+    _pelorix_folder_of(${name} folder)
+    if(NOT DEFINED PELORIX_LAYER_${folder})
+        message(FATAL_ERROR "${name}: give src/${folder} its layer (PELORIX_LAYER_${folder}) "
+            "in cmake/Pelorix.cmake")
+    endif()
+    foreach(lib IN LISTS libs)
+        if(NOT lib MATCHES "^pelorix_")
+            continue()
+        endif()
+        _pelorix_folder_of(${lib} below)
+        if(below STREQUAL folder)
+            # The windows of a folder stand on its logic, never the other way round.
+            if(name STREQUAL "pelorix_${folder}_ui" AND lib STREQUAL "pelorix_${folder}")
+                continue()
+            endif()
+        elseif(DEFINED PELORIX_LAYER_${below}
+            AND PELORIX_LAYER_${below} LESS PELORIX_LAYER_${folder})
+            continue()
+        endif()
+        message(FATAL_ERROR "${name} may not link ${lib}: layers link only those below them "
+            "(cmake/Pelorix.cmake)")
+    endforeach()
 endfunction()
 
 function(_pelorix_refuse_windows name libs)
