@@ -176,7 +176,7 @@ bool TDockableForm::eventFilter(QObject* watched, QEvent* event)
     }
     case QEvent::MouseMove: {
         auto* e = static_cast<QMouseEvent*>(event);
-        if (!m_pressed || !(e->buttons() & Qt::LeftButton)) {
+        if (!m_pressed) {
             break;
         }
         const QPoint global = e->globalPosition().toPoint();

@@ -62,9 +62,21 @@ void DockHost::dock(TDockableForm* window, DockZone zone, TDockableForm* relativ
     rebuildCaption(nullptr);
 }
 
+void DockHost::notePartingCorner(TDockableForm* leaving)
+{
+    // The layout closes the gap as soon as a window leaves; the last one floats where the user
+    // saw it.
+    for (TDockableForm* w : windows()) {
+        if (w != leaving) {
+            m_partingCorner = w->mapToGlobal(QPoint(0, 0));
+        }
+    }
+}
+
 void DockHost::release(TDockableForm* window, bool staysHere)
 {
     const int before = int(windows().size());
+    notePartingCorner(window);
     unplace(window);
     forget(window);
     window->setHost(nullptr);
@@ -76,6 +88,7 @@ void DockHost::release(TDockableForm* window, bool staysHere)
 void DockHost::windowDestroyed(TDockableForm* window)
 {
     const int before = int(windows().size());
+    notePartingCorner(window);
     unplace(window);
     forget(window);
     rebuildCaption(nullptr);
@@ -95,6 +108,7 @@ void DockHost::part(int countBefore, bool staysHere)
         hide();
         deleteLater();
     } else if (countBefore == 2 && left == 1 && !staysHere) {
+        m_parting = true;
         QMetaObject::invokeMethod(this, &DockHost::FormClose, Qt::QueuedConnection);
     }
 }
@@ -130,7 +144,7 @@ void DockHost::FormClose()
     if (list.size() == 1) {
         TDockableForm* last = list.front();
         // The window floats where its client area was, at the size it had before it docked.
-        const QPoint corner = last->mapToGlobal(QPoint(0, 0));
+        const QPoint corner = m_parting ? m_partingCorner : last->mapToGlobal(QPoint(0, 0));
         const bool shown = !last->isHidden();
         unplace(last);
         forget(last);

@@ -56,11 +56,14 @@ protected:
 
 private:
     void forget(TDockableForm* window);
+    void notePartingCorner(TDockableForm* leaving);
     void part(int countBefore, bool staysHere);
 
     DockManager& m_docks;
     std::vector<QPointer<TDockableForm>> m_windows;
     bool m_closing = false;
+    QPoint m_partingCorner; // where the last window was when the second-to-last left
+    bool m_parting = false;
     bool m_placing = false; // moving a window in or out: its hide and show are ours
 };
 
