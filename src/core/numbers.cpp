@@ -313,9 +313,8 @@ int textToInt(const QString& text)
 double GaugeNumber(QStringView text)
 {
     constexpr double notANumber = -90000.0;
-    auto isDigitAt = [&](qsizetype k) {
-        return k < text.size() && text[k] >= u'0' && text[k] <= u'9';
-    };
+    auto isDigitAt
+        = [&](qsizetype k) { return k < text.size() && text[k] >= u'0' && text[k] <= u'9'; };
     // No blank, "+" or "." may lead, and a "-" must be followed by a digit.
     const qsizetype firstDigit = !text.isEmpty() && text[0] == u'-' ? 1 : 0;
     if (!isDigitAt(firstDigit)) {

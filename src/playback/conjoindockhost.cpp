@@ -155,7 +155,8 @@ TDockableForm* TConjoinDockHost::windowAt(QPoint globalPos) const
 {
     for (auto it = m_panes.begin(); it != m_panes.end(); ++it) {
         QWidget* pane = it.value();
-        if (pane->isVisible() && QRect(pane->mapToGlobal(QPoint(0, 0)), pane->size()).contains(globalPos)) {
+        if (pane->isVisible()
+            && QRect(pane->mapToGlobal(QPoint(0, 0)), pane->size()).contains(globalPos)) {
             return it.key();
         }
     }

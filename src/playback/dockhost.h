@@ -26,8 +26,8 @@ public:
     int visibleCount() const;
 
     /// Docks window, placed by zone next to relativeTo (the host's own choice when null).
-    void dock(TDockableForm* window, DockZone zone = DockZone::None,
-        TDockableForm* relativeTo = nullptr);
+    void dock(
+        TDockableForm* window, DockZone zone = DockZone::None, TDockableForm* relativeTo = nullptr);
     /// Takes window out; the caller gives it its new parent at once. staysHere: it docks into
     /// this host again, so the host does not part.
     void release(TDockableForm* window, bool staysHere);

@@ -62,8 +62,8 @@ GaugeRange PlaybackEngine::columnRange(const Worksheet& sheet, int col, int last
     double minimum = 0;
     double maximum = 0;
     const int cols = int(sheet.columns().size());
-    const std::vector<Cell>* cells = col >= 1 && col <= cols ? &sheet.columns()[col - 1].cells
-                                                             : nullptr;
+    const std::vector<Cell>* cells
+        = col >= 1 && col <= cols ? &sheet.columns()[col - 1].cells : nullptr;
     const int stored = cells ? int(cells->size()) : 0;
     auto take = [&](double v) {
         minimum = std::min(minimum, v);

@@ -71,7 +71,8 @@ bool TTabDockHost::onTabBar(QPoint globalPos) const
 {
     const QTabBar* bar = PageControl1->tabBar();
     // The whole strip the tabs sit in, not only the tabs themselves.
-    const QRect strip(PageControl1->mapToGlobal(QPoint(0, 0)), QSize(PageControl1->width(), bar->height()));
+    const QRect strip(
+        PageControl1->mapToGlobal(QPoint(0, 0)), QSize(PageControl1->width(), bar->height()));
     return bar->isVisible() && strip.contains(globalPos);
 }
 

@@ -168,16 +168,15 @@ private slots:
         QTest::addColumn<int>("divisor");
         QTest::newRow("0 to 250") << QStringList { "0", "100", "250", "99999" } << 0.0 << 25.0
                                   << 10;
-        QTest::newRow("negative only") << QStringList { "-3", "-40.5", "-1", "-2" } << -40.5
-                                       << 0.0 << 1;
-        QTest::newRow("one text cell") << QStringList { "12", "OPEN", "30", "0" } << -90000.0
-                                       << 30.0 << 1;
-        QTest::newRow("number-like text") << QStringList { "12", "450 kPa", "30", "0" } << 0.0
-                                          << 45.0 << 10;
-        QTest::newRow("one empty cell") << QStringList { "12", "", "30", "0" } << -90000.0
-                                        << 30.0 << 1;
-        QTest::newRow("the last row left out") << QStringList { "5", "-99999" } << 0.0 << 5.0
-                                               << 1;
+        QTest::newRow("negative only")
+            << QStringList { "-3", "-40.5", "-1", "-2" } << -40.5 << 0.0 << 1;
+        QTest::newRow("one text cell")
+            << QStringList { "12", "OPEN", "30", "0" } << -90000.0 << 30.0 << 1;
+        QTest::newRow("number-like text")
+            << QStringList { "12", "450 kPa", "30", "0" } << 0.0 << 45.0 << 10;
+        QTest::newRow("one empty cell")
+            << QStringList { "12", "", "30", "0" } << -90000.0 << 30.0 << 1;
+        QTest::newRow("the last row left out") << QStringList { "5", "-99999" } << 0.0 << 5.0 << 1;
         QTest::newRow("a single row") << QStringList { "500" } << 0.0 << 0.0 << 1;
     }
 
