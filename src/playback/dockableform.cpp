@@ -60,16 +60,6 @@ TDockableForm::TDockableForm(DockManager& docks)
     OpenVisualGauge1->setObjectName(QStringLiteral("OpenVisualGauge1"));
     connect(OpenVisualGauge1, &QAction::triggered, this, &TDockableForm::OpenVisualGauge1Click);
 
-    FontDialog1 = new QFontDialog(this);
-    FontDialog1->setObjectName(QStringLiteral("FontDialog1"));
-    FontDialog1->setOption(QFontDialog::DontUseNativeDialog);
-    FontDialog1->setCurrentFont(pixelFont(QStringLiteral("MS Sans Serif"), 11, false));
-    connect(FontDialog1, &QFontDialog::fontSelected, this, [this](const QFont& f) {
-        Label1->setFont(f);
-        fitToContent();
-    });
-    ChartEditor1 = new DialEditor(Chart1, this);
-    ChartEditor1->setObjectName(QStringLiteral("ChartEditor1"));
     connect(Chart1, &GaugeDial::clicked, this, &TDockableForm::Chart1Click);
 
     watch(this);
@@ -151,12 +141,31 @@ void TDockableForm::makeFloating(QPoint globalPos, QSize size)
     resize(size.isValid() ? size : sizeHint());
 }
 
-void TDockableForm::Label1Click() { FontDialog1->open(); }
+void TDockableForm::Label1Click()
+{
+    // Made on first use: a font dialog takes milliseconds to build, and playback makes its
+    // gauge windows anew on every Open and Reset.
+    if (!FontDialog1) {
+        FontDialog1 = new QFontDialog(this);
+        FontDialog1->setObjectName(QStringLiteral("FontDialog1"));
+        FontDialog1->setOption(QFontDialog::DontUseNativeDialog);
+        FontDialog1->setCurrentFont(pixelFont(QStringLiteral("MS Sans Serif"), 11, false));
+        connect(FontDialog1, &QFontDialog::fontSelected, this, [this](const QFont& f) {
+            Label1->setFont(f);
+            fitToContent();
+        });
+    }
+    FontDialog1->open();
+}
 
 void TDockableForm::OpenVisualGauge1Click() { setDialVisible(Chart1->isHidden()); }
 
 void TDockableForm::Chart1Click()
 {
+    if (!ChartEditor1) {
+        ChartEditor1 = new DialEditor(Chart1, this);
+        ChartEditor1->setObjectName(QStringLiteral("ChartEditor1"));
+    }
     ChartEditor1->load();
     ChartEditor1->open();
 }

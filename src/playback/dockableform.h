@@ -58,8 +58,8 @@ public:
     GaugeDial* Chart1;
     QMenu* PopupMenu1;
     QAction* OpenVisualGauge1;
-    QFontDialog* FontDialog1;
-    DialEditor* ChartEditor1;
+    QFontDialog* FontDialog1 = nullptr; // made when first opened
+    DialEditor* ChartEditor1 = nullptr; // made when first opened
 
 public slots:
     void Label1Click();
