@@ -53,6 +53,8 @@ TDockableForm::TDockableForm(DockManager& docks)
     m_layout->addWidget(Label2);
     m_layout->addWidget(Label1);
     m_layout->addWidget(Chart1, 0, Qt::AlignHCenter);
+    // Docked in a taller pane, the gauge keeps to the top.
+    m_layout->addStretch(1);
 
     PopupMenu1 = new QMenu(this);
     PopupMenu1->setObjectName(QStringLiteral("PopupMenu1"));

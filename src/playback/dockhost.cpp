@@ -10,7 +10,8 @@
 namespace pelorix {
 
 DockHost::DockHost(DockManager& docks)
-    : QWidget(nullptr, Qt::Tool)
+    // Gauge windows stay on top of the main window; so does a host that holds them.
+    : QWidget(nullptr, Qt::Tool | Qt::WindowStaysOnTopHint)
     , m_docks(docks)
 {
     setAttribute(Qt::WA_DeleteOnClose, false);

@@ -83,7 +83,7 @@ void Tlogplayback::buildWindow()
     connect(AddGauge1, &QAction::triggered, this, &Tlogplayback::AddGauge1Click);
     connect(ListBox1, &QWidget::customContextMenuRequested, this,
         [this](const QPoint& at) { PopupMenu1->popup(ListBox1->viewport()->mapToGlobal(at)); });
-    connect(ListBox1, &QListWidget::itemClicked, this, &Tlogplayback::ListBox1Click);
+    connect(ListBox1, &QListWidget::currentRowChanged, this, &Tlogplayback::ListBox1Click);
     ListBox2 = named(new QListWidget(this), "ListBox2");
     ListBox2->setFont(bold);
     QPalette red = ListBox2->palette();
