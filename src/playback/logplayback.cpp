@@ -108,6 +108,9 @@ void Tlogplayback::buildWindow()
     Button1->setShortcut(Qt::Key_F5);
     Button3->setShortcut(Qt::CTRL | Qt::Key_Right);
     Button4->setShortcut(Qt::CTRL | Qt::Key_Left);
+    Button1->setToolTip(QStringLiteral("F5"));
+    Button3->setToolTip(QStringLiteral("Ctrl+Right"));
+    Button4->setToolTip(QStringLiteral("Ctrl+Left"));
     connect(Button1, &QPushButton::clicked, this, &Tlogplayback::Button1Click);
     connect(Button2, &QPushButton::clicked, this, &Tlogplayback::Button2Click);
     connect(Button3, &QPushButton::clicked, this, &Tlogplayback::Button3Click);

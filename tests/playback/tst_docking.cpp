@@ -303,6 +303,34 @@ private slots:
         QCOMPARE(int(hosts().size()), 1);
     }
 
+    // Ticks every 10, widened so that a wide range (-90000 after one text cell) stays cheap.
+    void dialTickStep_data()
+    {
+        QTest::addColumn<double>("minimum");
+        QTest::addColumn<double>("maximum");
+        QTest::addColumn<double>("step");
+        QTest::newRow("0 to 100") << 0.0 << 100.0 << 10.0;
+        QTest::newRow("40 ticks") << 0.0 << 400.0 << 10.0;
+        QTest::newRow("just over 40") << 0.0 << 401.0 << 20.0;
+        QTest::newRow("-90000 to 25") << -90000.0 << 25.0 << 5000.0;
+        QTest::newRow("empty range") << 0.0 << 0.0 << 0.0;
+        QTest::newRow("reversed range") << 5.0 << 1.0 << 0.0;
+    }
+
+    void dialTickStep()
+    {
+        QFETCH(double, minimum);
+        QFETCH(double, maximum);
+        QFETCH(double, step);
+        QCOMPARE(GaugeDial::tickStep(minimum, maximum), step);
+        // It paints whatever the range, the empty one included.
+        GaugeDial dial;
+        dial.setMinimum(minimum);
+        dial.setMaximum(maximum);
+        dial.setValue(3);
+        QVERIFY(!dial.grab().isNull());
+    }
+
     void previewShowsTheZone()
     {
         TDockableForm* a = gauge("A", 100, 100);
