@@ -110,7 +110,7 @@ void DockHost::part(int countBefore, bool staysHere)
         deleteLater();
     } else if (countBefore == 2 && left == 1 && !staysHere) {
         m_parting = true;
-        QMetaObject::invokeMethod(this, &DockHost::FormClose, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(this, &DockHost::closeIfParted, Qt::QueuedConnection);
     }
 }
 
@@ -129,6 +129,15 @@ void DockHost::windowVisibilityChanged(TDockableForm* window)
     } else if (visibleCount() == 0) {
         hide();
     }
+}
+
+void DockHost::closeIfParted()
+{
+    // A window may have docked again before the request arrived; then the host stays.
+    if (m_parting && windows().size() <= 1) {
+        FormClose();
+    }
+    m_parting = false;
 }
 
 void DockHost::FormClose()

@@ -42,6 +42,8 @@ public slots:
     /// Closing the host: with one window it floats that window and goes; with none it goes;
     /// otherwise it only hides, its windows kept in it.
     void FormClose();
+    /// The close request a host posts itself when an undock leaves it with one window.
+    void closeIfParted();
 
 protected:
     void closeEvent(QCloseEvent* event) override;
