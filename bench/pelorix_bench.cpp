@@ -42,7 +42,8 @@ int usage()
         "usage: pelorix-bench import LOG [--trim] [--threads N] [--block BYTES]\n"
         "       pelorix-bench compare LOG\n"
         "       pelorix-bench report LOG [--out FILE] [--threads N] [--theme-file FILE]\n"
-        "       pelorix-bench commands LOG\n");
+        "       pelorix-bench commands LOG\n"
+        "(the benchmarks of windows are in pelorix-bench-windows)\n");
     return 2;
 }
 

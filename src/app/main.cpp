@@ -5,6 +5,7 @@
 #include "core/version.h"
 #include "help/pelorixabout.h"
 #include "help/pelorixhelp.h"
+#include "playback/logplayback.h"
 #include "setup/setupform.h"
 
 #include <QApplication>
@@ -49,6 +50,9 @@ int main(int argc, char* argv[])
     // The help viewer holds a browser, which takes a moment to start: it is made on first use.
     form.setWindows(
         &setup, [&form]() -> QWidget* { return new pelorix::TPelorixHelp(&form); }, &about);
+    pelorix::Tlogplayback playback(form.book());
+    playback.setScaleToScreen(&pelorix::ScaleToScreen);
+    form.setPlaybackWindow(&playback);
     QObject::connect(
         &guard, &pelorix::InstanceGuard::handOffReceived, &form, &pelorix::TForm1::WMCopyData);
 

@@ -10,6 +10,7 @@
 #include "app/workbookview.h"
 #include "core/settings.h"
 #include "core/version.h"
+#include "playback/logplayback.h"
 #include "report/trendreport.h"
 #include "setup/setupform.h"
 #include "workbook/autowidth.h"
@@ -679,8 +680,25 @@ void TForm1::ConvertTemp1Click() { convertTemp(m_book, m_history.activeStack());
 void TForm1::Timer1Timer()
 {
     if (m_playRequest) {
-        // The playback window opens here once it exists.
+        if (m_playback) {
+            m_playback->Timer1.stop();
+            m_playback->LoadPlayback();
+            m_playback->Open();
+        }
         m_playRequest = false;
+    }
+}
+
+void TForm1::setPlaybackWindow(Tlogplayback* playback)
+{
+    m_playback = playback;
+    connect(BitBtn6, &QPushButton::clicked, this, &TForm1::BitBtn6Click, Qt::UniqueConnection);
+}
+
+void TForm1::BitBtn6Click()
+{
+    if (m_playback) {
+        m_playback->Open();
     }
 }
 

@@ -28,6 +28,7 @@ class QWebEngineView;
 namespace pelorix {
 
 class TFileMenuHandler;
+class Tlogplayback;
 class TSetupForm;
 class WorkbookView;
 
@@ -65,6 +66,8 @@ public:
     ThemeList& themeList() { return m_themes; }
     /// The windows the menus show, made at start-up after this one.
     void setWindows(TSetupForm* setup, std::function<QWidget*()> makeHelp, QWidget* about);
+    /// The playback window that "Log Playback" and a play request open.
+    void setPlaybackWindow(Tlogplayback* playback);
 
     /// The theme the next report uses; only a click in "Quick Themes" changes it.
     Theme CurrentTheme;
@@ -141,6 +144,7 @@ public slots:
     void Hide1Click();
     void Show1Click();
     void Timer1Timer();
+    void BitBtn6Click();
     void Timer2Timer();
 
 protected:
@@ -172,6 +176,7 @@ private:
     QWidget* m_browserPane = nullptr;
     QStackedLayout* m_browserStack = nullptr;
     bool m_playRequest = false;
+    Tlogplayback* m_playback = nullptr;
     bool m_busy = false;
     bool m_closeAfterImport = false;
     QStringList m_pendingOpens;

@@ -310,4 +310,18 @@ int textToInt(const QString& text)
     return v;
 }
 
+double GaugeNumber(QStringView text)
+{
+    constexpr double notANumber = -90000.0;
+    auto isDigitAt
+        = [&](qsizetype k) { return k < text.size() && text[k] >= u'0' && text[k] <= u'9'; };
+    // No blank, "+" or "." may lead, and a "-" must be followed by a digit.
+    const qsizetype firstDigit = !text.isEmpty() && text[0] == u'-' ? 1 : 0;
+    if (!isDigitAt(firstDigit)) {
+        return notANumber;
+    }
+    const double v = ValueOfText(text);
+    return std::isfinite(v) ? v : notANumber;
+}
+
 } // namespace pelorix

@@ -30,4 +30,9 @@ int appendNumberText(char* out, double value);
 /// invalid-integer text.
 int textToInt(const QString& text);
 
+/// A gauge's number of a cell text: -90000 when the text is empty, does not begin with "-" or a
+/// digit, has no digit after its "-", or is too large for a double; otherwise its leading
+/// number ("." always the separator).
+double GaugeNumber(QStringView text);
+
 } // namespace pelorix

@@ -5,6 +5,7 @@
 #include "app/workbookview.h"
 #include "core/screenscale.h"
 #include "core/settings.h"
+#include "playback/logplayback.h"
 #include "scriptedprompts.h"
 #include "setup/setupform.h"
 #include "setup/themestore.h"
@@ -17,6 +18,7 @@
 #include <QFileDialog>
 #include <QGroupBox>
 #include <QHeaderView>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
@@ -229,6 +231,25 @@ private slots:
         QVERIFY(!form->playRequest());
         form->OnParameter("-PLAY");
         QVERIFY(form->playRequest());
+    }
+
+    // A play request is served by the one-second timer; "Log Playback" opens the same window.
+    void playRequestAndButtonOpenThePlayback()
+    {
+        const QString log = writeLog("play.csv", "RPM,AFR\n900,14.7\n950,14.5\n");
+        auto form = makeForm({ log, "-PLAY" });
+        QTRY_COMPARE(form->book().NumSheets(), 2);
+        Tlogplayback playback(form->book());
+        form->setPlaybackWindow(&playback);
+        QTRY_VERIFY_WITH_TIMEOUT(playback.isVisible(), 5000);
+        QVERIFY(!form->playRequest());
+        QCOMPARE(playback.ListBox1->count(), 2);
+        QCOMPARE(playback.ListBox1->item(0)->text(), QStringLiteral("RPM"));
+        QCOMPARE(playback.StatusPanel3->text(), QStringLiteral("play.csv"));
+        playback.close();
+        QTest::mouseClick(form->BitBtn6, Qt::LeftButton);
+        QVERIFY(playback.isVisible());
+        QCOMPARE(playback.ListBox2->item(1)->text(), QStringLiteral("14.7"));
     }
 
     void droppedFiles_data()

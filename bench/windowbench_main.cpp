@@ -1,0 +1,34 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// pelorix-bench-windows playback LOG [--ticks N]
+//   imports LOG and times Add Gauge's range pass and a Tick with 26 dials (playbackbench.cpp).
+//
+// The benchmarks whose figures include window repaints; kept apart from pelorix-bench so
+// that one runs without Qt Widgets.
+#include <QString>
+#include <cstdio>
+#include <string>
+
+int playbackMode(const QString& log, int argc, char** argv);
+
+namespace {
+
+int usage()
+{
+    std::fprintf(stderr, "usage: pelorix-bench-windows playback LOG [--ticks N]\n");
+    return 2;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc < 3) {
+        return usage();
+    }
+    const std::string mode = argv[1];
+    const QString path = QString::fromLocal8Bit(argv[2]);
+    if (mode == "playback") {
+        return playbackMode(path, argc, argv);
+    }
+    return usage();
+}

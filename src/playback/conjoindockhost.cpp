@@ -1,0 +1,172 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "playback/conjoindockhost.h"
+
+#include "playback/dockableform.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QSplitter>
+#include <QStyle>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace pelorix {
+
+TConjoinDockHost::TConjoinDockHost(DockManager& docks)
+    : DockHost(docks)
+{
+    setObjectName(QStringLiteral("ConjoinDockHost"));
+    setWindowTitle(QStringLiteral("ConjoinDockHost"));
+    QFont f = font();
+    f.setPixelSize(10);
+    setFont(f);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    m_root = new QSplitter(Qt::Horizontal, this);
+    m_root->setChildrenCollapsible(false);
+    layout->addWidget(m_root);
+}
+
+QWidget* TConjoinDockHost::makePane(TDockableForm* window)
+{
+    auto* pane = new QWidget;
+    pane->setObjectName(QStringLiteral("DockPane"));
+    auto* layout = new QVBoxLayout(pane);
+    layout->setContentsMargins(1, 1, 1, 1);
+    layout->setSpacing(0);
+    auto* bar = new QWidget(pane);
+    bar->setObjectName(QStringLiteral("GrabBar"));
+    bar->setAutoFillBackground(true);
+    bar->setBackgroundRole(QPalette::Mid);
+    auto* barLayout = new QHBoxLayout(bar);
+    barLayout->setContentsMargins(4, 1, 1, 1);
+    auto* caption = new QLabel(window->windowTitle(), bar);
+    caption->setObjectName(QStringLiteral("GrabCaption"));
+    auto* closeButton = new QToolButton(bar);
+    closeButton->setObjectName(QStringLiteral("GrabClose"));
+    closeButton->setAutoRaise(true);
+    closeButton->setIcon(style()->standardIcon(QStyle::SP_TitleBarCloseButton));
+    closeButton->setIconSize(QSize(8, 8));
+    connect(closeButton, &QToolButton::clicked, window, &QWidget::close);
+    barLayout->addWidget(caption, 1);
+    barLayout->addWidget(closeButton);
+    layout->addWidget(bar);
+    // Straight into the pane: a detour through no parent leaves a stale native window behind.
+    window->setParent(pane, Qt::Widget);
+    layout->addWidget(window, 1);
+    m_panes.insert(window, pane);
+    return pane;
+}
+
+void TConjoinDockHost::place(TDockableForm* window, DockZone zone, TDockableForm* relativeTo)
+{
+    window->setDockSite(false);
+    QWidget* pane = makePane(window);
+    QWidget* near = relativeTo ? m_panes.value(relativeTo) : nullptr;
+    if (!near) {
+        m_root->addWidget(pane);
+        return;
+    }
+    auto* splitter = static_cast<QSplitter*>(near->parentWidget());
+    const int at = splitter->indexOf(near);
+    if (zone == DockZone::None || zone == DockZone::Centre) {
+        splitter->insertWidget(at + 1, pane);
+        return;
+    }
+    const Qt::Orientation wanted
+        = zone == DockZone::Left || zone == DockZone::Right ? Qt::Horizontal : Qt::Vertical;
+    const bool before = zone == DockZone::Left || zone == DockZone::Top;
+    if (splitter->count() == 1) {
+        splitter->setOrientation(wanted);
+    }
+    if (splitter->orientation() == wanted) {
+        splitter->insertWidget(before ? at : at + 1, pane);
+        return;
+    }
+    auto* inner = new QSplitter(wanted);
+    inner->setChildrenCollapsible(false);
+    splitter->insertWidget(at, inner);
+    inner->addWidget(near);
+    inner->insertWidget(before ? 0 : 1, pane);
+    near->show();
+}
+
+void TConjoinDockHost::unplace(TDockableForm* window)
+{
+    QWidget* pane = m_panes.take(window);
+    if (!pane) {
+        return;
+    }
+    auto* splitter = static_cast<QSplitter*>(pane->parentWidget());
+    pane->hide();
+    // The window may be in the middle of its destructor, or about to get a new parent; the
+    // pane goes once that is over.
+    pane->setParent(nullptr);
+    pane->deleteLater();
+    tidy(splitter);
+}
+
+void TConjoinDockHost::tidy(QSplitter* splitter)
+{
+    if (!splitter || splitter == m_root) {
+        return;
+    }
+    auto* outer = static_cast<QSplitter*>(splitter->parentWidget());
+    if (splitter->count() == 0) {
+        splitter->hide();
+        splitter->setParent(nullptr);
+        splitter->deleteLater();
+        tidy(outer);
+    } else if (splitter->count() == 1) {
+        QWidget* only = splitter->widget(0);
+        const int at = outer->indexOf(splitter);
+        outer->insertWidget(at, only);
+        only->show();
+        splitter->hide();
+        splitter->setParent(nullptr);
+        splitter->deleteLater();
+    }
+}
+
+void TConjoinDockHost::showPlace(TDockableForm* window, bool shown)
+{
+    if (QWidget* pane = m_panes.value(window)) {
+        pane->setVisible(shown);
+    }
+}
+
+void TConjoinDockHost::rebuildCaption(TDockableForm* leaveOut)
+{
+    QString caption;
+    for (TDockableForm* w : windows()) {
+        if (w != leaveOut && !w->isHidden()) {
+            caption += w->windowTitle() + QLatin1Char(' ');
+        }
+    }
+    setWindowTitle(caption);
+    for (auto it = m_panes.begin(); it != m_panes.end(); ++it) {
+        if (auto* label = it.value()->findChild<QLabel*>(QStringLiteral("GrabCaption"))) {
+            label->setText(it.key()->windowTitle());
+        }
+    }
+}
+
+TDockableForm* TConjoinDockHost::windowAt(QPoint globalPos) const
+{
+    for (auto it = m_panes.begin(); it != m_panes.end(); ++it) {
+        QWidget* pane = it.value();
+        if (pane->isVisible()
+            && QRect(pane->mapToGlobal(QPoint(0, 0)), pane->size()).contains(globalPos)) {
+            return it.key();
+        }
+    }
+    return nullptr;
+}
+
+QLabel* TConjoinDockHost::grabBarOf(TDockableForm* window) const
+{
+    QWidget* pane = m_panes.value(window);
+    return pane ? pane->findChild<QLabel*>(QStringLiteral("GrabCaption")) : nullptr;
+}
+
+} // namespace pelorix

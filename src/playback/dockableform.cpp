@@ -1,0 +1,246 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "playback/dockableform.h"
+
+#include "playback/dialeditor.h"
+#include "playback/dockhost.h"
+#include "playback/dockmanager.h"
+#include "playback/gaugedial.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QContextMenuEvent>
+#include <QFontDialog>
+#include <QLabel>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QVBoxLayout>
+
+namespace pelorix {
+
+namespace {
+
+QFont pixelFont(const QString& family, int pixels, bool bold)
+{
+    QFont f(family);
+    f.setPixelSize(pixels);
+    f.setBold(bold);
+    return f;
+}
+
+} // namespace
+
+TDockableForm::TDockableForm(DockManager& docks)
+    : QWidget(nullptr, Qt::Window | Qt::WindowStaysOnTopHint)
+    , m_docks(docks)
+{
+    setObjectName(QStringLiteral("DockableForm"));
+    setFont(pixelFont(QStringLiteral("MS Sans Serif"), 10, false));
+    m_layout = new QVBoxLayout(this);
+    m_layout->setContentsMargins(4, 4, 4, 4);
+    m_layout->setSpacing(2);
+
+    Label2 = new QLabel(this);
+    Label2->setObjectName(QStringLiteral("Label2"));
+    Label2->setFont(pixelFont(QStringLiteral("MS Sans Serif"), 13, true));
+    Label2->setAlignment(Qt::AlignCenter);
+    Label1 = new QLabel(this);
+    Label1->setObjectName(QStringLiteral("Label1"));
+    Label1->setFont(pixelFont(QStringLiteral("MS Sans Serif"), 32, true));
+    Label1->setAlignment(Qt::AlignCenter);
+    Chart1 = new GaugeDial(this);
+    Chart1->setObjectName(QStringLiteral("Chart1"));
+    m_layout->addWidget(Label2);
+    m_layout->addWidget(Label1);
+    m_layout->addWidget(Chart1, 0, Qt::AlignHCenter);
+    // Docked in a taller pane, the gauge keeps to the top.
+    m_layout->addStretch(1);
+
+    PopupMenu1 = new QMenu(this);
+    PopupMenu1->setObjectName(QStringLiteral("PopupMenu1"));
+    OpenVisualGauge1 = PopupMenu1->addAction(QStringLiteral("&Toggle Visual Gauge"));
+    OpenVisualGauge1->setObjectName(QStringLiteral("OpenVisualGauge1"));
+    connect(OpenVisualGauge1, &QAction::triggered, this, &TDockableForm::OpenVisualGauge1Click);
+
+    connect(Chart1, &GaugeDial::clicked, this, &TDockableForm::Chart1Click);
+
+    watch(this);
+    watch(Label1);
+    watch(Label2);
+    watch(Chart1);
+    m_docks.registerWindow(this);
+    FormCreate();
+}
+
+TDockableForm::~TDockableForm()
+{
+    if (m_host) {
+        m_host->windowDestroyed(this);
+    }
+}
+
+void TDockableForm::FormCreate()
+{
+    Chart1->hide();
+    Chart1->setValue(0);
+}
+
+void TDockableForm::watch(QWidget* widget) { widget->installEventFilter(this); }
+
+void TDockableForm::showValue(const QString& text)
+{
+    if (Label1->text() == text) {
+        return;
+    }
+    Label1->setText(text);
+    // Only grow while playing: a window that fits every new text would resize, repaint and
+    // jitter on every tick.
+    if (isWindow()) {
+        const QSize hint = sizeHint();
+        if (hint.width() > width() || hint.height() > height()) {
+            resize(hint.expandedTo(size()));
+        }
+    }
+}
+
+void TDockableForm::fitToContent()
+{
+    if (isWindow()) {
+        m_layout->activate();
+        resize(sizeHint());
+    }
+}
+
+void TDockableForm::setDialVisible(bool visible)
+{
+    Chart1->setVisible(visible);
+    fitToContent();
+}
+
+void TDockableForm::bringUp()
+{
+    show();
+    raise();
+    if (m_host) {
+        m_host->show();
+        m_host->raise();
+    }
+}
+
+void TDockableForm::setVisible(bool visible)
+{
+    QWidget::setVisible(visible);
+    if (m_host) {
+        m_host->windowVisibilityChanged(this);
+    }
+}
+
+void TDockableForm::makeFloating(QPoint globalPos, QSize size)
+{
+    setParent(nullptr, Qt::Window | Qt::WindowStaysOnTopHint);
+    m_dockSite = true;
+    move(globalPos);
+    resize(size.isValid() ? size : sizeHint());
+}
+
+void TDockableForm::Label1Click()
+{
+    // Made on first use: a font dialog takes milliseconds to build, and playback makes its
+    // gauge windows anew on every Open and Reset.
+    if (!FontDialog1) {
+        FontDialog1 = new QFontDialog(this);
+        FontDialog1->setObjectName(QStringLiteral("FontDialog1"));
+        FontDialog1->setOption(QFontDialog::DontUseNativeDialog);
+        FontDialog1->setCurrentFont(pixelFont(QStringLiteral("MS Sans Serif"), 11, false));
+        connect(FontDialog1, &QFontDialog::fontSelected, this, [this](const QFont& f) {
+            Label1->setFont(f);
+            fitToContent();
+        });
+    }
+    FontDialog1->open();
+}
+
+void TDockableForm::OpenVisualGauge1Click() { setDialVisible(Chart1->isHidden()); }
+
+void TDockableForm::Chart1Click()
+{
+    if (!ChartEditor1) {
+        ChartEditor1 = new DialEditor(Chart1, this);
+        ChartEditor1->setObjectName(QStringLiteral("ChartEditor1"));
+    }
+    ChartEditor1->load();
+    ChartEditor1->open();
+}
+
+bool TDockableForm::eventFilter(QObject* watched, QEvent* event)
+{
+    switch (event->type()) {
+    case QEvent::MouseButtonPress: {
+        auto* e = static_cast<QMouseEvent*>(event);
+        if (e->button() == Qt::LeftButton) {
+            m_pressed = true;
+            m_dragging = false;
+            m_pressGlobal = e->globalPosition().toPoint();
+            m_pressOffset = m_pressGlobal - (isWindow() ? pos() : mapToGlobal(QPoint(0, 0)));
+        }
+        break;
+    }
+    case QEvent::MouseMove: {
+        auto* e = static_cast<QMouseEvent*>(event);
+        if (!m_pressed) {
+            break;
+        }
+        const QPoint global = e->globalPosition().toPoint();
+        if (!m_dragging
+            && (global - m_pressGlobal).manhattanLength() >= QApplication::startDragDistance()) {
+            m_dragging = true;
+            grabMouse();
+        }
+        if (m_dragging) {
+            m_docks.dragMove(this, global, m_pressOffset);
+            return true;
+        }
+        break;
+    }
+    case QEvent::MouseButtonRelease: {
+        auto* e = static_cast<QMouseEvent*>(event);
+        if (e->button() != Qt::LeftButton) {
+            break;
+        }
+        const bool dragged = m_dragging;
+        m_pressed = false;
+        m_dragging = false;
+        if (dragged) {
+            releaseMouse();
+            m_docks.dragEnd(this, e->globalPosition().toPoint(), m_pressOffset);
+            return true;
+        }
+        if (watched == Label1 && Label1->rect().contains(e->position().toPoint())) {
+            Label1Click();
+        }
+        break;
+    }
+    default:
+        break;
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void TDockableForm::showEvent(QShowEvent* event)
+{
+    m_docks.raised(this);
+    QWidget::showEvent(event);
+}
+
+void TDockableForm::closeEvent(QCloseEvent* event)
+{
+    // The host hears of it through setVisible when the close hides the window.
+    event->accept();
+}
+
+void TDockableForm::contextMenuEvent(QContextMenuEvent* event)
+{
+    PopupMenu1->popup(event->globalPos());
+}
+
+} // namespace pelorix

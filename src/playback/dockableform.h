@@ -1,0 +1,91 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+#include <QPoint>
+#include <QPointer>
+#include <QSize>
+#include <QWidget>
+
+class QAction;
+class QFontDialog;
+class QLabel;
+class QMenu;
+class QVBoxLayout;
+
+namespace pelorix {
+
+class DialEditor;
+class DockHost;
+class DockManager;
+class GaugeDial;
+
+/// A gauge window: the column's heading, the current cell text in large type and, on demand,
+/// a dial. Dragged by its body onto another gauge window it docks with it (DockManager).
+class TDockableForm : public QWidget {
+    Q_OBJECT
+public:
+    explicit TDockableForm(DockManager& docks);
+    ~TDockableForm() override;
+
+    /// Shows the value text; the window grows to fit it but never shrinks while it plays.
+    void showValue(const QString& text);
+    /// Shows or hides the dial and fits the window to what it shows.
+    void setDialVisible(bool visible);
+    /// Fits a floating window to its content.
+    void fitToContent();
+    /// Shows the window, and its host with it when it is docked.
+    void bringUp();
+    void setVisible(bool visible) override;
+
+    /// Whether other gauge windows may dock onto this one (not while in a split host).
+    bool isDockSite() const { return m_dockSite; }
+    void setDockSite(bool site) { m_dockSite = site; }
+    /// The host this window is docked in, if any.
+    DockHost* host() const { return m_host; }
+    /// Set by a host when the window docks into it (null when it leaves).
+    void setHost(DockHost* host) { m_host = host; }
+    /// The size the window had floating, before it docked.
+    QSize undockedSize() const { return m_undockedSize; }
+    void setUndockedSize(QSize size) { m_undockedSize = size; }
+    /// Makes the window a floating top-level again with its top-left at globalPos.
+    void makeFloating(QPoint globalPos, QSize size);
+
+    int ScaleDivisor = 1;
+
+    // Components, named as the window's designer named them.
+    QLabel* Label2;
+    QLabel* Label1;
+    GaugeDial* Chart1;
+    QMenu* PopupMenu1;
+    QAction* OpenVisualGauge1;
+    QFontDialog* FontDialog1 = nullptr; // made when first opened
+    DialEditor* ChartEditor1 = nullptr; // made when first opened
+
+public slots:
+    void Label1Click();
+    void OpenVisualGauge1Click();
+    void Chart1Click();
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
+
+private:
+    void FormCreate();
+    void watch(QWidget* widget);
+
+    DockManager& m_docks;
+    QPointer<DockHost> m_host;
+    QVBoxLayout* m_layout;
+    bool m_dockSite = true;
+    QSize m_undockedSize;
+    // The press that may become a drag.
+    bool m_pressed = false;
+    bool m_dragging = false;
+    QPoint m_pressGlobal;
+    QPoint m_pressOffset;
+};
+
+} // namespace pelorix

@@ -1,0 +1,353 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "playback/logplayback.h"
+
+#include "playback/dockableform.h"
+#include "playback/gaugedial.h"
+
+#include <QAction>
+#include <QCloseEvent>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QListWidget>
+#include <QMenu>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QStatusBar>
+#include <QVBoxLayout>
+
+namespace pelorix {
+
+namespace {
+
+constexpr int initialSlots = 26;
+
+template <class W> W* named(W* widget, const char* name)
+{
+    widget->setObjectName(QString::fromLatin1(name));
+    return widget;
+}
+
+} // namespace
+
+Tlogplayback::Tlogplayback(Workbook& book, QWidget* parent)
+    : QWidget(parent, Qt::Window | Qt::WindowStaysOnTopHint | Qt::MSWindowsFixedSizeDialogHint)
+    , m_book(book)
+    , m_engine(book)
+{
+    setObjectName(QStringLiteral("logplayback"));
+    setWindowTitle(QStringLiteral("Kestrel Forge : Pelorix Log Playback"));
+    // Shown without taking the focus from the main window; closing the main window ends the
+    // program even while this one is open.
+    setAttribute(Qt::WA_ShowWithoutActivating);
+    setAttribute(Qt::WA_QuitOnClose, false);
+    buildWindow();
+
+    Timer1.setObjectName(QStringLiteral("Timer1"));
+    Timer1.setInterval(1000);
+    connect(&Timer1, &QTimer::timeout, this, &Tlogplayback::Timer1Timer);
+    Timer2.setObjectName(QStringLiteral("Timer2"));
+    Timer2.setInterval(1000);
+    Timer2.setSingleShot(true);
+    connect(&Timer2, &QTimer::timeout, this, &Tlogplayback::Timer2Timer);
+    Timer2.start();
+    FormCreate();
+}
+
+Tlogplayback::~Tlogplayback()
+{
+    for (const QPointer<TDockableForm>& w : m_slots) {
+        delete w.data();
+    }
+}
+
+void Tlogplayback::buildWindow()
+{
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    // The window's size follows its content.
+    layout->setSizeConstraint(QLayout::SetFixedSize);
+    auto* body = new QHBoxLayout;
+    body->setContentsMargins(8, 8, 8, 8);
+    layout->addLayout(body);
+
+    QFont bold = font();
+    bold.setBold(true);
+    ListBox1 = named(new QListWidget(this), "ListBox1");
+    ListBox1->setFont(bold);
+    ListBox1->setToolTip(QStringLiteral("Right Click Selected item to add a Gauge"));
+    ListBox1->setFixedSize(200, 380);
+    ListBox1->setContextMenuPolicy(Qt::CustomContextMenu);
+    PopupMenu1 = named(new QMenu(this), "PopupMenu1");
+    AddGauge1 = PopupMenu1->addAction(QStringLiteral("&Add Gauge"));
+    AddGauge1->setObjectName(QStringLiteral("AddGauge1"));
+    connect(AddGauge1, &QAction::triggered, this, &Tlogplayback::AddGauge1Click);
+    connect(ListBox1, &QWidget::customContextMenuRequested, this,
+        [this](const QPoint& at) { PopupMenu1->popup(ListBox1->viewport()->mapToGlobal(at)); });
+    connect(ListBox1, &QListWidget::currentRowChanged, this, &Tlogplayback::ListBox1Click);
+    ListBox2 = named(new QListWidget(this), "ListBox2");
+    ListBox2->setFont(bold);
+    QPalette red = ListBox2->palette();
+    red.setColor(QPalette::Text, Qt::red);
+    ListBox2->setPalette(red);
+    ListBox2->setFixedSize(150, 380);
+    body->addWidget(ListBox1);
+    body->addWidget(ListBox2);
+
+    auto* buttons = new QVBoxLayout;
+    auto button = [&](const QString& caption, const char* name) {
+        auto* b = named(new QPushButton(caption, this), name);
+        b->setFixedWidth(130);
+        buttons->addWidget(b);
+        return b;
+    };
+    Button1 = button(QStringLiteral("Play Back"), "Button1");
+    Button2 = button(QStringLiteral("Reset"), "Button2");
+    Button3 = button(QStringLiteral("Next Record"), "Button3");
+    Button4 = button(QStringLiteral("Previous Record"), "Button4");
+    Button5 = button(QStringLiteral("Bring Up Gauges"), "Button5");
+    Button1->setShortcut(Qt::Key_F5);
+    Button3->setShortcut(Qt::CTRL | Qt::Key_Right);
+    Button4->setShortcut(Qt::CTRL | Qt::Key_Left);
+    Button1->setToolTip(QStringLiteral("F5"));
+    Button3->setToolTip(QStringLiteral("Ctrl+Right"));
+    Button4->setToolTip(QStringLiteral("Ctrl+Left"));
+    connect(Button1, &QPushButton::clicked, this, &Tlogplayback::Button1Click);
+    connect(Button2, &QPushButton::clicked, this, &Tlogplayback::Button2Click);
+    connect(Button3, &QPushButton::clicked, this, &Tlogplayback::Button3Click);
+    connect(Button4, &QPushButton::clicked, this, &Tlogplayback::Button4Click);
+    connect(Button5, &QPushButton::clicked, this, &Tlogplayback::Button5Click);
+    buttons->addSpacing(12);
+    Label1 = named(new QLabel(QStringLiteral("Update Speed"), this), "Label1");
+    SpinEdit1 = named(new QSpinBox(this), "SpinEdit1");
+    SpinEdit1->setRange(100, 2000);
+    SpinEdit1->setSingleStep(100);
+    SpinEdit1->setValue(1000);
+    SpinEdit1->setFixedWidth(130);
+    Label1->setBuddy(SpinEdit1);
+    connect(SpinEdit1, &QSpinBox::valueChanged, this, &Tlogplayback::SpinEdit1Change);
+    buttons->addWidget(Label1);
+    buttons->addWidget(SpinEdit1);
+    buttons->addStretch(1);
+    body->addLayout(buttons);
+
+    StatusBar1 = named(new QStatusBar(this), "StatusBar1");
+    StatusBar1->setSizeGripEnabled(false);
+    StatusPanel1 = named(new QLabel(this), "StatusPanel1");
+    StatusPanel2 = named(new QLabel(this), "StatusPanel2");
+    StatusPanel3 = named(new QLabel(this), "StatusPanel3");
+    StatusPanel1->setFixedWidth(80);
+    StatusPanel2->setFixedWidth(50);
+    // The sheet's title needs more than its 50 pixels; it takes what the bar has left.
+    StatusPanel3->setMinimumWidth(50);
+    StatusBar1->addWidget(StatusPanel1);
+    StatusBar1->addWidget(StatusPanel2);
+    StatusBar1->addWidget(StatusPanel3, 1);
+    layout->addWidget(StatusBar1);
+}
+
+void Tlogplayback::FormCreate()
+{
+    m_slots.resize(initialSlots);
+    for (int k = 0; k < initialSlots; ++k) {
+        makeGauge(k);
+    }
+    hide();
+}
+
+void Tlogplayback::setScaleToScreen(std::function<void(QWidget*, int, int)> scale)
+{
+    m_scale = std::move(scale);
+}
+
+TDockableForm* Tlogplayback::gauge(int slot) const
+{
+    return slot >= 0 && slot < int(m_slots.size()) ? m_slots[std::size_t(slot)].data() : nullptr;
+}
+
+QString Tlogplayback::headingOf(int k) const
+{
+    // A column the lists do not know (a wider sheet made active after the load) is titled
+    // from the sheet itself.
+    if (k < ListBox1->count()) {
+        return ListBox1->item(k)->text();
+    }
+    return m_book.ColumnHeading(k + 1);
+}
+
+TDockableForm* Tlogplayback::makeGauge(int k)
+{
+    if (k >= int(m_slots.size())) {
+        m_slots.resize(std::size_t(k) + 1);
+    }
+    QPointer<TDockableForm>& slot = m_slots[std::size_t(k)];
+    if (slot) {
+        slot->close();
+        delete slot.data();
+    }
+    auto* w = new TDockableForm(m_docks);
+    w->setAttribute(Qt::WA_QuitOnClose, false);
+    const QString heading = headingOf(k);
+    w->setWindowTitle(heading);
+    w->move(10, 20 * k);
+    w->resize(100, 100);
+    w->Label2->setText(heading);
+    w->Label1->setAlignment(Qt::AlignCenter);
+    w->Label1->setText(QStringLiteral("Empty"));
+    w->fitToContent();
+    slot = w;
+    return w;
+}
+
+TDockableForm* Tlogplayback::slotWindow(int k)
+{
+    if (TDockableForm* w = gauge(k)) {
+        return w;
+    }
+    return makeGauge(k);
+}
+
+void Tlogplayback::stop()
+{
+    Timer1.stop();
+    Button1->setText(QStringLiteral("Play Back"));
+}
+
+void Tlogplayback::hideGauges()
+{
+    for (const QPointer<TDockableForm>& w : m_slots) {
+        if (w) {
+            w->hide();
+        }
+    }
+}
+
+void Tlogplayback::Open()
+{
+    Timer1.stop();
+    hideGauges();
+    LoadPlayback();
+    show();
+    StatusPanel3->setText(m_book.SheetTitle(m_book.Sheet()));
+}
+
+void Tlogplayback::LoadPlayback()
+{
+    move(150, 10);
+    StatusPanel1->setText(QStringLiteral("Current Row"));
+    ListBox1->clear();
+    ListBox2->clear();
+    Button1->setText(QStringLiteral("Play Back"));
+    ListBox1->addItems(m_engine.load());
+    ListBox2->addItems(m_engine.firstRowTexts());
+    for (int k = 0; k < ListBox1->count(); ++k) {
+        makeGauge(k);
+    }
+    if (ListBox1->count() == 0) {
+        close();
+    }
+    ListBox1->setCurrentRow(0);
+    ListBox2->setCurrentRow(ListBox1->currentRow());
+}
+
+void Tlogplayback::showFrame(const PlaybackFrame& frame)
+{
+    const int cols = int(frame.texts.size());
+    // The same rows as last time: their texts change in place, which costs less than a refill.
+    if (ListBox2->count() != cols) {
+        ListBox2->clear();
+        ListBox2->addItems(frame.texts);
+    } else {
+        for (int c = 0; c < cols; ++c) {
+            QListWidgetItem* item = ListBox2->item(c);
+            if (item->text() != frame.texts[c]) {
+                item->setText(frame.texts[c]);
+            }
+        }
+    }
+    for (int c = 0; c < cols; ++c) {
+        TDockableForm* w = slotWindow(c);
+        w->showValue(frame.texts[c]);
+        w->Chart1->setValue(frame.numbers[std::size_t(c)] / w->ScaleDivisor);
+    }
+    StatusPanel2->setText(QString::number(frame.row));
+    if (frame.endOfData) {
+        stop();
+    }
+    ListBox2->setCurrentRow(ListBox1->currentRow());
+}
+
+void Tlogplayback::PlaybackTick() { showFrame(m_engine.tick()); }
+
+void Tlogplayback::AddGauge()
+{
+    if (ListBox1->count() == 0) {
+        return;
+    }
+    const int k = ListBox1->currentRow();
+    if (k < 0) {
+        return;
+    }
+    makeGauge(k)->show();
+    const std::vector<GaugeRange> ranges = m_engine.gaugeRanges();
+    for (int c = 0; c < int(ranges.size()); ++c) {
+        TDockableForm* w = slotWindow(c);
+        w->setDialVisible(false);
+        w->Chart1->setMinimum(ranges[std::size_t(c)].minimum);
+        w->Chart1->setMaximum(ranges[std::size_t(c)].maximum);
+        w->ScaleDivisor = ranges[std::size_t(c)].divisor;
+    }
+}
+
+void Tlogplayback::Timer1Timer() { PlaybackTick(); }
+
+void Tlogplayback::Timer2Timer()
+{
+    if (m_scale) {
+        m_scale(this, 1024, 768);
+    }
+    Timer2.stop();
+}
+
+void Tlogplayback::Button1Click()
+{
+    if (Timer1.isActive()) {
+        stop();
+    } else {
+        Timer1.start();
+        Button1->setText(QStringLiteral("Pause"));
+    }
+}
+
+void Tlogplayback::Button2Click()
+{
+    Timer1.stop();
+    LoadPlayback();
+}
+
+void Tlogplayback::Button3Click() { PlaybackTick(); }
+
+void Tlogplayback::Button4Click() { showFrame(m_engine.previous()); }
+
+void Tlogplayback::Button5Click()
+{
+    for (const QPointer<TDockableForm>& w : m_slots) {
+        if (w && !w->isHidden()) {
+            w->bringUp();
+        }
+    }
+}
+
+void Tlogplayback::SpinEdit1Change(int value) { Timer1.setInterval(value); }
+
+void Tlogplayback::ListBox1Click() { ListBox2->setCurrentRow(ListBox1->currentRow()); }
+
+void Tlogplayback::AddGauge1Click() { AddGauge(); }
+
+void Tlogplayback::closeEvent(QCloseEvent* event)
+{
+    Timer1.stop();
+    hideGauges();
+    event->accept();
+}
+
+} // namespace pelorix

@@ -1,0 +1,108 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+#include "core/workbook.h"
+#include "playback/dockmanager.h"
+#include "playback/playbackengine.h"
+
+#include <QPointer>
+#include <QTimer>
+#include <QWidget>
+#include <functional>
+#include <vector>
+
+class QAction;
+class QLabel;
+class QListWidget;
+class QMenu;
+class QPushButton;
+class QSpinBox;
+class QStatusBar;
+
+namespace pelorix {
+
+class TDockableForm;
+
+/// The playback window: steps through the rows of the active sheet at a chosen speed and shows
+/// each row in its list and on the gauge windows, one per column. Closing it only hides it.
+class Tlogplayback : public QWidget {
+    Q_OBJECT
+public:
+    /// Makes the window and its 26 gauge windows, all hidden.
+    explicit Tlogplayback(Workbook& book, QWidget* parent = nullptr);
+    ~Tlogplayback() override;
+
+    /// How the window fits itself to the screen once, 1000 ms after it was made.
+    void setScaleToScreen(std::function<void(QWidget*, int, int)> scale);
+
+    /// Stops, loads the active sheet and shows the window.
+    void Open();
+    /// Fills the lists from the active sheet and puts new hidden gauge windows in the slots of
+    /// its columns; the next Tick shows row 2.
+    void LoadPlayback();
+    /// Shows one row on the list and on every gauge window.
+    void PlaybackTick();
+    /// A new visible gauge for the selected column, and the ranges of all gauges anew.
+    void AddGauge();
+
+    /// The gauge window of slot (column slot + 1); null where none was made yet.
+    TDockableForm* gauge(int slot) const;
+    int slotCount() const { return int(m_slots.size()); }
+    const PlaybackEngine& engine() const { return m_engine; }
+    DockManager& docks() { return m_docks; }
+
+    // Components, named as the window's designer named them.
+    QListWidget* ListBox1;
+    QListWidget* ListBox2;
+    QMenu* PopupMenu1;
+    QAction* AddGauge1;
+    QPushButton* Button1;
+    QPushButton* Button2;
+    QPushButton* Button3;
+    QPushButton* Button4;
+    QPushButton* Button5;
+    QLabel* Label1;
+    QSpinBox* SpinEdit1;
+    QStatusBar* StatusBar1;
+    QLabel* StatusPanel1;
+    QLabel* StatusPanel2;
+    QLabel* StatusPanel3;
+    QTimer Timer1;
+    QTimer Timer2;
+
+public slots:
+    void Timer1Timer();
+    void Timer2Timer();
+    void Button1Click();
+    void Button2Click();
+    void Button3Click();
+    void Button4Click();
+    void Button5Click();
+    void SpinEdit1Change(int value);
+    void ListBox1Click();
+    void AddGauge1Click();
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    void FormCreate();
+    void buildWindow();
+    void stop();
+    void hideGauges();
+    void showFrame(const PlaybackFrame& frame);
+    /// The gauge window of slot k, made with its heading when there is none yet.
+    TDockableForm* slotWindow(int k);
+    /// Releases the window of slot k and puts a new hidden one there.
+    TDockableForm* makeGauge(int k);
+    QString headingOf(int k) const;
+
+    Workbook& m_book;
+    PlaybackEngine m_engine;
+    DockManager m_docks;
+    // The gauge windows belong to the application, not to this window; they are released here.
+    std::vector<QPointer<TDockableForm>> m_slots;
+    std::function<void(QWidget*, int, int)> m_scale;
+};
+
+} // namespace pelorix

@@ -1,0 +1,322 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "playback/conjoindockhost.h"
+#include "playback/dockableform.h"
+#include "playback/gaugedial.h"
+#include "playback/logplayback.h"
+#include "sheetfixtures.h"
+
+#include <QAction>
+#include <QLabel>
+#include <QListWidget>
+#include <QPointer>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QTest>
+#include <memory>
+
+using namespace pelorix;
+
+class TestLogPlayback : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<Workbook> m_book;
+    std::unique_ptr<Tlogplayback> m_form;
+
+    Tlogplayback* open()
+    {
+        m_form = std::make_unique<Tlogplayback>(*m_book);
+        m_form->Open();
+        QCoreApplication::processEvents();
+        return m_form.get();
+    }
+
+    void sheet(const QStringList& rows, const QStringList& headings, const QString& title = {})
+    {
+        m_book->replaceContents(1, grid(rows, headings));
+        m_book->setSheetTitle(1, title);
+    }
+
+    static QStringList items(const QListWidget* list)
+    {
+        QStringList texts;
+        for (int i = 0; i < list->count(); ++i) {
+            texts << list->item(i)->text();
+        }
+        return texts;
+    }
+
+    static void click(QPushButton* button)
+    {
+        QTest::mouseClick(button, Qt::LeftButton);
+        QCoreApplication::processEvents();
+    }
+
+    // Selects column k in the heading list and chooses "&Add Gauge" from its pop-up menu.
+    void addGauge(int k)
+    {
+        m_form->ListBox1->setCurrentRow(k);
+        m_form->AddGauge1->trigger();
+        QCoreApplication::processEvents();
+    }
+
+    static void drag(TDockableForm* dragged, QPoint global)
+    {
+        QWidget* handle = dragged->Label2;
+        const QPoint start = handle->rect().center();
+        QTest::mousePress(handle, Qt::LeftButton, {}, start);
+        QTest::mouseMove(handle, handle->mapFromGlobal((handle->mapToGlobal(start) + global) / 2));
+        QTest::mouseMove(handle, handle->mapFromGlobal(global));
+        QTest::mouseRelease(handle, Qt::LeftButton, {}, handle->mapFromGlobal(global));
+        QTest::qWait(0);
+    }
+
+    static QStringList tenRows()
+    {
+        QStringList rows;
+        for (int r = 1; r <= 10; ++r) {
+            rows << QStringLiteral("%1,%2,t%3").arg(r * 100).arg(r).arg(r);
+        }
+        return rows;
+    }
+
+private slots:
+    void init() { m_book = std::make_unique<Workbook>(); }
+
+    void cleanup()
+    {
+        m_form.reset();
+        m_book.reset();
+        QTest::qWait(0);
+    }
+
+    // Open on 3 columns and 10 rows, step through to the end of data and on.
+    void openAndPlayToTheEnd()
+    {
+        sheet(tenRows(), { "RPM", "AFR", "Note" }, "run.csv");
+        Tlogplayback* form = open();
+        QVERIFY(form->isVisible());
+        QCOMPARE(items(form->ListBox1), (QStringList { "RPM", "AFR", "Note" }));
+        QCOMPARE(items(form->ListBox2), (QStringList { "100", "1", "t1" }));
+        QCOMPARE(form->StatusPanel1->text(), QStringLiteral("Current Row"));
+        QCOMPARE(form->StatusPanel2->text(), QString());
+        QCOMPARE(form->StatusPanel3->text(), QStringLiteral("run.csv"));
+        QCOMPARE(form->slotCount(), 26);
+        for (int k = 0; k < 26; ++k) {
+            QVERIFY(form->gauge(k)->isHidden());
+        }
+        QCOMPARE(form->gauge(1)->windowTitle(), QStringLiteral("AFR"));
+        QCOMPARE(form->gauge(1)->Label2->text(), QStringLiteral("AFR"));
+        QCOMPARE(form->gauge(1)->Label1->text(), QStringLiteral("Empty"));
+
+        click(form->Button3);
+        QCOMPARE(form->StatusPanel2->text(), QStringLiteral("2"));
+        QCOMPARE(items(form->ListBox2), (QStringList { "200", "2", "t2" }));
+        QCOMPARE(form->gauge(0)->Label1->text(), QStringLiteral("200"));
+        QCOMPARE(form->gauge(2)->Chart1->Value(), -90000.0);
+
+        click(form->Button1);
+        QCOMPARE(form->Button1->text(), QStringLiteral("Pause"));
+        QVERIFY(form->Timer1.isActive());
+        for (int r = 3; r <= 10; ++r) {
+            click(form->Button3);
+        }
+        QCOMPARE(form->StatusPanel2->text(), QStringLiteral("10"));
+        QVERIFY(!form->Timer1.isActive());
+        QCOMPARE(form->Button1->text(), QStringLiteral("Play Back"));
+        QCOMPARE(form->engine().PlaybackRow(), 1);
+        // The next Play Back starts again at row 1, by the clock.
+        form->SpinEdit1->setValue(100);
+        click(form->Button1);
+        QTRY_COMPARE(form->StatusPanel2->text(), QStringLiteral("1"));
+        click(form->Button1);
+        QVERIFY(!form->Timer1.isActive());
+
+        // Previous Record steps back to the row before the one last shown, never below 2.
+        click(form->Button3);
+        click(form->Button3);
+        QCOMPARE(form->StatusPanel2->text(), QStringLiteral("3"));
+        click(form->Button4);
+        QCOMPARE(form->StatusPanel2->text(), QStringLiteral("2"));
+        QCOMPARE(items(form->ListBox2), (QStringList { "200", "2", "t2" }));
+        click(form->Button4);
+        QCOMPARE(form->StatusPanel2->text(), QStringLiteral("2"));
+    }
+
+    void updateSpeed()
+    {
+        sheet(tenRows(), { "RPM", "AFR", "Note" });
+        Tlogplayback* form = open();
+        QCOMPARE(form->SpinEdit1->value(), 1000);
+        QCOMPARE(form->SpinEdit1->singleStep(), 100);
+        click(form->Button1);
+        form->SpinEdit1->setValue(300);
+        QCOMPARE(form->Timer1.interval(), 300);
+        QVERIFY(form->Timer1.isActive());
+        form->SpinEdit1->setValue(50);
+        QCOMPARE(form->Timer1.interval(), 100);
+        form->SpinEdit1->setValue(5000);
+        QCOMPARE(form->Timer1.interval(), 2000);
+    }
+
+    // The gauge's range: rows 1 to LastRow - 1, the maximum scaled, the value divided.
+    void addGaugeSetsRangesAndHidesDials()
+    {
+        sheet({ "0,5", "250,-3", "100,1", "999,2" }, { "Boost", "Trim" });
+        Tlogplayback* form = open();
+        addGauge(0);
+        TDockableForm* boost = form->gauge(0);
+        QVERIFY(boost->isVisible());
+        QVERIFY(boost->Chart1->isHidden());
+        QCOMPARE(boost->Chart1->Minimum(), 0.0);
+        QCOMPARE(boost->Chart1->Maximum(), 25.0);
+        QCOMPARE(boost->ScaleDivisor, 10);
+        QCOMPARE(form->gauge(1)->Chart1->Minimum(), -3.0);
+        QCOMPARE(form->gauge(1)->Chart1->Maximum(), 5.0);
+
+        boost->OpenVisualGauge1->trigger();
+        QVERIFY(boost->Chart1->isVisible());
+        click(form->Button3);
+        QCOMPARE(boost->Label1->text(), QStringLiteral("250"));
+        QCOMPARE(boost->Chart1->Value(), 25.0);
+
+        // Adding a second gauge hides the visual gauge of the first.
+        addGauge(1);
+        QVERIFY(boost->Chart1->isHidden());
+        QVERIFY(form->gauge(1)->isVisible());
+        QVERIFY(boost->isVisible());
+    }
+
+    // More than 26 columns: a gauge for each column, windows made as needed.
+    void thirtyColumns()
+    {
+        QStringList headings;
+        QStringList rows;
+        for (int r = 1; r <= 3; ++r) {
+            QStringList fields;
+            for (int c = 1; c <= 30; ++c) {
+                fields << QString::number(r * 1000 + c);
+            }
+            rows << fields.join(QLatin1Char(','));
+        }
+        for (int c = 1; c <= 30; ++c) {
+            headings << QStringLiteral("C%1").arg(c);
+        }
+        sheet(rows, headings);
+        Tlogplayback* form = open();
+        QCOMPARE(form->slotCount(), 30);
+        QCOMPARE(form->gauge(29)->windowTitle(), QStringLiteral("C30"));
+        click(form->Button3);
+        QCOMPARE(form->gauge(29)->Label1->text(), QStringLiteral("2030"));
+        addGauge(29);
+        QVERIFY(form->gauge(29)->isVisible());
+        QCOMPARE(form->gauge(29)->ScaleDivisor, 100);
+        QCOMPARE(form->gauge(29)->Chart1->Maximum(), 20.3); // rows 1 and 2: 2030 / 100
+    }
+
+    // A Tick after a switch to a wider sheet makes the windows its columns need.
+    void tickOnAWiderSheet()
+    {
+        sheet({ "1,2", "3,4" }, { "A", "B" });
+        m_book->setNumSheets(2);
+        QStringList wide;
+        for (int c = 1; c <= 28; ++c) {
+            wide << QString::number(c);
+        }
+        m_book->replaceContents(2, grid({ wide.join(','), wide.join(',') }, { "x" }));
+        Tlogplayback* form = open();
+        QCOMPARE(form->slotCount(), 26);
+        m_book->setSheet(2);
+        click(form->Button3);
+        QCOMPARE(form->slotCount(), 28);
+        QCOMPARE(form->gauge(27)->Label1->text(), QStringLiteral("28"));
+        QCOMPARE(form->ListBox2->count(), 28);
+    }
+
+    void sheetWithoutColumns()
+    {
+        Tlogplayback* form = open();
+        QVERIFY(form->isVisible());
+        QCOMPARE(form->ListBox1->count(), 0);
+        click(form->Button2);
+        QVERIFY(!form->isVisible());
+    }
+
+    // Reset releases windows docked in a host: the host goes, nothing points at a freed window.
+    void resetReleasesDockedWindows()
+    {
+        sheet(tenRows(), { "RPM", "AFR", "Note" });
+        Tlogplayback* form = open();
+        addGauge(0);
+        addGauge(1);
+        TDockableForm* rpm = form->gauge(0);
+        rpm->move(300, 300);
+        form->gauge(1)->move(600, 300);
+        QCoreApplication::processEvents();
+        drag(form->gauge(1), rpm->mapToGlobal(QPoint(3, rpm->height() / 2)));
+        QPointer<DockHost> host = rpm->host();
+        QVERIFY(qobject_cast<TConjoinDockHost*>(host.data()));
+        QCOMPARE(host->windowTitle(), QStringLiteral("RPM AFR "));
+        click(form->Button2);
+        QTRY_VERIFY(host.isNull());
+        QVERIFY(form->docks().hosts().empty());
+        for (int k = 0; k < 3; ++k) {
+            QVERIFY(form->gauge(k)->isWindow());
+            QVERIFY(form->gauge(k)->isHidden());
+            QVERIFY(!form->gauge(k)->host());
+        }
+        click(form->Button3);
+    }
+
+    // Bring Up Gauges shows a host the user closed with gauges inside.
+    void bringUpShowsAClosedHost()
+    {
+        sheet(tenRows(), { "RPM", "AFR", "Note" });
+        Tlogplayback* form = open();
+        addGauge(0);
+        addGauge(1);
+        addGauge(2);
+        TDockableForm* rpm = form->gauge(0);
+        rpm->move(300, 300);
+        form->gauge(1)->move(600, 300);
+        form->gauge(2)->move(900, 300);
+        QCoreApplication::processEvents();
+        drag(form->gauge(1), rpm->mapToGlobal(QPoint(rpm->width() / 2, rpm->height() / 2)));
+        DockHost* host = rpm->host();
+        QVERIFY(host);
+        host->close();
+        QVERIFY(!host->isVisible());
+        form->gauge(2)->close();
+        click(form->Button5);
+        QVERIFY(host->isVisible());
+        QVERIFY(form->gauge(2)->isHidden());
+    }
+
+    void closingStopsAndHides()
+    {
+        sheet(tenRows(), { "RPM", "AFR", "Note" });
+        Tlogplayback* form = open();
+        addGauge(0);
+        click(form->Button1);
+        form->close();
+        QVERIFY(!form->Timer1.isActive());
+        QVERIFY(form->gauge(0)->isHidden());
+        QVERIFY(!form->isVisible());
+    }
+
+    void fitsToTheScreenOnce()
+    {
+        QList<QSize> calls;
+        m_form = std::make_unique<Tlogplayback>(*m_book);
+        m_form->setScaleToScreen([&](QWidget* w, int width, int height) {
+            QCOMPARE(w, m_form.get());
+            calls << QSize(width, height);
+        });
+        QTRY_COMPARE(calls.size(), 1);
+        QCOMPARE(calls.front(), QSize(1024, 768));
+        QTest::qWait(1200);
+        QCOMPARE(calls.size(), 1);
+    }
+};
+
+QTEST_MAIN(TestLogPlayback)
+#include "tst_logplayback.moc"

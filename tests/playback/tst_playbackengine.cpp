@@ -1,0 +1,265 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "core/numbers.h"
+#include "playback/dockzones.h"
+#include "playback/playbackengine.h"
+#include "sheetfixtures.h"
+
+#include <QTest>
+
+using namespace pelorix;
+
+Q_DECLARE_METATYPE(pelorix::DockZone)
+
+namespace {
+
+// A workbook whose active sheet is rows with headings.
+void fill(Workbook& book, const QStringList& rows, const QStringList& headings = {})
+{
+    book.replaceContents(1, grid(rows, headings));
+}
+
+} // namespace
+
+class TestPlaybackEngine : public QObject {
+    Q_OBJECT
+
+private slots:
+    void gaugeNumber_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<double>("number");
+        QTest::newRow("decimal") << "12.5" << 12.5;
+        QTest::newRow("negative exponent") << "-0.5e2" << -50.0;
+        QTest::newRow("whole") << "180" << 180.0;
+        QTest::newRow("unit after the number") << "12.5 V" << 12.5;
+        QTest::newRow("time") << "10:30" << 10.0;
+        QTest::newRow("empty") << "" << -90000.0;
+        QTest::newRow("leading blank") << " 5" << -90000.0;
+        QTest::newRow("plus sign") << "+5" << -90000.0;
+        QTest::newRow("leading point") << ".5" << -90000.0;
+        QTest::newRow("sign without digit") << "-.5" << -90000.0;
+        QTest::newRow("lone sign") << "-" << -90000.0;
+        QTest::newRow("word") << "OPEN" << -90000.0;
+        QTest::newRow("too large") << "1e999" << -90000.0;
+    }
+
+    void gaugeNumber()
+    {
+        QFETCH(QString, text);
+        QFETCH(double, number);
+        QCOMPARE(GaugeNumber(text), number);
+    }
+
+    // Open on 3 columns and 10 rows, then ticks to the end of data and on again.
+    void loadAndTickToTheEnd()
+    {
+        Workbook book;
+        QStringList rows;
+        for (int r = 1; r <= 10; ++r) {
+            rows << QStringLiteral("%1,%2,x%1").arg(r).arg(r * 10);
+        }
+        fill(book, rows, { "RPM", "Boost", "Note" });
+        PlaybackEngine engine(book);
+        QCOMPARE(engine.load(), (QStringList { "RPM", "Boost", "Note" }));
+        QCOMPARE(engine.firstRowTexts(), (QStringList { "1", "10", "x1" }));
+        QCOMPARE(engine.PlaybackRow(), 2);
+        PlaybackFrame f = engine.tick();
+        QCOMPARE(f.row, 2);
+        QCOMPARE(f.texts, (QStringList { "2", "20", "x2" }));
+        QCOMPARE(f.numbers, (std::vector<double> { 2, 20, -90000 }));
+        QVERIFY(!f.endOfData);
+        for (int r = 3; r <= 9; ++r) {
+            QVERIFY(!engine.tick().endOfData);
+        }
+        f = engine.tick();
+        QCOMPARE(f.row, 10);
+        QVERIFY(f.endOfData);
+        QCOMPARE(engine.PlaybackRow(), 1);
+        // The next Play Back starts again at row 1.
+        QCOMPARE(engine.tick().row, 1);
+    }
+
+    void previousShowsTheRowBefore_data()
+    {
+        QTest::addColumn<int>("ticksBefore");
+        QTest::addColumn<int>("shown");
+        QTest::newRow("right after load") << 0 << 2;
+        QTest::newRow("after the end of data") << 4 << 2;
+        QTest::newRow("after two ticks") << 2 << 2;
+        QTest::newRow("after three ticks") << 3 << 3;
+    }
+
+    void previousShowsTheRowBefore()
+    {
+        QFETCH(int, ticksBefore);
+        QFETCH(int, shown);
+        Workbook book;
+        fill(book, { "1", "2", "3", "4", "5" });
+        PlaybackEngine engine(book);
+        engine.load();
+        for (int i = 0; i < ticksBefore; ++i) {
+            engine.tick();
+        }
+        if (ticksBefore == 4) {
+            QCOMPARE(engine.PlaybackRow(), 1);
+        }
+        QCOMPARE(engine.previous().row, shown);
+    }
+
+    // A single row: the first Tick shows the empty row 2 and stops.
+    void singleRowSheet()
+    {
+        Workbook book;
+        fill(book, { "5,7" });
+        PlaybackEngine engine(book);
+        engine.load();
+        const PlaybackFrame f = engine.tick();
+        QCOMPARE(f.row, 2);
+        QCOMPARE(f.texts, (QStringList { "", "" }));
+        QCOMPARE(f.numbers, (std::vector<double> { -90000, -90000 }));
+        QVERIFY(f.endOfData);
+    }
+
+    // Each Tick reads the sheet active at that moment.
+    void tickReadsTheActiveSheet()
+    {
+        Workbook book;
+        fill(book, { "1", "2", "3" }, { "A" });
+        book.setNumSheets(2);
+        book.replaceContents(2, grid({ "7,8,9", "70,80,90", "700,800,900" }));
+        PlaybackEngine engine(book);
+        QCOMPARE(engine.load(), QStringList { "A" });
+        book.setSheet(2);
+        QCOMPARE(engine.tick().texts, (QStringList { "70", "80", "90" }));
+    }
+
+    void scaledMaximum_data()
+    {
+        QTest::addColumn<double>("maximum");
+        QTest::addColumn<double>("scaled");
+        QTest::addColumn<int>("divisor");
+        QTest::newRow("350") << 350.0 << 35.0 << 10;
+        QTest::newRow("5000") << 5000.0 << 50.0 << 100;
+        QTest::newRow("45000") << 45000.0 << 45.0 << 1000;
+        QTest::newRow("9950") << 9950.0 << 9.95 << 1000;
+        QTest::newRow("80") << 80.0 << 80.0 << 1;
+        QTest::newRow("99") << 99.0 << 99.0 << 1;
+        QTest::newRow("100") << 100.0 << 10.0 << 10;
+        QTest::newRow("20000000") << 20000000.0 << 20.0 << 1000000;
+    }
+
+    void scaledMaximum()
+    {
+        QFETCH(double, maximum);
+        QFETCH(double, scaled);
+        QFETCH(int, divisor);
+        const GaugeRange r = PlaybackEngine::scaled(-5000, maximum);
+        QCOMPARE(r.maximum, scaled);
+        QCOMPARE(r.divisor, divisor);
+        QCOMPARE(r.minimum, -5000.0); // never divided
+    }
+
+    // Rows 1 to LastRow - 1 of the active sheet, cells read directly.
+    void gaugeRanges_data()
+    {
+        QTest::addColumn<QStringList>("column");
+        QTest::addColumn<double>("minimum");
+        QTest::addColumn<double>("maximum");
+        QTest::addColumn<int>("divisor");
+        QTest::newRow("0 to 250") << QStringList { "0", "100", "250", "99999" } << 0.0 << 25.0
+                                  << 10;
+        QTest::newRow("negative only")
+            << QStringList { "-3", "-40.5", "-1", "-2" } << -40.5 << 0.0 << 1;
+        QTest::newRow("one text cell")
+            << QStringList { "12", "OPEN", "30", "0" } << -90000.0 << 30.0 << 1;
+        QTest::newRow("number-like text")
+            << QStringList { "12", "450 kPa", "30", "0" } << 0.0 << 45.0 << 10;
+        QTest::newRow("one empty cell")
+            << QStringList { "12", "", "30", "0" } << -90000.0 << 30.0 << 1;
+        QTest::newRow("the last row left out") << QStringList { "5", "-99999" } << 0.0 << 5.0 << 1;
+        QTest::newRow("a single row") << QStringList { "500" } << 0.0 << 0.0 << 1;
+    }
+
+    void gaugeRanges()
+    {
+        QFETCH(QStringList, column);
+        QFETCH(double, minimum);
+        QFETCH(double, maximum);
+        QFETCH(int, divisor);
+        Workbook book;
+        QStringList rows;
+        for (const QString& v : column) {
+            rows << v + QStringLiteral(",1"); // a second column keeps LastRow at the column's end
+        }
+        fill(book, rows);
+        PlaybackEngine engine(book);
+        const std::vector<GaugeRange> ranges = engine.gaugeRanges();
+        QCOMPARE(int(ranges.size()), 2);
+        QCOMPARE(ranges[0].minimum, minimum);
+        QCOMPARE(ranges[0].maximum, maximum);
+        QCOMPARE(ranges[0].divisor, divisor);
+    }
+
+    // Reading cells directly gives what GaugeNumber makes of every CellText.
+    void rangeMatchesTheTextReading()
+    {
+        Worksheet sheet = grid({ "1.5,OPEN,-7", "2e3,12 V,", "-0.25,,3", "99.5,x,4", "9,9,9" });
+        for (int c = 1; c <= 3; ++c) {
+            double lo = 0;
+            double hi = 0;
+            for (int r = 1; r <= sheet.LastRow() - 1; ++r) {
+                const double v = GaugeNumber(sheet.CellText(r, c));
+                lo = std::min(lo, v);
+                hi = std::max(hi, v);
+            }
+            const GaugeRange expected = PlaybackEngine::scaled(lo, hi);
+            const GaugeRange got = PlaybackEngine::columnRange(sheet, c, sheet.LastRow() - 1);
+            QCOMPARE(got.minimum, expected.minimum);
+            QCOMPARE(got.maximum, expected.maximum);
+            QCOMPARE(got.divisor, expected.divisor);
+        }
+    }
+
+    void zones_data()
+    {
+        QTest::addColumn<int>("x");
+        QTest::addColumn<int>("y");
+        QTest::addColumn<DockZone>("zone");
+        // A client area of 100 x 150: fifths at 20/80 across and 30/120 down.
+        QTest::newRow("left (19,75)") << 19 << 75 << DockZone::Left;
+        QTest::newRow("top (20,10)") << 20 << 10 << DockZone::Top;
+        QTest::newRow("right (80,75)") << 80 << 75 << DockZone::Right;
+        QTest::newRow("bottom (50,120)") << 50 << 120 << DockZone::Bottom;
+        QTest::newRow("centre (50,75)") << 50 << 75 << DockZone::Centre;
+        QTest::newRow("left edge (0,0)") << 0 << 0 << DockZone::Left;
+        QTest::newRow("left zone's right edge (20,75)") << 20 << 75 << DockZone::Centre;
+        QTest::newRow("top's bottom edge (79,29)") << 79 << 29 << DockZone::Top;
+        QTest::newRow("top's bottom edge (79,30)") << 79 << 30 << DockZone::Centre;
+        QTest::newRow("bottom's top edge (50,119)") << 50 << 119 << DockZone::Centre;
+        QTest::newRow("right edge outside (100,75)") << 100 << 75 << DockZone::None;
+        QTest::newRow("bottom edge outside (50,150)") << 50 << 150 << DockZone::None;
+        QTest::newRow("last pixel (99,149)") << 99 << 149 << DockZone::Right;
+        QTest::newRow("above (50,-1)") << 50 << -1 << DockZone::None;
+    }
+
+    void zones()
+    {
+        QFETCH(int, x);
+        QFETCH(int, y);
+        QFETCH(DockZone, zone);
+        QCOMPARE(zoneAt(x, y, 100, 150), zone);
+    }
+
+    void previews()
+    {
+        QCOMPARE(previewRect(DockZone::Left, 100, 150), QRect(0, 0, 50, 150));
+        QCOMPARE(previewRect(DockZone::Top, 100, 150), QRect(0, 0, 100, 75));
+        QCOMPARE(previewRect(DockZone::Right, 100, 150), QRect(50, 0, 50, 150));
+        QCOMPARE(previewRect(DockZone::Bottom, 100, 150), QRect(0, 75, 100, 75));
+        QCOMPARE(previewRect(DockZone::Centre, 100, 150), QRect(20, 30, 60, 90));
+        QVERIFY(previewRect(DockZone::None, 100, 150).isEmpty());
+    }
+};
+
+QTEST_GUILESS_MAIN(TestPlaybackEngine)
+#include "tst_playbackengine.moc"
