@@ -22,12 +22,23 @@ struct FtpClient::Transfer {
     std::int64_t sent = 0;
     std::int64_t reported = 0;
     QString readError;
+    bool dataBegun = false;
+    bool stored = false; // the server confirmed the store
+    QByteArray staleError; // in curl's error buffer before the data began: recovered from
+    QString lastNote; // curl's last note after the data began
     QElapsedTimer sinceProgress;
     FtpClient* client = nullptr;
 
     void debugText(int type, const char* data, std::size_t size)
     {
-        client->onDebugText(type, data, size);
+        client->onDebugText(*this, type, data, size);
+    }
+    void dataStarts()
+    {
+        if (!dataBegun) {
+            dataBegun = true;
+            staleError = QByteArray(client->m_errorBuffer.get());
+        }
     }
     void progress(std::int64_t now)
     {
@@ -119,6 +130,7 @@ int progressCallback(void* userp, curl_off_t, curl_off_t, curl_off_t, curl_off_t
 size_t readCallback(char* buffer, size_t size, size_t count, void* userp)
 {
     auto* transfer = static_cast<FtpClient::Transfer*>(userp);
+    transfer->dataStarts();
     // Only the bytes the file had when it was opened: a log still being written is sent
     // as it was, and the size told to the server stays true.
     const std::int64_t left = transfer->total - transfer->file->pos();
@@ -173,15 +185,22 @@ void FtpClient::status(const QString& line) const
     }
 }
 
-void FtpClient::onDebugText(int type, const char* data, std::size_t size)
+void FtpClient::onDebugText(Transfer& transfer, int type, const char* data, std::size_t size)
 {
     const QString text = QString::fromUtf8(data, qsizetype(size)).trimmed();
     if (type == CURLINFO_HEADER_IN) {
         if (text.size() >= 3 && (text[0] == QLatin1Char('4') || text[0] == QLatin1Char('5'))
             && text[1].isDigit() && text[2].isDigit()) {
             m_lastRefusal = text;
+        } else if (transfer.file && !transfer.stored
+            && (text.startsWith(QLatin1String("226")) || text.startsWith(QLatin1String("250")))) {
+            transfer.stored = true;
+            status(QStringLiteral("Transferred %1 bytes.").arg(transfer.total));
         }
         return;
+    }
+    if (transfer.dataBegun && !text.startsWith(QLatin1String("Closing connection"))) {
+        transfer.lastNote = text;
     }
     if (text.startsWith(QLatin1String("Trying ")) && !m_connected) {
         QString where = text.mid(7);
@@ -192,8 +211,6 @@ void FtpClient::onDebugText(int type, const char* data, std::size_t size)
     } else if (text.startsWith(QLatin1String("Connected to ")) && !m_connected) {
         m_connected = true;
         status(QStringLiteral("Connected."));
-    } else if (text.startsWith(QLatin1String("Re-using existing connection"))) {
-        status(QStringLiteral("Using the open connection."));
     } else if (text.startsWith(QLatin1String("Closing connection")) && m_connected) {
         m_connected = false;
         status(QStringLiteral("Disconnecting."));
@@ -210,6 +227,9 @@ int FtpClient::perform(Transfer& transfer)
     m_errorBuffer[0] = '\0';
     transfer.client = this;
     transfer.sinceProgress.start();
+    transfer.dataBegun = false;
+    transfer.staleError.clear();
+    transfer.lastNote.clear();
 
     const QByteArray user = transfer.account->user.toUtf8();
     const QByteArray password = transfer.account->password.toUtf8();
@@ -248,7 +268,7 @@ int FtpClient::perform(Transfer& transfer)
     return int(code);
 }
 
-QString FtpClient::failureText(int code) const
+QString FtpClient::failureText(int code, const Transfer& transfer) const
 {
     // curl words a "421" greeting as a time-out; the server's reply says what happened.
     QString text = m_lastRefusal.startsWith(QLatin1String("421"))
@@ -256,9 +276,13 @@ QString FtpClient::failureText(int code) const
         : QString::fromUtf8(curl_easy_strerror(CURLcode(code)));
     // curl keeps the first message of a transfer, which may be one it recovered from; the
     // server's refusal is the better detail.
-    const QString detail = !m_lastRefusal.isEmpty()
-        ? m_lastRefusal
-        : QString::fromUtf8(m_errorBuffer.get()).trimmed();
+    QString detail = m_lastRefusal;
+    if (detail.isEmpty()) {
+        const QByteArray buffer(m_errorBuffer.get());
+        detail
+            = QString::fromUtf8(buffer != transfer.staleError ? buffer : transfer.lastNote.toUtf8())
+                  .trimmed();
+    }
     if (!detail.isEmpty() && detail != text) {
         text += QStringLiteral(": ") + detail;
     }
@@ -288,16 +312,15 @@ FtpClient::Outcome FtpClient::upload(const FtpAccount& account, const QString& f
     transfer.probeOnly = true;
 
     const bool newConnection = !m_connected;
-    if (newConnection) {
-        status(QStringLiteral("Resolving hostname %1.").arg(account.host.trimmed()));
-    }
+    status(newConnection ? QStringLiteral("Resolving hostname %1.").arg(account.host.trimmed())
+                         : QStringLiteral("Using the open connection."));
     CURLcode code = CURLcode(perform(transfer));
     if (code == CURLE_ABORTED_BY_CALLBACK && cancel.load()) {
         status(QStringLiteral("Upload cancelled."));
         return Outcome::Cancelled;
     }
     if (code != CURLE_OK) {
-        throw Error(failureText(code));
+        throw Error(failureText(code, transfer));
     }
     if (newConnection) {
         status(QStringLiteral("Logged in as %1.").arg(account.user));
@@ -326,7 +349,7 @@ FtpClient::Outcome FtpClient::upload(const FtpAccount& account, const QString& f
         && activeConnectionFailed(code, m_lastRefusal)) {
         status(QStringLiteral("The server could not open an active data connection (%1); trying "
                               "again with a passive one.")
-                   .arg(failureText(code)));
+                   .arg(failureText(code, transfer)));
         transfer.passive = true;
         transfer.readError.clear();
         if (!file.seek(0)) {
@@ -344,12 +367,14 @@ FtpClient::Outcome FtpClient::upload(const FtpAccount& account, const QString& f
         return Outcome::Cancelled;
     }
     if (code != CURLE_OK) {
-        throw Error(failureText(code));
+        throw Error(failureText(code, transfer));
     }
     if (m_progress) {
         m_progress(transfer.total, transfer.total);
     }
-    status(QStringLiteral("Transferred %1 bytes.").arg(transfer.total));
+    if (!transfer.stored) {
+        status(QStringLiteral("Transferred %1 bytes.").arg(transfer.total));
+    }
     return Outcome::Done;
 }
 

@@ -67,8 +67,8 @@ public:
 private:
     int perform(Transfer& transfer);
     void status(const QString& line) const;
-    void onDebugText(int type, const char* data, std::size_t size);
-    QString failureText(int code) const;
+    void onDebugText(Transfer& transfer, int type, const char* data, std::size_t size);
+    QString failureText(int code, const Transfer& transfer) const;
 
     void* m_curl = nullptr;
     FtpTimeouts m_timeouts;

@@ -73,6 +73,9 @@ void TestFtpClient::uploads_data()
     const QString run1 = QStringLiteral("run1.csv");
     const int small = 200 * 1024;
     const int large = 8 * 1024 * 1024;
+    // Whichever comes first, the reset or the server's reply; never a note curl recovered from.
+    const QString dropped = QStringLiteral(
+        "^(Failed sending data to the peer: (Send failure|426)|Transferred a partial file).*");
     QTest::newRow("passive, login folder")
         << "ok" << true << "" << run1 << "" << small << "run1.csv"
         << "Disconnected.";
@@ -106,14 +109,13 @@ void TestFtpClient::uploads_data()
         << "readonly" << true << "" << run1 << "" << small << ""
         << "^Upload failed \\(at start/before it took off\\): 550 .*";
     QTest::newRow("data connection dropped, passive")
-        << "drop" << true << "" << run1 << "" << large << ""
-        << "^(Failed sending data|Transferred a partial file).*";
+        << "drop" << true << "" << run1 << "" << large << "" << dropped;
     QTest::newRow("data connection dropped, active")
-        << "drop" << false << "" << run1 << "" << large << ""
-        << "^(Failed sending data|Transferred a partial file).*";
+        << "drop" << false << "" << run1 << "" << large << "" << dropped;
     QTest::newRow("disk full on the server")
         << "diskfull" << true << "" << run1 << "" << large << ""
-        << "^(Failed sending data|Transferred a partial file).*";
+        << "^(Failed sending data to the peer: (Send failure|426 No space)|Transferred a partial "
+           "file).*";
     QTest::newRow("stalled transfer")
         << "stall" << true << "" << run1 << "" << 64 * 1024 * 1024 << ""
         << "^Timeout was reached: Operation too slow.*";
@@ -261,8 +263,8 @@ void TestFtpClient::successDisconnects()
         QVERIFY2(run.error.isEmpty(), qPrintable(run.error));
         QCOMPARE(run.lines.first(), QStringLiteral("Resolving hostname 127.0.0.1."));
         QVERIFY(run.lines.contains(QStringLiteral("Connected.")));
-        QCOMPARE(run.lines.last(), QStringLiteral("Transferred 1 bytes."));
-        QVERIFY(run.lines.contains(QStringLiteral("Disconnected.")));
+        QCOMPARE(run.lines.mid(run.lines.size() - 3),
+            QStringList({ "Transferred 1 bytes.", "Disconnecting.", "Disconnected." }));
         QVERIFY(!client.connected());
     }
 }
