@@ -322,7 +322,10 @@ FtpClient::Outcome FtpClient::upload(const FtpAccount& account, const QString& f
     if (code != CURLE_OK) {
         throw Error(failureText(code, transfer));
     }
-    if (newConnection) {
+    // A connection found dead is made anew by curl: the count tells whether this one logged in.
+    long connects = 0;
+    curl_easy_getinfo(handle(m_curl), CURLINFO_NUM_CONNECTS, &connects);
+    if (connects > 0) {
         status(QStringLiteral("Logged in as %1.").arg(account.user));
     }
     if (!folder.isEmpty()) {

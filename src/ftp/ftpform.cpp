@@ -12,6 +12,7 @@
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QShortcut>
 #include <QVBoxLayout>
 #include <QtConcurrent/QtConcurrentRun>
 
@@ -97,6 +98,16 @@ TForm13::TForm13(InstallRec& rec, Prompts& prompts, QWidget* parent)
 
     connect(Button1, &QPushButton::clicked, this, &TForm13::Button1Click);
     connect(cancelButton, &QPushButton::clicked, this, &TForm13::cancelUpload);
+    connect(Edit1, &QLineEdit::returnPressed, this, &TForm13::Button1Click);
+    // Escape stops a running upload first; with none running it closes the window.
+    auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
+    connect(escape, &QShortcut::activated, this, [this] {
+        if (m_running) {
+            cancelUpload();
+        } else {
+            close();
+        }
+    });
     connect(ShellComboBox1, &QComboBox::activated, this, &TForm13::ShellComboBox1Change);
     // Opening a folder in the list shows its content, as in the shell.
     connect(ShellListView1, &QListView::activated, this, [this](const QModelIndex& index) {

@@ -137,7 +137,7 @@ void TestFtpForm::refusedLoginShowsOneMessageAndKeepsTheLines()
 
     // The account is read at the moment of the upload: the corrected password applies.
     rec.ftpPassword = QString::fromLatin1(FtpTestServer::password);
-    QTest::mouseClick(form.Button1, Qt::LeftButton);
+    QTest::keyClick(form.Edit1, Qt::Key_Return); // Enter in "Path" uploads too
     QTRY_VERIFY_WITH_TIMEOUT(form.Button1->isEnabled(), 30000);
     QCOMPARE(prompts.errors.size(), 1);
     QCOMPARE(readBytes(server.root() + "/run1.csv"), QByteArray("a,b\r\n"));
@@ -167,6 +167,9 @@ void TestFtpForm::cancelStopsTheUploadAndFreesTheButton()
     QVERIFY(prompts.errors.isEmpty());
     QVERIFY(form.Memo1->toPlainText().endsWith(QStringLiteral("Upload cancelled.")));
     QCOMPARE(form.progressBar->value(), 0);
+    // With nothing running, Escape closes the window.
+    QTest::keyClick(form.Edit1, Qt::Key_Escape);
+    QTRY_VERIFY(!form.isVisible());
 }
 
 void TestFtpForm::closingDuringAnUploadEndsIt()
