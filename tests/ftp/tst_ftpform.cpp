@@ -211,12 +211,15 @@ void TestFtpForm::listShowsFoldersFirstAndHiddenItems()
     form.show();
     QFileSystemModel* files = filesOf(form);
     const QModelIndex root = form.ShellListView1->rootIndex();
-    QTRY_COMPARE(files->rowCount(root), 3);
-    QStringList shown;
-    for (int row = 0; row < 3; ++row) {
-        shown << files->fileName(files->index(row, 0, root));
-    }
-    QCOMPARE(shown, QStringList({ "zlogs", ".hidden.csv", "a.csv" }));
+    const auto shown = [&] {
+        QStringList names;
+        for (int row = 0; row < files->rowCount(root); ++row) {
+            names << files->fileName(files->index(row, 0, root));
+        }
+        return names;
+    };
+    // The model reads and sorts the folder in the background.
+    QTRY_COMPARE(shown(), QStringList({ "zlogs", ".hidden.csv", "a.csv" }));
 }
 
 void TestFtpForm::folderChooserGoesUp()
