@@ -192,7 +192,7 @@ void FtpClient::onDebugText(Transfer& transfer, int type, const char* data, std:
         if (text.size() >= 3 && (text[0] == QLatin1Char('4') || text[0] == QLatin1Char('5'))
             && text[1].isDigit() && text[2].isDigit()) {
             m_lastRefusal = text;
-        } else if (transfer.file && !transfer.stored
+        } else if (transfer.dataBegun && !transfer.stored
             && (text.startsWith(QLatin1String("226")) || text.startsWith(QLatin1String("250")))) {
             transfer.stored = true;
             status(QStringLiteral("Transferred %1 bytes.").arg(transfer.total));
@@ -239,7 +239,8 @@ int FtpClient::perform(Transfer& transfer)
     curl_easy_setopt(curl, CURLOPT_PASSWORD, password.constData());
     curl_easy_setopt(curl, CURLOPT_PATH_AS_IS, 1L);
     curl_easy_setopt(curl, CURLOPT_FTP_FILEMETHOD, long(CURLFTPMETHOD_SINGLECWD));
-    curl_easy_setopt(curl, CURLOPT_FTPPORT, transfer.passive ? nullptr : "-");
+    curl_easy_setopt(
+        curl, CURLOPT_FTPPORT, transfer.passive ? static_cast<const char*>(nullptr) : "-");
     curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
     curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT_MS, long(m_timeouts.connect) * 1000L);
     curl_easy_setopt(curl, CURLOPT_SERVER_RESPONSE_TIMEOUT, long(m_timeouts.reply));
