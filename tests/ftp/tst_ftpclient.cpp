@@ -172,6 +172,12 @@ void TestFtpClient::uploads()
             QVERIFY2(run.lines.isEmpty(), qPrintable(all)); // refused before connecting
             QVERIFY(!client.connected());
         }
+        // A refusal before the store keeps the connection; a failed store ends without it.
+        if (mode == "ok" && folder == "nodir") {
+            QVERIFY(client.connected());
+        } else if (mode == "readonly") {
+            QVERIFY(!client.connected());
+        }
         // What the server holds after a broken transfer is not the whole file.
         const QString remote = server.root() + QStringLiteral("/run1.csv");
         QVERIFY(!QFileInfo::exists(remote) || readBytes(remote) != bytes || mode == "no226");
