@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // pelorix-bench upload FILE --port N [--host H] [--user U] [--folder F] [--passive] [--runs N]
 //   uploads FILE as the upload window does (password from PELORIX_FTP_PASSWORD) and prints the
-//   time and rate of each run.
+//   time and rate of each run and the peak memory of the process.
 
 #include "benchsupport.h"
 #include "ftp/ftpclient.h"
@@ -10,6 +10,7 @@
 #include <QFileInfo>
 #include <cstdio>
 #include <cstring>
+#include <sys/resource.h>
 
 using namespace pelorix;
 
@@ -61,5 +62,8 @@ int uploadMode(const QString& path, int argc, char** argv)
                 fixed(seconds, 3).c_str(), fixed(megabytes / seconds, 0).c_str());
         }
     }
+    rusage usage {};
+    getrusage(RUSAGE_SELF, &usage);
+    std::printf("peak memory %s MiB\n", fixed(double(usage.ru_maxrss) / 1024.0, 1).c_str());
     return ok ? 0 : 1;
 }
