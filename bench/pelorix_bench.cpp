@@ -8,6 +8,8 @@
 //   (reportbench.cpp).
 // pelorix-bench commands LOG
 //   imports LOG and times each workbook command, its undo and its redo (commandsbench.cpp).
+// pelorix-bench upload FILE --port N [...]
+//   uploads FILE by FTP as the upload window does and prints the rate (ftpbench.cpp).
 
 #include "benchsupport.h"
 #include "core/prompts.h"
@@ -26,6 +28,7 @@ using namespace pelorix;
 
 int reportMode(const QString& log, int argc, char** argv);
 int commandsMode(const QString& log, int argc, char** argv);
+int uploadMode(const QString& path, int argc, char** argv);
 
 namespace {
 
@@ -43,6 +46,8 @@ int usage()
         "       pelorix-bench compare LOG\n"
         "       pelorix-bench report LOG [--out FILE] [--threads N] [--theme-file FILE]\n"
         "       pelorix-bench commands LOG\n"
+        "       pelorix-bench upload FILE --port N [--host H] [--user U] [--folder F] "
+        "[--passive]\n"
         "(the benchmarks of windows are in pelorix-bench-windows)\n");
     return 2;
 }
@@ -157,6 +162,9 @@ int main(int argc, char** argv)
     }
     if (mode == "commands") {
         return commandsMode(path, argc, argv);
+    }
+    if (mode == "upload") {
+        return uploadMode(path, argc, argv);
     }
     if (mode == "compare") {
         BenchPrompts prompts(true);

@@ -1,15 +1,17 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "app/instanceguard.h"
 #include "app/mainwindow.h"
+#include "app/messageprompts.h"
 #include "app/scaletoscreen.h"
 #include "core/version.h"
+#include "ftp/ftpclient.h"
+#include "ftp/ftpform.h"
 #include "help/pelorixabout.h"
 #include "help/pelorixhelp.h"
 #include "playback/logplayback.h"
 #include "setup/setupform.h"
 
 #include <QApplication>
-#include <QMessageBox>
 #include <unistd.h>
 
 int main(int argc, char* argv[])
@@ -19,6 +21,8 @@ int main(int argc, char* argv[])
         qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
     }
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    // The FTP library sets itself up once, before any thread of ours starts.
+    pelorix::FtpClient::initLibrary();
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("pelorix2"));
     QApplication::setApplicationVersion(pelorix::versionText);
@@ -30,7 +34,7 @@ int main(int argc, char* argv[])
             return 0;
         }
     } catch (const pelorix::Error& e) {
-        QMessageBox::critical(nullptr, pelorix::applicationTitle, e.text());
+        pelorix::MessagePrompts().error(e.text());
         return 1;
     }
 
@@ -53,6 +57,8 @@ int main(int argc, char* argv[])
     pelorix::Tlogplayback playback(form.book());
     playback.setScaleToScreen(&pelorix::ScaleToScreen);
     form.setPlaybackWindow(&playback);
+    pelorix::TForm13 ftp(pelorix::installrec, form.prompts(), &form);
+    form.setFtpWindow(&ftp);
     QObject::connect(
         &guard, &pelorix::InstanceGuard::handOffReceived, &form, &pelorix::TForm1::WMCopyData);
 

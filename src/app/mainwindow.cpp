@@ -229,6 +229,7 @@ void TForm1::buildMenus()
     connect(Exit1, &QAction::triggered, this, &TForm1::Exit1Click);
     connect(Help2, &QAction::triggered, this, &TForm1::Help2Click);
     connect(AboutPelorix1, &QAction::triggered, this, &TForm1::AboutPelorix1Click);
+    connect(UploadFiles1, &QAction::triggered, this, &TForm1::UploadFiles1Click);
 }
 
 void TForm1::buildPopupMenu()
@@ -593,6 +594,17 @@ void TForm1::setWindows(TSetupForm* setup, std::function<QWidget*()> makeHelp, Q
     m_setup = setup;
     m_makeHelp = std::move(makeHelp);
     m_about = about;
+}
+
+void TForm1::setFtpWindow(QWidget* ftp) { m_ftp = ftp; }
+
+void TForm1::UploadFiles1Click()
+{
+    if (m_ftp) {
+        m_ftp->show();
+        m_ftp->raise();
+        m_ftp->activateWindow();
+    }
 }
 
 void TForm1::Setup1Click()

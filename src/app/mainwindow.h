@@ -68,6 +68,8 @@ public:
     void setWindows(TSetupForm* setup, std::function<QWidget*()> makeHelp, QWidget* about);
     /// The playback window that "Log Playback" and a play request open.
     void setPlaybackWindow(Tlogplayback* playback);
+    /// The upload window that "FTP" > "Upload Files" shows, made at start-up after this one.
+    void setFtpWindow(QWidget* ftp);
 
     /// The theme the next report uses; only a click in "Quick Themes" changes it.
     Theme CurrentTheme;
@@ -134,6 +136,7 @@ public slots:
     void Setup1Click();
     void Help2Click();
     void AboutPelorix1Click();
+    void UploadFiles1Click();
     /// A second start handed over its parameters: the window comes to the front and takes them.
     void WMCopyData(const QByteArray& record);
     void listbox1Click();
@@ -173,6 +176,7 @@ private:
     std::function<QWidget*()> m_makeHelp;
     QWidget* m_help = nullptr;
     QWidget* m_about = nullptr;
+    QWidget* m_ftp = nullptr;
     QWidget* m_browserPane = nullptr;
     QStackedLayout* m_browserStack = nullptr;
     bool m_playRequest = false;

@@ -7,26 +7,40 @@
 
 namespace pelorix {
 
+namespace {
+
+QMessageBox::StandardButton showBox(QWidget* parent, QMessageBox::Icon icon, const QString& text,
+    QMessageBox::StandardButtons buttons, QMessageBox::StandardButton defaultButton)
+{
+    QMessageBox box(icon, applicationTitle, text, buttons, parent);
+    // Texts carry file names and server replies: shown as they are, never read as markup.
+    box.setTextFormat(Qt::PlainText);
+    box.setDefaultButton(defaultButton);
+    return QMessageBox::StandardButton(box.exec());
+}
+
+} // namespace
+
 bool MessagePrompts::confirm(const QString& text, Buttons buttons)
 {
     if (buttons == Buttons::YesNo) {
-        return QMessageBox::question(m_parent, applicationTitle, text,
-                   QMessageBox::Yes | QMessageBox::No, QMessageBox::Yes)
+        return showBox(m_parent, QMessageBox::Question, text, QMessageBox::Yes | QMessageBox::No,
+                   QMessageBox::Yes)
             == QMessageBox::Yes;
     }
-    return QMessageBox::question(m_parent, applicationTitle, text,
-               QMessageBox::Ok | QMessageBox::Cancel, QMessageBox::Ok)
+    return showBox(m_parent, QMessageBox::Question, text, QMessageBox::Ok | QMessageBox::Cancel,
+               QMessageBox::Ok)
         == QMessageBox::Ok;
 }
 
 void MessagePrompts::inform(const QString& text)
 {
-    QMessageBox::information(m_parent, applicationTitle, text);
+    showBox(m_parent, QMessageBox::Information, text, QMessageBox::Ok, QMessageBox::Ok);
 }
 
 void MessagePrompts::error(const QString& text)
 {
-    QMessageBox::critical(m_parent, applicationTitle, text);
+    showBox(m_parent, QMessageBox::Critical, text, QMessageBox::Ok, QMessageBox::Ok);
 }
 
 } // namespace pelorix

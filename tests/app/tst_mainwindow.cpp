@@ -162,6 +162,17 @@ private slots:
         QCOMPARE(form->SpeedButton1->toolTip(), QStringLiteral("Show HTML in Browser"));
     }
 
+    void uploadFilesShowsTheFtpWindowWithoutModality()
+    {
+        auto form = makeForm();
+        QWidget ftp(form.get(), Qt::Window);
+        form->setFtpWindow(&ftp);
+        form->UploadFiles1->trigger();
+        QCoreApplication::processEvents();
+        QVERIFY(ftp.isVisible());
+        QVERIFY(!ftp.isModal());
+    }
+
     void openingLogsFillsTheBlankSheetAndAppendsANewOne()
     {
         auto form = makeForm();

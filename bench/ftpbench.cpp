@@ -1,0 +1,69 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// pelorix-bench upload FILE --port N [--host H] [--user U] [--folder F] [--passive] [--runs N]
+//   uploads FILE as the upload window does (password from PELORIX_FTP_PASSWORD) and prints the
+//   time and rate of each run and the peak memory of the process.
+
+#include "benchsupport.h"
+#include "ftp/ftpclient.h"
+
+#include <QElapsedTimer>
+#include <QFileInfo>
+#include <cstdio>
+#include <cstring>
+#include <sys/resource.h>
+
+using namespace pelorix;
+
+int uploadMode(const QString& path, int argc, char** argv)
+{
+    FtpAccount account;
+    account.host = QStringLiteral("127.0.0.1");
+    account.user = QStringLiteral("pelorix");
+    account.password = qEnvironmentVariable("PELORIX_FTP_PASSWORD");
+    QString folder;
+    bool passive = false;
+    int runs = 3;
+    for (int i = 3; i < argc; ++i) {
+        const bool hasValue = i + 1 < argc;
+        if (!std::strcmp(argv[i], "--port") && hasValue) {
+            account.port = FtpClient::portFor(std::atoi(argv[++i]));
+        } else if (!std::strcmp(argv[i], "--host") && hasValue) {
+            account.host = QString::fromLocal8Bit(argv[++i]);
+        } else if (!std::strcmp(argv[i], "--user") && hasValue) {
+            account.user = QString::fromLocal8Bit(argv[++i]);
+        } else if (!std::strcmp(argv[i], "--folder") && hasValue) {
+            folder = QString::fromLocal8Bit(argv[++i]);
+        } else if (!std::strcmp(argv[i], "--runs") && hasValue) {
+            runs = std::max(1, std::atoi(argv[++i]));
+        } else if (!std::strcmp(argv[i], "--passive")) {
+            passive = true;
+        } else {
+            std::fprintf(stderr, "upload: unknown option %s\n", argv[i]);
+            return 2;
+        }
+    }
+    FtpClient::initLibrary();
+    FtpClient client;
+    client.setPassive(passive);
+    const double megabytes = double(QFileInfo(path).size()) / (1024.0 * 1024.0);
+    BenchPrompts prompts(true);
+    bool ok = true;
+    for (int run = 1; run <= runs && ok; ++run) {
+        QElapsedTimer timer;
+        timer.start();
+        ok = reportErrors(prompts, [&] {
+            const std::atomic<bool> cancel { false };
+            client.upload(account, folder, path, cancel);
+        });
+        const double seconds = double(timer.nsecsElapsed()) / 1e9;
+        if (ok) {
+            std::printf("upload %s %s MiB, %s: %s s, %s MiB/s\n", passive ? "passive" : "active",
+                fixed(megabytes, 1).c_str(), QFileInfo(path).fileName().toUtf8().constData(),
+                fixed(seconds, 3).c_str(), fixed(megabytes / seconds, 0).c_str());
+        }
+    }
+    rusage usage {};
+    getrusage(RUSAGE_SELF, &usage);
+    std::printf("peak memory %s MiB\n", fixed(double(usage.ru_maxrss) / 1024.0, 1).c_str());
+    return ok ? 0 : 1;
+}

@@ -1,0 +1,248 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "ftp/ftpform.h"
+
+#include <QComboBox>
+#include <QDir>
+#include <QFileSystemModel>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListView>
+#include <QPlainTextEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QShortcut>
+#include <QVBoxLayout>
+#include <QtConcurrent/QtConcurrentRun>
+
+namespace pelorix {
+
+namespace {
+
+template <class W> W* named(W* widget, const char* name)
+{
+    widget->setObjectName(QString::fromLatin1(name));
+    return widget;
+}
+
+constexpr int progressSteps = 1000;
+
+} // namespace
+
+TForm13::TForm13(InstallRec& rec, Prompts& prompts, QWidget* parent)
+    : QWidget(parent,
+        Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
+            | Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint)
+    , m_rec(rec)
+    , m_prompts(prompts)
+{
+    setObjectName(QStringLiteral("Form13"));
+    setWindowTitle(QStringLiteral("Kestrel Forge Pelorix : FTP"));
+
+    ShellComboBox1 = named(new QComboBox(this), "ShellComboBox1");
+    ShellListView1 = named(new QListView(this), "ShellListView1");
+    m_files = new QFileSystemModel(this);
+    m_files->setFilter(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System);
+    m_files->setReadOnly(false);
+    m_files->sort(0, Qt::AscendingOrder);
+    ShellListView1->setModel(m_files);
+    ShellListView1->setSelectionMode(QAbstractItemView::SingleSelection);
+    ShellListView1->setEditTriggers(
+        QAbstractItemView::EditKeyPressed | QAbstractItemView::SelectedClicked);
+    // A slip of the mouse must not move or copy the user's files.
+    ShellListView1->setDragEnabled(false);
+    ShellListView1->setDragDropMode(QAbstractItemView::NoDragDrop);
+    ShellListView1->setAcceptDrops(false);
+    ShellListView1->setMovement(QListView::Static);
+    ShellListView1->setMinimumSize(520, 300);
+    // The chosen file stays marked while the user types the server folder.
+    QPalette palette = ShellListView1->palette();
+    palette.setColor(QPalette::Inactive, QPalette::Highlight,
+        palette.color(QPalette::Active, QPalette::Highlight));
+    palette.setColor(QPalette::Inactive, QPalette::HighlightedText,
+        palette.color(QPalette::Active, QPalette::HighlightedText));
+    ShellListView1->setPalette(palette);
+
+    Button1 = named(new QPushButton(QStringLiteral("Upload Selected File"), this), "Button1");
+    Button1->setDefault(true);
+    cancelButton = named(new QPushButton(QStringLiteral("Cancel"), this), "cancelButton");
+    cancelButton->setEnabled(false);
+    Label1 = named(new QLabel(QStringLiteral("Path"), this), "Label1");
+    Edit1 = named(new QLineEdit(this), "Edit1");
+    Label1->setBuddy(Edit1);
+    progressBar = named(new QProgressBar(this), "progressBar");
+    progressBar->setRange(0, progressSteps);
+    progressBar->setValue(0);
+    GroupBox1 = named(new QGroupBox(QStringLiteral("FTP Status"), this), "GroupBox1");
+    Memo1 = named(new QPlainTextEdit(GroupBox1), "Memo1");
+    Memo1->setReadOnly(true);
+    Memo1->setMinimumHeight(160);
+    auto* memoLayout = new QVBoxLayout(GroupBox1);
+    memoLayout->addWidget(Memo1);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->setSizeConstraint(QLayout::SetFixedSize);
+    layout->addWidget(ShellComboBox1);
+    layout->addWidget(ShellListView1);
+    auto* pathRow = new QHBoxLayout;
+    pathRow->addWidget(Label1);
+    pathRow->addWidget(Edit1, 1);
+    layout->addLayout(pathRow);
+    auto* buttonRow = new QHBoxLayout;
+    buttonRow->addWidget(Button1);
+    buttonRow->addWidget(progressBar, 1);
+    buttonRow->addWidget(cancelButton);
+    layout->addLayout(buttonRow);
+    layout->addWidget(GroupBox1);
+
+    connect(Button1, &QPushButton::clicked, this, &TForm13::Button1Click);
+    connect(cancelButton, &QPushButton::clicked, this, &TForm13::cancelUpload);
+    connect(Edit1, &QLineEdit::returnPressed, this, &TForm13::Button1Click);
+    // Escape stops a running upload first; with none running it closes the window.
+    auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
+    connect(escape, &QShortcut::activated, this, [this] {
+        if (m_running) {
+            cancelUpload();
+        } else {
+            close();
+        }
+    });
+    connect(ShellComboBox1, &QComboBox::activated, this, &TForm13::ShellComboBox1Change);
+    // Opening a folder in the list shows its content, as in the shell.
+    connect(ShellListView1, &QListView::activated, this, [this](const QModelIndex& index) {
+        if (m_files->isDir(index)) {
+            setFolder(m_files->filePath(index));
+        }
+    });
+
+    m_client.setStatusSink([this](const QString& line) {
+        QMetaObject::invokeMethod(
+            this, [this, line] { IdFTP1Status(line); }, Qt::QueuedConnection);
+    });
+    m_client.setProgressSink([this](std::int64_t sent, std::int64_t total) {
+        const int value = total > 0 ? int(sent * progressSteps / total) : progressSteps;
+        QMetaObject::invokeMethod(
+            this, [this, value] { progressBar->setValue(value); }, Qt::QueuedConnection);
+    });
+
+    setFolder(rec.loadFolder.isEmpty() || !QDir(rec.loadFolder).exists() ? QDir::homePath()
+                                                                         : rec.loadFolder);
+    FormCreate();
+}
+
+TForm13::~TForm13()
+{
+    // The worker uses the client and this window's sinks: it must end first.
+    m_cancel = true;
+    m_worker.waitForFinished();
+}
+
+void TForm13::FormCreate() { Memo1->clear(); }
+
+void TForm13::setFolder(const QString& folder)
+{
+    const QString clean = QDir::cleanPath(QDir(folder).absolutePath());
+    ShellListView1->setRootIndex(m_files->setRootPath(clean));
+    fillFolderChooser(clean);
+}
+
+QString TForm13::folder() const { return m_files->filePath(ShellListView1->rootIndex()); }
+
+void TForm13::fillFolderChooser(const QString& folder)
+{
+    // The chosen folder and the folders above it, then home and the root, as a shell combo box
+    // lists the way back up.
+    QStringList entries;
+    QDir dir(folder);
+    entries << dir.absolutePath();
+    while (dir.cdUp()) {
+        entries << dir.absolutePath();
+    }
+    for (const QString& extra : { QDir::homePath(), QDir::rootPath() }) {
+        if (!entries.contains(extra)) {
+            entries << extra;
+        }
+    }
+    ShellComboBox1->clear();
+    for (const QString& entry : entries) {
+        ShellComboBox1->addItem(QDir::toNativeSeparators(entry), entry);
+    }
+    ShellComboBox1->setCurrentIndex(0);
+}
+
+void TForm13::ShellComboBox1Change(int index)
+{
+    const QString chosen = ShellComboBox1->itemData(index).toString();
+    if (!chosen.isEmpty()) {
+        setFolder(chosen);
+    }
+}
+
+QString TForm13::selectedPath() const
+{
+    const QModelIndexList selected = ShellListView1->selectionModel()->selectedIndexes();
+    return selected.isEmpty() ? QString() : m_files->filePath(selected.first());
+}
+
+void TForm13::IdFTP1Status(const QString& line) { Memo1->appendPlainText(line); }
+
+void TForm13::Button1Click()
+{
+    if (m_running) {
+        return;
+    }
+    const QString path = selectedPath();
+    // The account as the settings hold it now, so a change in Setup applies to this upload.
+    FtpAccount account;
+    account.host = m_rec.ftpHost;
+    account.port = FtpClient::portFor(m_rec.ftpPort);
+    account.user = m_rec.ftpUser;
+    account.password = m_rec.ftpPassword;
+    const QString serverFolder = Edit1->text();
+
+    m_running = true;
+    m_cancel = false;
+    Button1->setEnabled(false);
+    cancelButton->setEnabled(true);
+    progressBar->setValue(0);
+    m_worker = QtConcurrent::run([this, account, serverFolder, path] {
+        Result result;
+        try {
+            result.cancelled = m_client.upload(account, serverFolder, path, m_cancel)
+                == FtpClient::Outcome::Cancelled;
+            result.done = !result.cancelled;
+        } catch (const Error& e) {
+            result.error = e.text();
+        } catch (const std::bad_alloc&) {
+            result.error = QStringLiteral("Out of memory");
+        }
+        QMetaObject::invokeMethod(
+            this, [this, result] { finishUpload(result); }, Qt::QueuedConnection);
+    });
+}
+
+void TForm13::cancelUpload()
+{
+    if (m_running) {
+        m_cancel = true;
+        cancelButton->setEnabled(false);
+    }
+}
+
+void TForm13::finishUpload(const Result& result)
+{
+    m_worker.waitForFinished();
+    m_running = false;
+    Button1->setEnabled(true);
+    cancelButton->setEnabled(false);
+    if (!result.done) {
+        progressBar->setValue(0);
+    }
+    if (!result.error.isEmpty()) {
+        reportErrors(m_prompts, [&] { throw Error(result.error); });
+    }
+    emit uploadFinished();
+}
+
+} // namespace pelorix

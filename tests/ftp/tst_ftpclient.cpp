@@ -1,0 +1,357 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "core/error.h"
+#include "ftp/ftpclient.h"
+#include "ftptestserver.h"
+#include "testfiles.h"
+
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QTest>
+#include <thread>
+
+using namespace pelorix;
+
+namespace {
+
+// One upload with its status lines and its failure text ("" when it went through).
+struct Run {
+    FtpClient::Outcome outcome = FtpClient::Outcome::Done;
+    QString error;
+    QStringList lines;
+};
+
+Run runUpload(FtpClient& client, const FtpAccount& account, const QString& folder,
+    const QString& path, const std::atomic<bool>& cancel)
+{
+    Run run;
+    client.setStatusSink([&run](const QString& line) { run.lines << line; });
+    try {
+        run.outcome = client.upload(account, folder, path, cancel);
+    } catch (const Error& e) {
+        run.error = e.text();
+    }
+    return run;
+}
+
+Run runUpload(
+    FtpClient& client, const FtpAccount& account, const QString& folder, const QString& path)
+{
+    const std::atomic<bool> cancel { false };
+    return runUpload(client, account, folder, path, cancel);
+}
+
+} // namespace
+
+class TestFtpClient : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase() { FtpClient::initLibrary(); }
+    void uploads_data();
+    void uploads();
+    void closedPortIsReported();
+    void nothingSelectedKeepsTheConnectionForTheNextUpload();
+    void refusedFolderLeavesTheNextUploadInTheLoginFolder();
+    void successDisconnects();
+    void missingLocalFileKeepsTheConnection();
+    void cancelEndsAStalledUpload();
+    void portFollowsTheSetting_data();
+    void portFollowsTheSetting();
+    void missingHostIsExplained();
+};
+
+void TestFtpClient::uploads_data()
+{
+    QTest::addColumn<QString>("mode");
+    QTest::addColumn<bool>("passive");
+    QTest::addColumn<QString>("folder");
+    QTest::addColumn<QString>("fileName");
+    QTest::addColumn<QString>("password"); // empty: the right one
+    QTest::addColumn<int>("size");
+    QTest::addColumn<QString>("stored"); // where the file lands; empty when the upload fails
+    QTest::addColumn<QString>("expected"); // the failure text, or a status line on success
+
+    const QString run1 = QStringLiteral("run1.csv");
+    const int small = 200 * 1024;
+    const int large = 8 * 1024 * 1024;
+    // Whichever comes first, the reset or the server's reply; never a note curl recovered from.
+    const QString dropped = QStringLiteral(
+        "^(Failed sending data to the peer: (Send failure|426)|Transferred a partial file).*");
+    QTest::newRow("passive, login folder")
+        << "ok" << true << "" << run1 << "" << small << "run1.csv"
+        << "Disconnected.";
+    QTest::newRow("active, login folder")
+        << "ok" << false << "" << run1 << "" << small << "run1.csv"
+        << "Disconnected.";
+    QTest::newRow("active, relative folder")
+        << "ok" << false << "sub" << run1 << "" << small << "sub/run1.csv"
+        << "Changed to folder sub.";
+    QTest::newRow("passive, absolute folder")
+        << "ok" << true << "/sub" << run1 << "" << small << "sub/run1.csv"
+        << "Changed to folder /sub.";
+    QTest::newRow("empty file") << "ok" << false << "" << run1 << "" << 0 << "run1.csv"
+                                << "Transferred 0 bytes.";
+    QTest::newRow("name with blanks, accents, #, % and ?")
+        << "ok" << true << "sub" << QStringLiteral("run 1 é#%?.csv") << "" << small
+        << QStringLiteral("sub/run 1 é#%?.csv") << "Disconnected.";
+    QTest::newRow("line break in the folder")
+        << "ok" << false << "sub\r\nDELE run1.csv" << run1 << "" << small << ""
+        << "^The server folder contains a line break; nothing was sent\\.$";
+    QTest::newRow("line break in the file name")
+        << "ok" << false << ""
+        << "run1\r\nDELE x.csv"
+        << "" << small << ""
+        << "^The file name contains a line break; nothing was sent\\.$";
+    QTest::newRow("wrong password") << "ok" << false << "" << run1 << "wrong" << small << ""
+                                    << "^Login denied: 530 .*";
+    QTest::newRow("missing folder") << "ok" << false << "nodir" << run1 << "" << small << ""
+                                    << "^Access denied to remote resource: 550 .*";
+    QTest::newRow("no write permission")
+        << "readonly" << true << "" << run1 << "" << small << ""
+        << "^Upload failed \\(at start/before it took off\\): 550 .*";
+    QTest::newRow("data connection dropped, passive")
+        << "drop" << true << "" << run1 << "" << large << "" << dropped;
+    QTest::newRow("data connection dropped, active")
+        << "drop" << false << "" << run1 << "" << large << "" << dropped;
+    QTest::newRow("disk full on the server")
+        << "diskfull" << true << "" << run1 << "" << large << ""
+        << "^(Failed sending data to the peer: (Send failure|426 No space)|Transferred a partial "
+           "file).*";
+    QTest::newRow("stalled transfer")
+        << "stall" << true << "" << run1 << "" << 64 * 1024 * 1024 << ""
+        << "^Timeout was reached: Operation too slow.*";
+    QTest::newRow("no 226 after the data") << "no226" << true << "" << run1 << "" << small << ""
+                                           << "^Timeout was reached.*";
+    QTest::newRow("server that never answers")
+        << "silent" << false << "" << run1 << "" << small << ""
+        << "^Timeout was reached.*";
+    QTest::newRow("421 busy") << "busy" << false << "" << run1 << "" << small << ""
+                              << "^Service not available: 421 Too many connections.*";
+    QTest::newRow("active refused, then passive")
+        << "noactive" << false << "sub" << run1 << "" << small << "sub/run1.csv"
+        << "^The server could not open an active data connection .*; trying again with a passive "
+           "one\\.$";
+}
+
+void TestFtpClient::uploads()
+{
+    QFETCH(QString, mode);
+    QFETCH(bool, passive);
+    QFETCH(QString, folder);
+    QFETCH(QString, fileName);
+    QFETCH(QString, password);
+    QFETCH(int, size);
+    QFETCH(QString, stored);
+    QFETCH(QString, expected);
+
+    FtpTestServer server(mode);
+    QVERIFY(server.port() > 0);
+    QTemporaryDir local;
+    const QString path = local.filePath(fileName);
+    const QByteArray bytes = binaryBytes(size);
+    writeBytes(path, bytes);
+
+    FtpClient client;
+    client.setTimeouts(testTimeouts());
+    client.setPassive(passive);
+    const Run run = runUpload(client, server.account(password), folder, path);
+
+    const QString all = run.lines.join(QLatin1Char('\n')) + QLatin1Char('\n') + run.error;
+    QVERIFY2(!all.contains(QString::fromLatin1(FtpTestServer::password)), qPrintable(all));
+    if (!stored.isEmpty()) {
+        QVERIFY2(run.error.isEmpty(), qPrintable(run.error));
+        QVERIFY(readBytes(server.root() + QLatin1Char('/') + stored) == bytes);
+        QVERIFY2(run.lines.contains(QStringLiteral("Selected file >> ") + path), qPrintable(all));
+        const QRegularExpression line(expected);
+        QVERIFY2(line.isValid() && !run.lines.filter(line).isEmpty(), qPrintable(all));
+        QVERIFY(!client.connected());
+    } else {
+        // Failed, said so, and never reported as done.
+        QVERIFY2(QRegularExpression(expected).match(run.error).hasMatch(), qPrintable(all));
+        QVERIFY2(run.lines.filter(QStringLiteral("Transferred")).isEmpty(), qPrintable(all));
+        if (expected.contains(QLatin1String("line break"))) {
+            QVERIFY2(run.lines.isEmpty(), qPrintable(all)); // refused before connecting
+            QVERIFY(!client.connected());
+        }
+        // A refusal before the store keeps the connection; a failed store ends without it.
+        if (mode == "ok" && folder == "nodir") {
+            QVERIFY(client.connected());
+        } else if (mode == "readonly") {
+            QVERIFY(!client.connected());
+        }
+        // What the server holds after a broken transfer is not the whole file.
+        const QString remote = server.root() + QStringLiteral("/run1.csv");
+        QVERIFY(!QFileInfo::exists(remote) || readBytes(remote) != bytes || mode == "no226");
+    }
+}
+
+void TestFtpClient::closedPortIsReported()
+{
+    FtpClient client;
+    client.setTimeouts(testTimeouts());
+    QTemporaryDir local;
+    writeBytes(local.filePath("run1.csv"), "a,b\r\n");
+    FtpAccount account { QStringLiteral("127.0.0.1"), FtpTestServer::closedPort(),
+        QStringLiteral("u"), QStringLiteral("p") };
+    const Run run = runUpload(client, account, QString(), local.filePath("run1.csv"));
+    QVERIFY2(run.error.startsWith(QStringLiteral("Couldn't connect to server: ")),
+        qPrintable(run.error));
+    QVERIFY(run.lines.contains(QStringLiteral("Resolving hostname 127.0.0.1.")));
+}
+
+void TestFtpClient::nothingSelectedKeepsTheConnectionForTheNextUpload()
+{
+    FtpTestServer server;
+    QVERIFY(server.port() > 0);
+    QTemporaryDir local;
+    writeBytes(local.filePath("run1.csv"), "a,b\r\n1,2\r\n");
+    FtpClient client;
+    client.setTimeouts(testTimeouts());
+
+    // Connects, changes folder, shows the empty selection, then fails on it.
+    const Run first = runUpload(client, server.account(), QStringLiteral("sub"), QString());
+    QCOMPARE(first.error, QStringLiteral("No file selected"));
+    QVERIFY(first.lines.contains(QStringLiteral("Connected.")));
+    QVERIFY(first.lines.contains(QStringLiteral("Changed to folder sub.")));
+    QCOMPARE(first.lines.last(), QStringLiteral("Selected file >> "));
+    QVERIFY(client.connected());
+
+    // The open connection is used again, and the relative folder is not entered from inside
+    // itself: the file lands in sub, not in sub/sub.
+    const Run second
+        = runUpload(client, server.account(), QStringLiteral("sub"), local.filePath("run1.csv"));
+    QVERIFY2(second.error.isEmpty(), qPrintable(second.error));
+    QVERIFY(second.lines.contains(QStringLiteral("Using the open connection.")));
+    QVERIFY(!second.lines.contains(QStringLiteral("Connected.")));
+    QCOMPARE(readBytes(server.root() + "/sub/run1.csv"), QByteArray("a,b\r\n1,2\r\n"));
+}
+
+void TestFtpClient::refusedFolderLeavesTheNextUploadInTheLoginFolder()
+{
+    FtpTestServer server;
+    QVERIFY(server.port() > 0);
+    QTemporaryDir local;
+    writeBytes(local.filePath("run1.csv"), "x");
+    FtpClient client;
+    client.setTimeouts(testTimeouts());
+
+    const Run refused = runUpload(client, server.account(), QStringLiteral("sub"), QString());
+    QCOMPARE(refused.error, QStringLiteral("No file selected"));
+    // The connection now stands in sub; an upload without a folder goes to the login folder.
+    const Run plain = runUpload(client, server.account(), QString(), local.filePath("run1.csv"));
+    QVERIFY2(plain.error.isEmpty(), qPrintable(plain.error));
+    QVERIFY(plain.lines.contains(QStringLiteral("Using the open connection.")));
+    QCOMPARE(readBytes(server.root() + "/run1.csv"), QByteArray("x"));
+    QVERIFY(!QFileInfo::exists(server.root() + "/sub/run1.csv"));
+
+    // A folder the server refuses keeps the connection too; the next relative folder is
+    // entered from the login folder.
+    const Run missing
+        = runUpload(client, server.account(), QStringLiteral("nodir"), local.filePath("run1.csv"));
+    QVERIFY(missing.error.contains(QStringLiteral("550")));
+    QVERIFY(client.connected());
+    const Run sub
+        = runUpload(client, server.account(), QStringLiteral("sub"), local.filePath("run1.csv"));
+    QVERIFY2(sub.error.isEmpty(), qPrintable(sub.error));
+    QVERIFY(sub.lines.contains(QStringLiteral("Using the open connection.")));
+    QCOMPARE(readBytes(server.root() + "/sub/run1.csv"), QByteArray("x"));
+}
+
+void TestFtpClient::successDisconnects()
+{
+    FtpTestServer server;
+    QVERIFY(server.port() > 0);
+    QTemporaryDir local;
+    writeBytes(local.filePath("run1.csv"), "1");
+    FtpClient client;
+    client.setTimeouts(testTimeouts());
+    for (int i = 0; i < 2; ++i) {
+        const Run run = runUpload(client, server.account(), QString(), local.filePath("run1.csv"));
+        QVERIFY2(run.error.isEmpty(), qPrintable(run.error));
+        QCOMPARE(run.lines.first(), QStringLiteral("Resolving hostname 127.0.0.1."));
+        QVERIFY(run.lines.contains(QStringLiteral("Connected.")));
+        QCOMPARE(run.lines.mid(run.lines.size() - 3),
+            QStringList({ "Transferred 1 bytes.", "Disconnecting.", "Disconnected." }));
+        QVERIFY(!client.connected());
+    }
+}
+
+void TestFtpClient::missingLocalFileKeepsTheConnection()
+{
+    FtpTestServer server;
+    QVERIFY(server.port() > 0);
+    QTemporaryDir local;
+    FtpClient client;
+    client.setTimeouts(testTimeouts());
+    const QString gone = local.filePath("gone.csv");
+    const Run run = runUpload(client, server.account(), QString(), gone);
+    QVERIFY2(run.error.startsWith(QStringLiteral("Cannot open ") + gone + QStringLiteral(": ")),
+        qPrintable(run.error));
+    QVERIFY(client.connected());
+    // A folder chosen instead of a file is refused the same way.
+    const Run folder = runUpload(client, server.account(), QString(), local.path());
+    QVERIFY2(folder.error.startsWith(QStringLiteral("Cannot open ")), qPrintable(folder.error));
+    QVERIFY(folder.lines.contains(QStringLiteral("Using the open connection.")));
+}
+
+void TestFtpClient::cancelEndsAStalledUpload()
+{
+    FtpTestServer server(QStringLiteral("stall"));
+    QVERIFY(server.port() > 0);
+    QTemporaryDir local;
+    writeBytes(local.filePath("big.bin"), binaryBytes(64 * 1024 * 1024));
+    FtpClient client;
+    client.setTimeouts({ 60, 60, 60, 60 });
+    client.setPassive(true);
+    std::atomic<bool> cancel { false };
+    std::atomic<bool> sending { false };
+    std::atomic<bool> ended { false };
+    client.setProgressSink([&](std::int64_t sent, std::int64_t) {
+        if (sent > 0) {
+            sending = true;
+        }
+    });
+    std::thread canceller([&] {
+        while (!sending && !ended) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        cancel = true;
+    });
+    const Run run
+        = runUpload(client, server.account(), QString(), local.filePath("big.bin"), cancel);
+    ended = true;
+    canceller.join();
+    QVERIFY2(run.error.isEmpty(), qPrintable(run.error));
+    QVERIFY(run.outcome == FtpClient::Outcome::Cancelled);
+    QCOMPARE(run.lines.last(), QStringLiteral("Upload cancelled."));
+}
+
+void TestFtpClient::portFollowsTheSetting_data()
+{
+    QTest::addColumn<int>("stored");
+    QTest::addColumn<int>("port");
+    QTest::newRow("unset") << 0 << 21;
+    QTest::newRow("negative") << -5 << 21;
+    QTest::newRow("too large") << 65536 << 21;
+    QTest::newRow("lowest") << 1 << 1;
+    QTest::newRow("high") << 2121 << 2121;
+    QTest::newRow("highest") << 65535 << 65535;
+}
+
+void TestFtpClient::portFollowsTheSetting()
+{
+    QFETCH(int, stored);
+    QFETCH(int, port);
+    QCOMPARE(FtpClient::portFor(stored), port);
+}
+
+void TestFtpClient::missingHostIsExplained()
+{
+    FtpClient client;
+    const Run run = runUpload(client, { QString(), 21, QStringLiteral("u"), QStringLiteral("p") },
+        QString(), QStringLiteral("x.csv"));
+    QCOMPARE(run.error, QStringLiteral("No FTP host is set: enter one on the FTP page of Setup."));
+    QVERIFY(run.lines.isEmpty());
+}
+
+QTEST_GUILESS_MAIN(TestFtpClient)
+#include "tst_ftpclient.moc"

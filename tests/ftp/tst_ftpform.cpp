@@ -1,0 +1,243 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "ftp/ftpform.h"
+#include "ftptestserver.h"
+#include "scriptedprompts.h"
+#include "testfiles.h"
+
+#include <QComboBox>
+#include <QElapsedTimer>
+#include <QFileSystemModel>
+#include <QLineEdit>
+#include <QListView>
+#include <QPlainTextEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace pelorix;
+
+namespace {
+
+QFileSystemModel* filesOf(TForm13& form)
+{
+    return qobject_cast<QFileSystemModel*>(form.ShellListView1->model());
+}
+
+// Clicks the item of path in the list as a user would, once the list has read its folder.
+bool clickItem(TForm13& form, const QString& path)
+{
+    QFileSystemModel* files = filesOf(form);
+    QElapsedTimer waited;
+    waited.start();
+    QModelIndex index;
+    while (waited.elapsed() < 10000) {
+        index = files->index(path);
+        if (index.isValid() && !form.ShellListView1->visualRect(index).isEmpty()) {
+            break;
+        }
+        QTest::qWait(20);
+    }
+    if (!index.isValid()) {
+        return false;
+    }
+    QTest::mouseClick(form.ShellListView1->viewport(), Qt::LeftButton, {},
+        form.ShellListView1->visualRect(index).center());
+    return form.ShellListView1->selectionModel()->isSelected(index);
+}
+
+InstallRec accountOf(const FtpTestServer& server)
+{
+    InstallRec rec;
+    rec.ftpHost = QStringLiteral("127.0.0.1");
+    rec.ftpPort = server.port();
+    rec.ftpUser = QString::fromLatin1(FtpTestServer::user);
+    rec.ftpPassword = QString::fromLatin1(FtpTestServer::password);
+    return rec;
+}
+
+} // namespace
+
+class TestFtpForm : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase()
+    {
+        QStandardPaths::setTestModeEnabled(true);
+        FtpClient::initLibrary();
+    }
+    void uploadsTheClickedFileIntoTheTypedFolder();
+    void refusedLoginShowsOneMessageAndKeepsTheLines();
+    void cancelStopsTheUploadAndFreesTheButton();
+    void closingDuringAnUploadEndsIt();
+    void listShowsFoldersFirstAndHiddenItems();
+    void folderChooserGoesUp();
+};
+
+void TestFtpForm::uploadsTheClickedFileIntoTheTypedFolder()
+{
+    FtpTestServer server;
+    QVERIFY(server.port() > 0);
+    QTemporaryDir local;
+    const QString path = local.filePath("run1.csv");
+    const QByteArray bytes = binaryBytes(300 * 1024);
+    writeBytes(path, bytes);
+    InstallRec rec = accountOf(server);
+    rec.loadFolder = local.path();
+    ScriptedPrompts prompts;
+    TForm13 form(rec, prompts);
+    QCOMPARE(form.windowTitle(), QStringLiteral("Kestrel Forge Pelorix : FTP"));
+    form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    QCOMPARE(form.folder(), local.path());
+
+    QVERIFY(clickItem(form, path));
+    QTest::keyClicks(form.Edit1, QStringLiteral("sub"));
+    QTest::mouseClick(form.Button1, Qt::LeftButton);
+    QVERIFY(!form.Button1->isEnabled()); // no second upload while one runs
+    QTRY_VERIFY_WITH_TIMEOUT(form.Button1->isEnabled(), 30000);
+
+    QVERIFY2(prompts.errors.isEmpty(), qPrintable(prompts.errors.join('\n')));
+    QCOMPARE(readBytes(server.root() + "/sub/run1.csv"), bytes);
+    const QStringList lines = form.Memo1->toPlainText().split(QLatin1Char('\n'));
+    QCOMPARE(lines.first(), QStringLiteral("Resolving hostname 127.0.0.1."));
+    QVERIFY(lines.contains(QStringLiteral("Connected.")));
+    QVERIFY(lines.contains(QStringLiteral("Selected file >> ") + path));
+    QVERIFY(lines.contains(QStringLiteral("Disconnected.")));
+    QCOMPARE(form.progressBar->value(), form.progressBar->maximum());
+    QVERIFY(!form.cancelButton->isEnabled());
+}
+
+void TestFtpForm::refusedLoginShowsOneMessageAndKeepsTheLines()
+{
+    FtpTestServer server;
+    QVERIFY(server.port() > 0);
+    QTemporaryDir local;
+    const QString path = local.filePath("run1.csv");
+    writeBytes(path, "a,b\r\n");
+    InstallRec rec = accountOf(server);
+    rec.ftpPassword = QStringLiteral("not-it");
+    rec.loadFolder = local.path();
+    ScriptedPrompts prompts;
+    TForm13 form(rec, prompts);
+    form.client().setTimeouts(testTimeouts());
+    form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    QVERIFY(clickItem(form, path));
+    QTest::mouseClick(form.Button1, Qt::LeftButton);
+    QTRY_VERIFY_WITH_TIMEOUT(form.Button1->isEnabled(), 30000);
+
+    QCOMPARE(prompts.errors.size(), 1);
+    QVERIFY2(prompts.errors.first().startsWith(QStringLiteral("Login denied: 530 ")),
+        qPrintable(prompts.errors.first()));
+    const QString memo = form.Memo1->toPlainText();
+    QVERIFY(memo.contains(QStringLiteral("Connected.")));
+    QVERIFY(!memo.contains(QStringLiteral("not-it")) && !prompts.errors.first().contains("not-it"));
+
+    // The account is read at the moment of the upload: the corrected password applies.
+    rec.ftpPassword = QString::fromLatin1(FtpTestServer::password);
+    QTest::keyClick(form.Edit1, Qt::Key_Return); // Enter in "Path" uploads too
+    QTRY_VERIFY_WITH_TIMEOUT(form.Button1->isEnabled(), 30000);
+    QCOMPARE(prompts.errors.size(), 1);
+    QCOMPARE(readBytes(server.root() + "/run1.csv"), QByteArray("a,b\r\n"));
+    QVERIFY(form.Memo1->toPlainText().startsWith(memo)); // earlier lines stay
+}
+
+void TestFtpForm::cancelStopsTheUploadAndFreesTheButton()
+{
+    FtpTestServer server(QStringLiteral("stall"));
+    QVERIFY(server.port() > 0);
+    QTemporaryDir local;
+    const QString path = local.filePath("big.bin");
+    writeBytes(path, binaryBytes(64 * 1024 * 1024));
+    InstallRec rec = accountOf(server);
+    rec.loadFolder = local.path();
+    ScriptedPrompts prompts;
+    TForm13 form(rec, prompts);
+    form.client().setPassive(true);
+    form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    QVERIFY(clickItem(form, path));
+    QTest::mouseClick(form.Button1, Qt::LeftButton);
+    QTRY_VERIFY_WITH_TIMEOUT(form.progressBar->value() > 0, 30000);
+    QVERIFY(form.cancelButton->isEnabled());
+    QTest::mouseClick(form.cancelButton, Qt::LeftButton);
+    QTRY_VERIFY_WITH_TIMEOUT(form.Button1->isEnabled(), 30000);
+    QVERIFY(prompts.errors.isEmpty());
+    QVERIFY(form.Memo1->toPlainText().endsWith(QStringLiteral("Upload cancelled.")));
+    QCOMPARE(form.progressBar->value(), 0);
+    // With nothing running, Escape closes the window.
+    QTest::keyClick(form.Edit1, Qt::Key_Escape);
+    QTRY_VERIFY(!form.isVisible());
+}
+
+void TestFtpForm::closingDuringAnUploadEndsIt()
+{
+    FtpTestServer server(QStringLiteral("silent"));
+    QVERIFY(server.port() > 0);
+    QTemporaryDir local;
+    const QString path = local.filePath("run1.csv");
+    writeBytes(path, "1");
+    InstallRec rec = accountOf(server);
+    rec.loadFolder = local.path();
+    ScriptedPrompts prompts;
+    QElapsedTimer timer;
+    {
+        TForm13 form(rec, prompts);
+        form.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&form));
+        QVERIFY(clickItem(form, path));
+        QTest::mouseClick(form.Button1, Qt::LeftButton);
+        QTRY_VERIFY(form.Memo1->toPlainText().contains(QStringLiteral("Connected.")));
+        timer.start();
+    }
+    // The window waited for its worker, which stopped well before the 60 s time-out.
+    QVERIFY(timer.elapsed() < 30000);
+    QCoreApplication::processEvents();
+    QVERIFY(prompts.errors.isEmpty());
+}
+
+void TestFtpForm::listShowsFoldersFirstAndHiddenItems()
+{
+    QTemporaryDir local;
+    writeBytes(local.filePath("a.csv"), "1");
+    writeBytes(local.filePath(".hidden.csv"), "1");
+    QVERIFY(QDir(local.path()).mkdir(QStringLiteral("zlogs")));
+    InstallRec rec;
+    rec.loadFolder = local.path();
+    ScriptedPrompts prompts;
+    TForm13 form(rec, prompts);
+    form.show();
+    QFileSystemModel* files = filesOf(form);
+    const QModelIndex root = form.ShellListView1->rootIndex();
+    const auto shown = [&] {
+        QStringList names;
+        for (int row = 0; row < files->rowCount(root); ++row) {
+            names << files->fileName(files->index(row, 0, root));
+        }
+        return names;
+    };
+    // The model reads and sorts the folder in the background.
+    QTRY_COMPARE(shown(), QStringList({ "zlogs", ".hidden.csv", "a.csv" }));
+}
+
+void TestFtpForm::folderChooserGoesUp()
+{
+    QTemporaryDir local;
+    QVERIFY(QDir(local.path()).mkpath(QStringLiteral("logs/2026")));
+    InstallRec rec;
+    rec.loadFolder = local.filePath("logs/2026");
+    ScriptedPrompts prompts;
+    TForm13 form(rec, prompts);
+    form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    QCOMPARE(form.ShellComboBox1->currentData().toString(), local.filePath("logs/2026"));
+    form.ShellComboBox1->setFocus();
+    QTest::keyClick(form.ShellComboBox1, Qt::Key_Down);
+    QCOMPARE(form.folder(), local.filePath("logs"));
+    QCOMPARE(form.ShellComboBox1->currentData().toString(), local.filePath("logs"));
+}
+
+QTEST_MAIN(TestFtpForm)
+#include "tst_ftpform.moc"
