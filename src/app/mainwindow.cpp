@@ -112,7 +112,12 @@ TForm1::TForm1(const QStringList& parameters, std::unique_ptr<Prompts> prompts, 
     FormCreate(parameters);
 }
 
-TForm1::~TForm1() = default;
+TForm1::~TForm1()
+{
+    // The grid reads the workbook, a member that is gone before the base class hides the
+    // window's children; a window still shown (the program ended by exit()) hides here.
+    hide();
+}
 
 void TForm1::buildWindow()
 {
@@ -357,7 +362,7 @@ void TForm1::FormCreate(const QStringList& parameters)
     // progress of a long import.
     QTimer::singleShot(0, this, [this, parameters] {
         for (const QString& p : parameters) {
-            OnParameter(p);
+            reportErrors(*m_prompts, [&] { OnParameter(p); });
         }
     });
 }
@@ -381,17 +386,17 @@ void TForm1::appendBlankSheet()
 
 bool TForm1::OpenLogFile(const QString& path)
 {
-    if (m_busy) {
-        m_pendingOpens << path;
+    if (m_busy.isBusy()) {
+        m_busy.whenIdle([this, path] { OpenLogFile(path); });
         return false;
     }
+    const BusyState::Scope busy(m_busy);
     ensureTrailingBlankSheet();
     const int target = m_book.NumSheets();
     m_book.setSheet(target);
 
     Worksheet content;
     bool opened = false;
-    m_busy = true;
     reportErrors(*m_prompts, [&] {
         const ImportOptions options { installrec.trimLog == 1 };
         const bool finished = ProgressRunner::run(this,
@@ -408,21 +413,14 @@ bool TForm1::OpenLogFile(const QString& path)
         finishImport(content, installrec, *m_prompts);
         opened = true;
     });
-    m_busy = false;
 
     if (opened) {
-        m_book.replaceContents(target, std::move(content));
-        m_book.setSheetTitle(target, QFileInfo(path).fileName());
-        appendBlankSheet();
-        m_book.setSheet(target);
-    }
-
-    if (m_closeAfterImport) {
-        m_pendingOpens.clear();
-        QTimer::singleShot(0, this, &QWidget::close);
-    } else if (!m_pendingOpens.isEmpty()) {
-        const QString next = m_pendingOpens.takeFirst();
-        QTimer::singleShot(0, this, [this, next] { OpenLogFile(next); });
+        reportErrors(*m_prompts, [&] {
+            m_book.replaceContents(target, std::move(content));
+            m_book.setSheetTitle(target, QFileInfo(path).fileName());
+            appendBlankSheet();
+            m_book.setSheet(target);
+        });
     }
     return opened;
 }
@@ -503,9 +501,12 @@ void TForm1::listbox1Click()
 
 void TForm1::ConverttoHTML1Click()
 {
-    if (m_busy) {
+    if (m_busy.isBusy()) {
         return;
     }
+    // Held from the save dialog to the shown report: a file handed over meanwhile would change
+    // the active sheet, and the notices' own event loops must not start what waits.
+    const BusyState::Scope busy(m_busy);
     const QString base = reportBaseName(m_book.SheetTitle(m_book.Sheet()));
     QString folder = installrec.saveFolder;
     if (folder.isEmpty() || !QFileInfo(folder).isDir()) {
@@ -531,7 +532,6 @@ void TForm1::ConverttoHTML1Click()
     sheet.LastRow(); // fills the sheet's cached extent here, not on the writer's thread
 
     bool written = false;
-    m_busy = true;
     reportErrors(*m_prompts, [&] {
         try {
             written = ProgressRunner::run(this,
@@ -547,15 +547,16 @@ void TForm1::ConverttoHTML1Click()
             m_prompts->inform(e.text());
         }
     });
-    m_busy = false;
     if (!written) {
         return;
     }
-    m_prompts->inform(QDir::toNativeSeparators(path) + QStringLiteral(" has been created!"));
-    Show1Click();
-    browser()->load(QUrl::fromLocalFile(path));
     HtmlPath = path;
-    m_book.ActivateCell(1, 1);
+    reportErrors(*m_prompts, [&] {
+        m_prompts->inform(QDir::toNativeSeparators(path) + QStringLiteral(" has been created!"));
+        Show1Click();
+        browser()->load(QUrl::fromLocalFile(path));
+        m_book.ActivateCell(1, 1);
+    });
 }
 
 void TForm1::BitBtn2Click() { ConverttoHTML1Click(); }
@@ -583,8 +584,10 @@ void TForm1::Show1Click()
 
 void TForm1::Open1Click()
 {
-    OpenDialog1->setDirectory(installrec.loadFolder);
-    fmh->Open();
+    reportErrors(*m_prompts, [this] {
+        OpenDialog1->setDirectory(installrec.loadFolder);
+        fmh->Open();
+    });
 }
 
 void TForm1::setWindows(TSetupForm* setup, std::function<QWidget*()> makeHelp, QWidget* about)
@@ -606,7 +609,7 @@ void TForm1::Setup1Click()
 void TForm1::Help2Click()
 {
     if (!m_help && m_makeHelp) {
-        m_help = m_makeHelp();
+        reportErrors(*m_prompts, [this] { m_help = m_makeHelp(); });
     }
     if (m_help) {
         m_help->showMaximized();
@@ -636,37 +639,66 @@ void TForm1::WMCopyData(const QByteArray& record)
 
 void TForm1::Exit1Click() { close(); }
 
-void TForm1::DeleteColumn1Click() { deleteColumn(m_book, *m_prompts, m_history.activeStack()); }
+void TForm1::DeleteColumn1Click()
+{
+    reportErrors(*m_prompts, [this] { deleteColumn(m_book, *m_prompts, m_history.activeStack()); });
+}
 
-void TForm1::DeleteRow1Click() { deleteRow(m_book, *m_prompts, m_history.activeStack()); }
+void TForm1::DeleteRow1Click()
+{
+    reportErrors(*m_prompts, [this] { deleteRow(m_book, *m_prompts, m_history.activeStack()); });
+}
 
-void TForm1::SwapColumns1Click() { copySelected(m_book); }
+void TForm1::SwapColumns1Click()
+{
+    reportErrors(*m_prompts, [this] { copySelected(m_book); });
+}
 
-void TForm1::Paste1Click() { pasteClipboard(m_book, m_history.activeStack()); }
+void TForm1::Paste1Click()
+{
+    reportErrors(*m_prompts, [this] { pasteClipboard(m_book, m_history.activeStack()); });
+}
 
-void TForm1::DeleteSelected1Click() { deleteSelected(m_book, *m_prompts, m_history.activeStack()); }
+void TForm1::DeleteSelected1Click()
+{
+    reportErrors(
+        *m_prompts, [this] { deleteSelected(m_book, *m_prompts, m_history.activeStack()); });
+}
 
-void TForm1::DeleteSheet1Click() { deleteSheet(m_book); }
+void TForm1::DeleteSheet1Click()
+{
+    reportErrors(*m_prompts, [this] { deleteSheet(m_book); });
+}
 
 void TForm1::SortFormbythiscolumn1Click()
 {
-    SortDialog dialog(m_book, m_history.activeStack(), this);
-    dialog.runSort();
+    reportErrors(*m_prompts, [this] {
+        SortDialog dialog(m_book, m_history.activeStack(), this);
+        dialog.runSort();
+    });
 }
 
 void TForm1::Sortthiscolumnonly1Click()
 {
-    sortThisColumnOnly(m_book, *m_prompts, m_history.activeStack());
+    reportErrors(
+        *m_prompts, [this] { sortThisColumnOnly(m_book, *m_prompts, m_history.activeStack()); });
 }
 
 void TForm1::SortallFormValues1Click()
 {
-    sortAllFormValues(m_book, *m_prompts, m_history.activeStack());
+    reportErrors(
+        *m_prompts, [this] { sortAllFormValues(m_book, *m_prompts, m_history.activeStack()); });
 }
 
-void TForm1::C1Click() { closeSheet(m_book, *m_prompts); }
+void TForm1::C1Click()
+{
+    reportErrors(*m_prompts, [this] { closeSheet(m_book, *m_prompts); });
+}
 
-void TForm1::ClearSheet1Click() { clearSheet(m_book, *m_prompts, m_history.activeStack()); }
+void TForm1::ClearSheet1Click()
+{
+    reportErrors(*m_prompts, [this] { clearSheet(m_book, *m_prompts, m_history.activeStack()); });
+}
 
 void TForm1::UpdateAutoWidths1Click()
 {
@@ -674,11 +706,15 @@ void TForm1::UpdateAutoWidths1Click()
         [this] { UpdateAutoWidths(m_book.active(), installrec.installFolder, *m_prompts); });
 }
 
-void TForm1::ConvertTemp1Click() { convertTemp(m_book, m_history.activeStack()); }
+void TForm1::ConvertTemp1Click()
+{
+    reportErrors(*m_prompts, [this] { convertTemp(m_book, m_history.activeStack()); });
+}
 
 void TForm1::Timer1Timer()
 {
-    if (m_playRequest) {
+    // A request that arrives during an import or a report is served once the job has ended.
+    if (m_playRequest && !m_busy.isBusy()) {
         // The playback window opens here once it exists.
         m_playRequest = false;
     }
@@ -705,13 +741,14 @@ void TForm1::dropEvent(QDropEvent* event)
     }
     event->acceptProposedAction();
     // The drop is released before the import runs, so the file manager does not wait on it.
-    QTimer::singleShot(0, this, [this, paths] { dropFiles(paths); });
+    QTimer::singleShot(
+        0, this, [this, paths] { reportErrors(*m_prompts, [&] { dropFiles(paths); }); });
 }
 
 void TForm1::closeEvent(QCloseEvent* event)
 {
-    if (m_busy) {
-        m_closeAfterImport = true;
+    if (m_busy.isBusy()) {
+        m_busy.closeWhenIdle([this] { close(); });
         event->ignore();
         return;
     }

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "app/busyscope.h"
 #include "core/prompts.h"
 #include "core/workbook.h"
 #include "setup/themestore.h"
@@ -46,6 +47,8 @@ public:
     SheetUndo& history() { return m_history; }
     Prompts& prompts() { return *m_prompts; }
     bool playRequest() const { return m_playRequest; }
+    /// Whether an import or a report runs now.
+    bool isBusy() const { return m_busy.isBusy(); }
 
     /// Opens one log into the workbook's trailing blank sheet, retitles it with the file
     /// name and appends a new blank sheet; answers whether the log was opened.
@@ -172,9 +175,7 @@ private:
     QWidget* m_browserPane = nullptr;
     QStackedLayout* m_browserStack = nullptr;
     bool m_playRequest = false;
-    bool m_busy = false;
-    bool m_closeAfterImport = false;
-    QStringList m_pendingOpens;
+    BusyState m_busy { this };
 };
 
 } // namespace pelorix
