@@ -13,6 +13,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <fcntl.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -40,12 +41,19 @@ public:
     ~PipedLog() { end(); }
     bool isValid() const { return m_fd >= 0; }
     const QString& path() const { return m_path; }
+    // Ends the log once the import has read what was written: closed before the reader has
+    // opened the pipe, the content would be dropped and the reader's open would wait forever.
     void end()
     {
-        if (m_fd >= 0) {
-            ::close(m_fd);
-            m_fd = -1;
+        if (m_fd < 0) {
+            return;
         }
+        int unread = 0;
+        for (int i = 0; i < 30000 && ioctl(m_fd, FIONREAD, &unread) == 0 && unread > 0; ++i) {
+            usleep(1000);
+        }
+        ::close(m_fd);
+        m_fd = -1;
     }
 
 private:

@@ -478,6 +478,44 @@ private slots:
         QCOMPARE(book.CellNumber(1, 2), 212.0);
     }
 
+    void gridCommandsThatRunOutOfMemorySayItAndChangeNothing_data()
+    {
+        QTest::addColumn<QString>("command");
+        for (const char* name : { "DeleteColumn1", "DeleteRow1", "DeleteSelected1",
+                 "Sortthiscolumnonly1", "SortallFormValues1", "C1", "ClearSheet1" }) {
+            QTest::newRow(name) << QString::fromLatin1(name);
+        }
+    }
+
+    void gridCommandsThatRunOutOfMemorySayItAndChangeNothing()
+    {
+        // Once it ended the program: "Sort all Form Values" ran out of memory on a big log and
+        // nothing caught it on its way into the event loop.
+        struct OutOfMemory : ScriptedPrompts {
+            bool armed = false;
+            bool confirm(const QString& text, Buttons buttons) override
+            {
+                if (armed) {
+                    throw std::bad_alloc();
+                }
+                return ScriptedPrompts::confirm(text, buttons);
+            }
+        };
+        auto prompts = std::make_unique<OutOfMemory>();
+        prompts->defaultAnswer = false;
+        OutOfMemory* shown = prompts.get();
+        TForm1 form({}, std::move(prompts));
+        QVERIFY(form.OpenLogFile(writeLog("big.csv", "RPM,ECT\n950,90\n900,80\n")));
+        QFETCH(QString, command);
+        shown->armed = true;
+        form.PopupMenu1->findChild<QAction*>(command)->trigger();
+        QCoreApplication::processEvents();
+        QCOMPARE(shown->errors, QStringList { "Out of memory" });
+        QCOMPARE(form.book().NumSheets(), 2);
+        QCOMPARE(form.book().CellNumber(1, 1), 950.0);
+        QCOMPARE(form.book().CellNumber(2, 2), 80.0);
+    }
+
     void scaledGeometry_data()
     {
         QTest::addColumn<QRect>("screen");
