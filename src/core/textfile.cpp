@@ -29,6 +29,11 @@ void writeTextFile(const QString& path, const QStringList& lines)
         bytes += encoder.encode(line);
         bytes += "\r\n";
     }
+    writeFileBytes(path, bytes);
+}
+
+void writeFileBytes(const QString& path, const QByteArray& bytes)
+{
     QSaveFile file(path);
     // Unbuffered: commit() ignores a failure of its own last flush and would put a cut file
     // in place of the old one.
