@@ -364,6 +364,9 @@ void TForm1::FormCreate(const QStringList& parameters)
         for (const QString& p : parameters) {
             reportErrors(*m_prompts, [&] { OnParameter(p); });
         }
+        // Each parameter went on top as it was opened; the first one belongs there.
+        fmh->putParameterOnTop(
+            QStringList { QCoreApplication::applicationFilePath() } + parameters);
     });
 }
 
@@ -553,7 +556,7 @@ void TForm1::ConverttoHTML1Click()
     HtmlPath = path;
     reportErrors(*m_prompts, [&] {
         m_prompts->inform(QDir::toNativeSeparators(path) + QStringLiteral(" has been created!"));
-        Show1Click();
+        // The report only navigates the browser: a pane the user hid stays hidden.
         browser()->load(QUrl::fromLocalFile(path));
         m_book.ActivateCell(1, 1);
     });

@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+#include "app/filemenuhandler.h"
 #include "app/mainwindow.h"
 #include "app/sheetmodel.h"
 #include "app/sortdialog.h"
@@ -231,6 +232,21 @@ private slots:
         QVERIFY(form->playRequest());
     }
 
+    void theFirstParameterEndsAtTheTopOfTheRecentList()
+    {
+        // Once "pelorix2 a.csv b.csv" left b above a.
+        const QString a = writeLog("a.csv", "A\n1\n");
+        const QString b = writeLog("b.csv", "B\n2\n");
+        auto prompts = std::make_unique<ScriptedPrompts>();
+        prompts->defaultAnswer = false;
+        // Shown before the event loop runs, as at start-up.
+        TForm1 form({ a, b }, std::move(prompts));
+        form.show();
+        QTRY_COMPARE(form.book().NumSheets(), 3);
+        QCoreApplication::processEvents();
+        QCOMPARE(form.fmh->entries(), (QStringList { a, b }));
+    }
+
     void droppedFiles_data()
     {
         QTest::addColumn<QStringList>("names");
@@ -434,6 +450,25 @@ private slots:
         QVERIFY(m_prompts->errors.isEmpty());
         QVERIFY(form->HtmlPath.isEmpty());
         QVERIFY(!form->WebBrowser1);
+    }
+
+    void aReportWrittenWhileThePaneIsHiddenLeavesItHidden()
+    {
+        // Once the report showed the pane again; it only navigates the browser.
+        themeFile(QByteArray("T\r\n\r\n\r\n\r\n\r\n\r\n\r\n\r\n\r\n"));
+        installrec.saveFolder = m_tmp->path();
+        auto form = makeForm();
+        QVERIFY(loadThemes(*form));
+        QVERIFY(form->OpenLogFile(writeLog("pane.csv", "RPM\n900\n")));
+        form->Hide1Click();
+        const QString path = m_tmp->filePath("pane.html");
+        answerSaveDialog(*form, path);
+        form->ConverttoHTML1Click();
+        QCOMPARE(form->HtmlPath, path);
+        QVERIFY(form->WebBrowser1);
+        QVERIFY(!form->WebBrowser1->isVisibleTo(form->GroupBox2));
+        form->Show1Click();
+        QVERIFY(form->WebBrowser1->isVisibleTo(form->GroupBox2));
     }
 
     void hideAndShowTheBrowserPane()
