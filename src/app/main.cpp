@@ -33,9 +33,11 @@ int main(int argc, char* argv[])
         return 1;
     }
 
-    pelorix::TForm1 form(guard.parameters());
+    // The one settings record of the run; every window is handed it.
+    pelorix::InstallRec& settings = pelorix::installrec;
+    pelorix::TForm1 form(settings, guard.parameters());
     pelorix::TPelorixAbout about(&form);
-    pelorix::TSetupForm setup(form.themeList(), pelorix::installrec, form.prompts(), &form);
+    pelorix::TSetupForm setup(form.themeList(), settings, form.prompts(), &form);
     setup.setScaleToScreen(&pelorix::ScaleToScreen);
     QObject::connect(
         &setup, &pelorix::TSetupForm::quickThemesChanged, &form, &pelorix::TForm1::fillQuickThemes);
@@ -48,7 +50,9 @@ int main(int argc, char* argv[])
     form.selectFirstQuickTheme();
     // The help viewer holds a browser, which takes a moment to start: it is made on first use.
     form.setWindows(
-        &setup, [&form]() -> QWidget* { return new pelorix::TPelorixHelp(&form); }, &about);
+        &setup,
+        [&form, &settings]() -> QWidget* { return new pelorix::TPelorixHelp(settings, &form); },
+        &about);
     QObject::connect(
         &guard, &pelorix::InstanceGuard::handOffReceived, &form, &pelorix::TForm1::WMCopyData);
 

@@ -63,8 +63,10 @@ QAction* namedAction(QMenu* menu, const QString& caption, const char* name)
 
 } // namespace
 
-TForm1::TForm1(const QStringList& parameters, std::unique_ptr<Prompts> prompts, QWidget* parent)
+TForm1::TForm1(InstallRec& settings, const QStringList& parameters,
+    std::unique_ptr<Prompts> prompts, QWidget* parent)
     : QMainWindow(parent)
+    , m_settings(settings)
     , m_prompts(prompts ? std::move(prompts) : std::make_unique<MessagePrompts>(this))
     , m_parameters(parameters)
 {
@@ -347,14 +349,14 @@ void TForm1::buildBrowserMenu()
 
 void TForm1::FormCreate(const QStringList& parameters)
 {
-    const bool loaded = reportErrors(*m_prompts, [] { LoadSettings(installrec); });
+    const bool loaded = reportErrors(*m_prompts, [this] { LoadSettings(m_settings); });
     // A first run has no install folder; the user's data folder, seeded with the shipped
     // themes and help, stands in so the program can start.
-    reportErrors(*m_prompts, [] { ensureInstallFolder(installrec); });
+    reportErrors(*m_prompts, [this] { ensureInstallFolder(m_settings); });
     if (!loaded) {
         return;
     }
-    fmh->setIniFolder(installrec.installFolder + QLatin1Char('/'));
+    fmh->setIniFolder(m_settings.installFolder + QLatin1Char('/'));
     setWindowTitle(windowTitle() + QLatin1Char(' ') + versionText);
     m_book.setSheet(1);
     m_book.setSheetTitle(1, QStringLiteral("BLANK Sheet 1"));
@@ -401,7 +403,7 @@ bool TForm1::OpenLogFile(const QString& path)
     Worksheet content;
     bool opened = false;
     reportErrors(*m_prompts, [&] {
-        const ImportOptions options { installrec.trimLog == 1 };
+        const ImportOptions options { m_settings.trimLog == 1 };
         const bool finished = ProgressRunner::run(this,
             QStringLiteral("Opening %1").arg(QFileInfo(path).fileName()),
             [&](const std::atomic<bool>& cancel, const ProgressRunner::Progress& progress) {
@@ -413,7 +415,7 @@ bool TForm1::OpenLogFile(const QString& path)
         if (!finished) {
             return;
         }
-        finishImport(content, installrec, *m_prompts);
+        finishImport(content, m_settings, *m_prompts);
         opened = true;
     });
 
@@ -511,7 +513,7 @@ void TForm1::ConverttoHTML1Click()
     // the active sheet, and the notices' own event loops must not start what waits.
     const BusyState::Scope busy(m_busy);
     const QString base = reportBaseName(m_book.SheetTitle(m_book.Sheet()));
-    QString folder = installrec.saveFolder;
+    QString folder = m_settings.saveFolder;
     if (folder.isEmpty() || !QFileInfo(folder).isDir()) {
         // The user's home stands in for a missing save folder (the root on Windows).
 #ifdef Q_OS_WIN
@@ -523,7 +525,7 @@ void TForm1::ConverttoHTML1Click()
             QStringLiteral("Save path error! Saving to ") + QDir::toNativeSeparators(folder));
     }
     const QString proposed = QDir(folder).filePath(base + QStringLiteral(".html"));
-    SaveDialog1->setDirectory(installrec.saveFolder.isEmpty() ? folder : installrec.saveFolder);
+    SaveDialog1->setDirectory(m_settings.saveFolder.isEmpty() ? folder : m_settings.saveFolder);
     SaveDialog1->selectFile(proposed);
     if (SaveDialog1->exec() != QDialog::Accepted || SaveDialog1->selectedFiles().isEmpty()) {
         return;
@@ -588,7 +590,7 @@ void TForm1::Show1Click()
 void TForm1::Open1Click()
 {
     reportErrors(*m_prompts, [this] {
-        OpenDialog1->setDirectory(installrec.loadFolder);
+        OpenDialog1->setDirectory(m_settings.loadFolder);
         fmh->Open();
     });
 }
@@ -706,7 +708,7 @@ void TForm1::ClearSheet1Click()
 void TForm1::UpdateAutoWidths1Click()
 {
     reportErrors(*m_prompts,
-        [this] { UpdateAutoWidths(m_book.active(), installrec.installFolder, *m_prompts); });
+        [this] { UpdateAutoWidths(m_book.active(), m_settings.installFolder, *m_prompts); });
 }
 
 void TForm1::ConvertTemp1Click()

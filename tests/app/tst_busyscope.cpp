@@ -67,6 +67,7 @@ class TestBusyScope : public QObject {
     Q_OBJECT
 
     std::unique_ptr<QTemporaryDir> m_tmp;
+    InstallRec m_settings;
     ScriptedPrompts* m_prompts = nullptr;
 
     std::unique_ptr<TForm1> makeForm()
@@ -74,7 +75,7 @@ class TestBusyScope : public QObject {
         auto prompts = std::make_unique<ScriptedPrompts>();
         m_prompts = prompts.get();
         m_prompts->defaultAnswer = false; // tiny logs would meet the LS1m question
-        auto form = std::make_unique<TForm1>(QStringList {}, std::move(prompts));
+        auto form = std::make_unique<TForm1>(m_settings, QStringList {}, std::move(prompts));
         form->show();
         QCoreApplication::processEvents();
         return form;
@@ -127,9 +128,9 @@ private slots:
     {
         m_tmp = std::make_unique<QTemporaryDir>();
         QFile::remove(settingsStorePath());
-        installrec = InstallRec();
-        installrec.installFolder = m_tmp->path();
-        installrec.saveFolder = m_tmp->path();
+        m_settings = InstallRec();
+        m_settings.installFolder = m_tmp->path();
+        m_settings.saveFolder = m_tmp->path();
     }
 
     void arrivals_data()
@@ -177,11 +178,11 @@ private slots:
         // Once lost: a file handed over while a report was written was never opened, and a
         // close came only after the next, unrelated import.
         QFETCH(QString, arrival);
-        writeBytes(themeFilePath(installrec.installFolder),
+        writeBytes(themeFilePath(m_settings.installFolder),
             "T\r\n#s\r\n#d\r\n#u\r\n#1\r\n#2\r\n#3\r\n#4\r\n#t\r\n");
         auto form = makeForm();
         {
-            TSetupForm setup(form->themeList(), installrec, form->prompts());
+            TSetupForm setup(form->themeList(), form->settings(), form->prompts());
             QVERIFY(setup.FormCreate());
         }
         form->selectFirstQuickTheme();

@@ -39,6 +39,7 @@ class TestMainWindow : public QObject {
     Q_OBJECT
 
     std::unique_ptr<QTemporaryDir> m_tmp;
+    InstallRec m_settings;
     ScriptedPrompts* m_prompts = nullptr;
 
     std::unique_ptr<TForm1> makeForm(const QStringList& parameters = {})
@@ -46,7 +47,7 @@ class TestMainWindow : public QObject {
         auto prompts = std::make_unique<ScriptedPrompts>();
         m_prompts = prompts.get();
         m_prompts->defaultAnswer = false; // tiny logs would meet the LS1m question
-        auto form = std::make_unique<TForm1>(parameters, std::move(prompts));
+        auto form = std::make_unique<TForm1>(m_settings, parameters, std::move(prompts));
         QCoreApplication::processEvents();
         return form;
     }
@@ -71,8 +72,8 @@ private slots:
     {
         m_tmp = std::make_unique<QTemporaryDir>();
         QFile::remove(settingsStorePath());
-        installrec = InstallRec();
-        installrec.installFolder = m_tmp->path();
+        m_settings = InstallRec();
+        m_settings.installFolder = m_tmp->path();
     }
 
     void startsWithTheBlankSheetAndTheVersionInTheCaption()
@@ -240,7 +241,7 @@ private slots:
         auto prompts = std::make_unique<ScriptedPrompts>();
         prompts->defaultAnswer = false;
         // Shown before the event loop runs, as at start-up.
-        TForm1 form({ a, b }, std::move(prompts));
+        TForm1 form(m_settings, { a, b }, std::move(prompts));
         form.show();
         QTRY_COMPARE(form.book().NumSheets(), 3);
         QCoreApplication::processEvents();
@@ -289,7 +290,7 @@ private slots:
         QCOMPARE(m_prompts->errors, QStringList { "'21x' is not a valid integer value" });
         QCOMPARE(form->windowTitle(), QStringLiteral("Kestrel Forge : Pelorix"));
         QCOMPARE(form->book().NumSheets(), 1); // the parameter was not handled
-        QCOMPARE(installrec.saveFolder, QStringLiteral("C:\\Reports\\"));
+        QCOMPARE(m_settings.saveFolder, QStringLiteral("C:\\Reports\\"));
     }
 
     void typedValuesBecomeNumbersOnlyWhenWhollyNumbers()
@@ -341,7 +342,7 @@ private slots:
     // Loads the themes as start-up does: through the setup dialog, into "Quick Themes".
     static bool loadThemes(TForm1& form)
     {
-        TSetupForm setup(form.themeList(), installrec, form.prompts());
+        TSetupForm setup(form.themeList(), form.settings(), form.prompts());
         QObject::connect(&setup, &TSetupForm::quickThemesChanged, &form, &TForm1::fillQuickThemes);
         if (!setup.FormCreate()) {
             return false;
@@ -352,7 +353,7 @@ private slots:
 
     void themeFile(const QByteArray& content)
     {
-        writeBytes(themeFilePath(installrec.installFolder), content);
+        writeBytes(themeFilePath(m_settings.installFolder), content);
     }
 
     // Accepts the report's save dialog with path once it is shown.
@@ -396,7 +397,7 @@ private slots:
     {
         themeFile(QByteArray("T\r\n#s\r\n#d\r\n#u\r\n#1\r\n#2\r\n#3\r\n#4\r\n#t\r\n"));
         QDir(m_tmp->path()).mkdir("reports");
-        installrec.saveFolder = m_tmp->filePath("reports");
+        m_settings.saveFolder = m_tmp->filePath("reports");
         auto form = makeForm();
         QVERIFY(loadThemes(*form));
         QVERIFY(form->OpenLogFile(writeLog("run.1.csv", "RPM\n900\n950\n")));
@@ -424,7 +425,7 @@ private slots:
     void aMissingSaveFolderFallsBackToHomeAndCancelChangesNothing()
     {
         themeFile(QByteArray("T\r\n\r\n\r\n\r\n\r\n\r\n\r\n\r\n\r\n"));
-        installrec.saveFolder = m_tmp->filePath("gone");
+        m_settings.saveFolder = m_tmp->filePath("gone");
         auto form = makeForm();
         QVERIFY(loadThemes(*form));
         QTimer::singleShot(0, form.get(), [&form] { form->SaveDialog1->reject(); });
@@ -439,7 +440,7 @@ private slots:
     void aReportThatCannotBeCreatedIsANotice()
     {
         themeFile(QByteArray("T\r\n\r\n\r\n\r\n\r\n\r\n\r\n\r\n\r\n"));
-        installrec.saveFolder = m_tmp->path();
+        m_settings.saveFolder = m_tmp->path();
         auto form = makeForm();
         QVERIFY(loadThemes(*form));
         const QString path = m_tmp->filePath("no/such/folder/r.html");
@@ -456,7 +457,7 @@ private slots:
     {
         // Once the report showed the pane again; it only navigates the browser.
         themeFile(QByteArray("T\r\n\r\n\r\n\r\n\r\n\r\n\r\n\r\n\r\n"));
-        installrec.saveFolder = m_tmp->path();
+        m_settings.saveFolder = m_tmp->path();
         auto form = makeForm();
         QVERIFY(loadThemes(*form));
         QVERIFY(form->OpenLogFile(writeLog("pane.csv", "RPM\n900\n")));
@@ -539,7 +540,7 @@ private slots:
         auto prompts = std::make_unique<OutOfMemory>();
         prompts->defaultAnswer = false;
         OutOfMemory* shown = prompts.get();
-        TForm1 form({}, std::move(prompts));
+        TForm1 form(m_settings, {}, std::move(prompts));
         QVERIFY(form.OpenLogFile(writeLog("big.csv", "RPM,ECT\n950,90\n900,80\n")));
         QFETCH(QString, command);
         shown->armed = true;
