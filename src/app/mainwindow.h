@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-#include "app/busyscope.h"
+#include "core/busyscope.h"
 #include "core/prompts.h"
 #include "core/settings.h"
 #include "core/workbook.h"

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "app/busyscope.h"
+#include "core/busyscope.h"
 
 #include <QTimer>
 #include <utility>
