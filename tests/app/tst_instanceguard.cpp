@@ -110,6 +110,7 @@ private slots:
     void withoutRuntimeFolderTheCacheFolderIsUsed();
     void serverOfAnotherUserHearsNothing();
     void firstThatNeverAnswersDoesNotHangTheStart();
+    void firstHearsOnlyItsOwnUser();
 };
 
 void TestInstanceGuard::initTestCase()
@@ -548,6 +549,53 @@ void TestInstanceGuard::firstThatNeverAnswersDoesNotHangTheStart()
     // One attempt, not eleven: the record may be in the first instance's hands.
     QCOMPARE(hung.isListening(), true);
     QVERIFY2(clock.elapsed() < 9000, qPrintable(QString::number(clock.elapsed())));
+}
+
+void TestInstanceGuard::firstHearsOnlyItsOwnUser()
+{
+    if (geteuid() != 0) {
+        QSKIP("a start as another user can only be made by root");
+    }
+    InstanceGuard guard;
+    QVERIFY(becomeFirst(guard));
+    receiveInto(guard);
+    // Opened up by hand, as a careless chmod would: the check of the peer still holds.
+    const QByteArray runtime = QFile::encodeName(m_runtime.path());
+    const QByteArray folder = QFile::encodeName(InstanceGuard::handOffFolder());
+    const QByteArray path = QFile::encodeName(InstanceGuard::serverName(m_id));
+    QCOMPARE(chmod(runtime.constData(), 0711), 0);
+    QCOMPARE(chmod(folder.constData(), 0711), 0);
+    QCOMPARE(chmod(path.constData(), 0777), 0);
+    const QByteArray record = encodeHandOffRecord({ "/home/other/evil.csv" });
+    const pid_t child = fork();
+    QVERIFY(child >= 0);
+    if (child == 0) {
+        sockaddr_un address {};
+        address.sun_family = AF_UNIX;
+        std::memcpy(address.sun_path, path.constData(), size_t(path.size()));
+        const int fd = socket(AF_UNIX, SOCK_STREAM, 0);
+        if (fd < 0 || setgid(65534) != 0 || setuid(65534) != 0
+            || ::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
+            _exit(2);
+        }
+        (void)!write(fd, record.constData(), size_t(record.size()));
+        // Cut off unheard: the connection ends without the answer byte.
+        pollfd watched { fd, POLLIN, 0 };
+        char answer = 0;
+        if (poll(&watched, 1, 10000) <= 0 || read(fd, &answer, 1) > 0) {
+            _exit(3);
+        }
+        _exit(0);
+    }
+    int status = -1;
+    for (int i = 0; i < 1000 && waitpid(child, &status, WNOHANG) == 0; ++i) {
+        QTest::qWait(20);
+    }
+    chmod(folder.constData(), 0700);
+    chmod(runtime.constData(), 0700);
+    QVERIFY(WIFEXITED(status));
+    QCOMPARE(WEXITSTATUS(status), 0);
+    QVERIFY(m_received.isEmpty());
 }
 
 QTEST_GUILESS_MAIN(TestInstanceGuard)
