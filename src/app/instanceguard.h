@@ -25,8 +25,10 @@ public:
     ~InstanceGuard() override;
 
     /// Whether another instance owns the session; when it does and handOver is set, the own
-    /// parameters have been handed to it and handled when this returns. Once per guard; a
-    /// failure to create the lock or the server is an Error.
+    /// parameters have been handed to it and handled when this returns (or the wait for its
+    /// answer ran out, said on standard error). Once per guard; a failure to create the lock or
+    /// the server, a hand-off folder that is not private, and a server of another user are
+    /// Errors.
     bool AlreadyRunning(const QString& identifier, const QString& mainWindowClass, bool handOver);
     /// The same with the parameters given, in place of the command line's.
     bool AlreadyRunning(const QString& identifier, const QString& mainWindowClass, bool handOver,
