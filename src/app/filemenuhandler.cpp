@@ -70,6 +70,11 @@ void TFileMenuHandler::Start(const QStringList& arguments)
             m_iniOpen = false;
         }
     }
+    putParameterOnTop(arguments);
+}
+
+void TFileMenuHandler::putParameterOnTop(const QStringList& arguments)
+{
     if (m_paramCountLook > 0 && m_paramCountLook < arguments.size()) {
         const QString parameter = arguments[m_paramCountLook];
         if (recentFileExists(parameter)) {

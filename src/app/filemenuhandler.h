@@ -91,6 +91,8 @@ public:
     /// puts the file named by parameter ParamCountLook of arguments (arguments[0] being the
     /// program) on top. Failures while reading are silent and keep End from writing.
     void Start(const QStringList& arguments);
+    /// Puts the file named by parameter ParamCountLook of arguments on top, when it exists.
+    void putParameterOnTop(const QStringList& arguments);
     /// Writes the list to the list file when Start read it; failures are silent. Runs once.
     void End();
     /// Puts path at the top of the list (moved there when the list holds it) and rebuilds the

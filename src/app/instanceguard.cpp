@@ -5,7 +5,10 @@
 #include "core/handoffrecord.h"
 
 #include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QLocalServer>
 #include <QLocalSocket>
 #include <QLockFile>
@@ -14,10 +17,13 @@
 #include <QStandardPaths>
 #include <QThread>
 #include <cerrno>
+#include <cstdio>
 #include <utility>
 
 #ifdef Q_OS_UNIX
 #include <pwd.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
 #include <unistd.h>
 #endif
 
@@ -28,6 +34,7 @@ namespace {
 constexpr int handOffAttempts = 11;
 constexpr unsigned long retryDelayMs = 1000;
 constexpr int connectTimeoutMs = 5000;
+constexpr int writeTimeoutMs = 5000;
 constexpr char handledByte = '\x06';
 
 QString userName()
@@ -40,12 +47,6 @@ QString userName()
 #else
     return qEnvironmentVariable("USERNAME");
 #endif
-}
-
-QString runtimeFolder()
-{
-    const QString folder = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
-    return folder.isEmpty() ? QDir::tempPath() : folder;
 }
 
 QString baseName(const QString& identifier) { return identifier + QLatin1Char('-') + userName(); }
@@ -62,30 +63,61 @@ void requireHandler(const std::function<void(const QString&)>& OnParameter)
     }
 }
 
-// One attempt; true once the first instance has said it handled the record.
-bool deliver(const QString& name, const QByteArray& record)
+#ifdef Q_OS_UNIX
+// Whoever runs at the other end of a connected local socket; false when the system cannot say.
+bool peerIsThisUser(const QLocalSocket& socket)
+{
+    ucred peer {};
+    socklen_t size = sizeof peer;
+    const auto fd = int(socket.socketDescriptor());
+    return fd >= 0 && getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &peer, &size) == 0
+        && size == sizeof peer && peer.uid == geteuid();
+}
+#else
+// Windows names the server per user and lets only that user connect.
+bool peerIsThisUser(const QLocalSocket&) { return true; }
+#endif
+
+enum class Delivery { handled, retry, unanswered };
+
+// One attempt to hand the record over.
+Delivery deliver(const QString& name, const QByteArray& record, int answerTimeoutMs)
 {
     QLocalSocket socket;
     socket.connectToServer(name);
     if (!socket.waitForConnected(connectTimeoutMs)) {
-        return false;
+        return Delivery::retry;
+    }
+    // The folder is the user's own, but a server there could still have been started by
+    // someone else (root, a program running under another account): it learns nothing.
+    if (!peerIsThisUser(socket)) {
+        socket.abort();
+        throw Error(QStringLiteral("The program answering at %1 belongs to another user; "
+                                   "nothing was handed over to it.")
+                        .arg(QDir::toNativeSeparators(name)));
     }
     socket.write(record);
+    const QDeadlineTimer writing(writeTimeoutMs);
     while (socket.bytesToWrite() > 0) {
-        if (!socket.waitForBytesWritten(-1)) {
-            return false;
+        if (!socket.waitForBytesWritten(int(writing.remainingTime()))) {
+            return writing.hasExpired() ? Delivery::unanswered : Delivery::retry;
         }
     }
-    // The first instance may be importing a large log: it answers when it is done.
-    while (socket.bytesAvailable() < 1) {
-        if (!socket.waitForReadyRead(-1)) {
-            break;
+    // The first instance may be importing a large log: it answers when it is done, but a
+    // first instance that hangs must not keep this start waiting for ever.
+    const QDeadlineTimer answer(answerTimeoutMs);
+    while (socket.bytesAvailable() < 1 && socket.state() == QLocalSocket::ConnectedState) {
+        if (!socket.waitForReadyRead(int(answer.remainingTime())) && answer.hasExpired()) {
+            return Delivery::unanswered;
         }
     }
-    return socket.bytesAvailable() >= 1 && socket.read(1).front() == handledByte;
+    if (socket.bytesAvailable() >= 1 && socket.read(1).front() == handledByte) {
+        return Delivery::handled;
+    }
+    return Delivery::retry;
 }
 
-void handOver(const QString& name, const QStringList& parameters)
+void handOver(const QString& name, const QStringList& parameters, int answerTimeoutMs)
 {
     const QByteArray record = encodeHandOffRecord(parameters);
     // The first instance drops anything larger, so it is not sent at all.
@@ -93,8 +125,18 @@ void handOver(const QString& name, const QStringList& parameters)
         return;
     }
     for (int attempt = 1; attempt <= handOffAttempts; ++attempt) {
-        if (deliver(name, record)) {
+        switch (deliver(name, record, answerTimeoutMs)) {
+        case Delivery::handled:
             return;
+        case Delivery::unanswered:
+            // Sent again, a record the first instance is still working on would open twice.
+            std::fprintf(stderr,
+                "pelorix2: the running instance did not answer within %d seconds; it may "
+                "still open what was handed over.\n",
+                (answerTimeoutMs + 999) / 1000);
+            return;
+        case Delivery::retry:
+            break;
         }
         if (attempt < handOffAttempts) {
             QThread::msleep(retryDelayMs);
@@ -114,17 +156,52 @@ InstanceGuard::InstanceGuard(QObject* parent)
 
 InstanceGuard::~InstanceGuard() = default;
 
+QString InstanceGuard::handOffFolder()
+{
+    // The session's runtime folder when there is one, else the user's cache folder: never the
+    // shared temporary folder, where another user could make the folder first.
+    QString base = qEnvironmentVariable("XDG_RUNTIME_DIR");
+    if (base.isEmpty()) {
+        base = QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation);
+    }
+    return base + QStringLiteral("/pelorix2");
+}
+
+QString InstanceGuard::privateHandOffFolder()
+{
+    const QString folder = handOffFolder();
+#ifdef Q_OS_UNIX
+    const QByteArray name = QFile::encodeName(folder);
+    QDir().mkpath(QFileInfo(folder).absolutePath());
+    if (mkdir(name.constData(), 0700) != 0 && errno != EEXIST) {
+        throw Error(creationError(folder, errno));
+    }
+    // Whatever holds the name now, made by us a moment ago or found there, is used only when
+    // it is a folder of this user that nobody else may enter.
+    struct stat info { };
+    if (lstat(name.constData(), &info) != 0 || !S_ISDIR(info.st_mode) || info.st_uid != geteuid()
+        || (info.st_mode & 0077) != 0) {
+        throw Error(QStringLiteral("The folder %1 is not a private folder of this user (owner "
+                                   "only, mode 0700); the program does not start.")
+                        .arg(QDir::toNativeSeparators(folder)));
+    }
+#else
+    QDir().mkpath(folder);
+#endif
+    return folder;
+}
+
 QString InstanceGuard::lockFilePath(const QString& identifier)
 {
-    return runtimeFolder() + QLatin1Char('/') + baseName(identifier) + QStringLiteral(".lock");
+    return handOffFolder() + QLatin1Char('/') + baseName(identifier) + QStringLiteral(".lock");
 }
 
 QString InstanceGuard::serverName(const QString& identifier)
 {
 #ifdef Q_OS_UNIX
-    // Beside the lock in the user's own runtime folder, where no other user can put a socket
-    // of that name first.
-    return runtimeFolder() + QLatin1Char('/') + baseName(identifier);
+    // Beside the lock in the user's private folder, where no other user can put a socket of
+    // that name first.
+    return handOffFolder() + QLatin1Char('/') + baseName(identifier);
 #else
     return baseName(identifier);
 #endif
@@ -146,6 +223,7 @@ bool InstanceGuard::AlreadyRunning(const QString& identifier, const QString& mai
     m_parameters = parameters;
     m_mainWindowClass = mainWindowClass;
 
+    privateHandOffFolder();
     const QString lockPath = lockFilePath(identifier);
     const QString name = serverName(identifier);
     auto lock = std::make_unique<QLockFile>(lockPath);
@@ -166,7 +244,7 @@ bool InstanceGuard::AlreadyRunning(const QString& identifier, const QString& mai
         return false;
     }
     if (handOverParameters && !mainWindowClass.isEmpty() && !m_parameters.isEmpty()) {
-        handOver(name, m_parameters);
+        handOver(name, m_parameters, m_answerTimeoutMs);
     }
     return true;
 }
@@ -203,6 +281,12 @@ bool InstanceGuard::listen(const QString& name)
 void InstanceGuard::acceptConnections()
 {
     while (QLocalSocket* socket = m_server->nextPendingConnection()) {
+        // Only the user's own later starts hand over; anyone else is cut off unheard.
+        if (!peerIsThisUser(*socket)) {
+            socket->abort();
+            socket->deleteLater();
+            continue;
+        }
         auto received = std::make_shared<QByteArray>();
         auto done = std::make_shared<bool>(false);
         connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);

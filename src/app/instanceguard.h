@@ -25,8 +25,10 @@ public:
     ~InstanceGuard() override;
 
     /// Whether another instance owns the session; when it does and handOver is set, the own
-    /// parameters have been handed to it and handled when this returns. Once per guard; a
-    /// failure to create the lock or the server is an Error.
+    /// parameters have been handed to it and handled when this returns (or the wait for its
+    /// answer ran out, said on standard error). Once per guard; a failure to create the lock or
+    /// the server, a hand-off folder that is not private, and a server of another user are
+    /// Errors.
     bool AlreadyRunning(const QString& identifier, const QString& mainWindowClass, bool handOver);
     /// The same with the parameters given, in place of the command line's.
     bool AlreadyRunning(const QString& identifier, const QString& mainWindowClass, bool handOver,
@@ -42,6 +44,16 @@ public:
     const QStringList& parameters() const { return m_parameters; }
     const QString& mainWindowClass() const { return m_mainWindowClass; }
 
+    /// How long a later start waits for the first instance to say it has handled the
+    /// parameters; past it the later start ends and says so on standard error.
+    void setAnswerTimeout(int ms) { m_answerTimeoutMs = ms; }
+
+    /// The folder of the lock and the server: "pelorix2" in the session's runtime folder, or
+    /// in the user's cache folder when the session has none.
+    static QString handOffFolder();
+    /// Makes handOffFolder when missing (mode 0700) and answers it; an Error when it is not a
+    /// folder that belongs to this user alone.
+    static QString privateHandOffFolder();
     /// The lock file that marks the first instance for this identifier and user.
     static QString lockFilePath(const QString& identifier);
     /// The name the first instance listens on for this identifier and user.
@@ -59,6 +71,7 @@ private:
     void readHandOff(QLocalSocket* socket, QByteArray& received, bool& done);
 
     bool m_asked = false;
+    int m_answerTimeoutMs = 30000;
     QStringList m_parameters;
     QString m_mainWindowClass;
     std::unique_ptr<QLockFile> m_lock;

@@ -38,9 +38,11 @@ int main(int argc, char* argv[])
         return 1;
     }
 
-    pelorix::TForm1 form(guard.parameters());
+    // The one settings record of the run; every window is handed it.
+    pelorix::InstallRec& settings = pelorix::installrec;
+    pelorix::TForm1 form(settings, guard.parameters());
     pelorix::TPelorixAbout about(&form);
-    pelorix::TSetupForm setup(form.themeList(), pelorix::installrec, form.prompts(), &form);
+    pelorix::TSetupForm setup(form.themeList(), settings, form.prompts(), &form);
     setup.setScaleToScreen(&pelorix::ScaleToScreen);
     QObject::connect(
         &setup, &pelorix::TSetupForm::quickThemesChanged, &form, &pelorix::TForm1::fillQuickThemes);
@@ -53,11 +55,13 @@ int main(int argc, char* argv[])
     form.selectFirstQuickTheme();
     // The help viewer holds a browser, which takes a moment to start: it is made on first use.
     form.setWindows(
-        &setup, [&form]() -> QWidget* { return new pelorix::TPelorixHelp(&form); }, &about);
+        &setup,
+        [&form, &settings]() -> QWidget* { return new pelorix::TPelorixHelp(settings, &form); },
+        &about);
     pelorix::Tlogplayback playback(form.book());
     playback.setScaleToScreen(&pelorix::ScaleToScreen);
     form.setPlaybackWindow(&playback);
-    pelorix::TForm13 ftp(pelorix::installrec, form.prompts(), &form);
+    pelorix::TForm13 ftp(settings, form.prompts(), &form);
     form.setFtpWindow(&ftp);
     QObject::connect(
         &guard, &pelorix::InstanceGuard::handOffReceived, &form, &pelorix::TForm1::WMCopyData);

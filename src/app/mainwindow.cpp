@@ -64,8 +64,10 @@ QAction* namedAction(QMenu* menu, const QString& caption, const char* name)
 
 } // namespace
 
-TForm1::TForm1(const QStringList& parameters, std::unique_ptr<Prompts> prompts, QWidget* parent)
+TForm1::TForm1(InstallRec& settings, const QStringList& parameters,
+    std::unique_ptr<Prompts> prompts, QWidget* parent)
     : QMainWindow(parent)
+    , m_settings(settings)
     , m_prompts(prompts ? std::move(prompts) : std::make_unique<MessagePrompts>(this))
     , m_parameters(parameters)
 {
@@ -113,7 +115,12 @@ TForm1::TForm1(const QStringList& parameters, std::unique_ptr<Prompts> prompts, 
     FormCreate(parameters);
 }
 
-TForm1::~TForm1() = default;
+TForm1::~TForm1()
+{
+    // The grid reads the workbook, a member that is gone before the base class hides the
+    // window's children; a window still shown (the program ended by exit()) hides here.
+    hide();
+}
 
 void TForm1::buildWindow()
 {
@@ -344,14 +351,14 @@ void TForm1::buildBrowserMenu()
 
 void TForm1::FormCreate(const QStringList& parameters)
 {
-    const bool loaded = reportErrors(*m_prompts, [] { LoadSettings(installrec); });
+    const bool loaded = reportErrors(*m_prompts, [this] { LoadSettings(m_settings); });
     // A first run has no install folder; the user's data folder, seeded with the shipped
     // themes and help, stands in so the program can start.
-    reportErrors(*m_prompts, [] { ensureInstallFolder(installrec); });
+    reportErrors(*m_prompts, [this] { ensureInstallFolder(m_settings); });
     if (!loaded) {
         return;
     }
-    fmh->setIniFolder(installrec.installFolder + QLatin1Char('/'));
+    fmh->setIniFolder(m_settings.installFolder + QLatin1Char('/'));
     setWindowTitle(windowTitle() + QLatin1Char(' ') + versionText);
     m_book.setSheet(1);
     m_book.setSheetTitle(1, QStringLiteral("BLANK Sheet 1"));
@@ -359,8 +366,11 @@ void TForm1::FormCreate(const QStringList& parameters)
     // progress of a long import.
     QTimer::singleShot(0, this, [this, parameters] {
         for (const QString& p : parameters) {
-            OnParameter(p);
+            reportErrors(*m_prompts, [&] { OnParameter(p); });
         }
+        // Each parameter went on top as it was opened; the first one belongs there.
+        fmh->putParameterOnTop(
+            QStringList { QCoreApplication::applicationFilePath() } + parameters);
     });
 }
 
@@ -383,19 +393,19 @@ void TForm1::appendBlankSheet()
 
 bool TForm1::OpenLogFile(const QString& path)
 {
-    if (m_busy) {
-        m_pendingOpens << path;
+    if (m_busy.isBusy()) {
+        m_busy.whenIdle([this, path] { OpenLogFile(path); });
         return false;
     }
+    const BusyState::Scope busy(m_busy);
     ensureTrailingBlankSheet();
     const int target = m_book.NumSheets();
     m_book.setSheet(target);
 
     Worksheet content;
     bool opened = false;
-    m_busy = true;
     reportErrors(*m_prompts, [&] {
-        const ImportOptions options { installrec.trimLog == 1 };
+        const ImportOptions options { m_settings.trimLog == 1 };
         const bool finished = ProgressRunner::run(this,
             QStringLiteral("Opening %1").arg(QFileInfo(path).fileName()),
             [&](const std::atomic<bool>& cancel, const ProgressRunner::Progress& progress) {
@@ -407,24 +417,17 @@ bool TForm1::OpenLogFile(const QString& path)
         if (!finished) {
             return;
         }
-        finishImport(content, installrec, *m_prompts);
+        finishImport(content, m_settings, *m_prompts);
         opened = true;
     });
-    m_busy = false;
 
     if (opened) {
-        m_book.replaceContents(target, std::move(content));
-        m_book.setSheetTitle(target, QFileInfo(path).fileName());
-        appendBlankSheet();
-        m_book.setSheet(target);
-    }
-
-    if (m_closeAfterImport) {
-        m_pendingOpens.clear();
-        QTimer::singleShot(0, this, &QWidget::close);
-    } else if (!m_pendingOpens.isEmpty()) {
-        const QString next = m_pendingOpens.takeFirst();
-        QTimer::singleShot(0, this, [this, next] { OpenLogFile(next); });
+        reportErrors(*m_prompts, [&] {
+            m_book.replaceContents(target, std::move(content));
+            m_book.setSheetTitle(target, QFileInfo(path).fileName());
+            appendBlankSheet();
+            m_book.setSheet(target);
+        });
     }
     return opened;
 }
@@ -505,11 +508,14 @@ void TForm1::listbox1Click()
 
 void TForm1::ConverttoHTML1Click()
 {
-    if (m_busy) {
+    if (m_busy.isBusy()) {
         return;
     }
+    // Held from the save dialog to the shown report: a file handed over meanwhile would change
+    // the active sheet, and the notices' own event loops must not start what waits.
+    const BusyState::Scope busy(m_busy);
     const QString base = reportBaseName(m_book.SheetTitle(m_book.Sheet()));
-    QString folder = installrec.saveFolder;
+    QString folder = m_settings.saveFolder;
     if (folder.isEmpty() || !QFileInfo(folder).isDir()) {
         // The user's home stands in for a missing save folder (the root on Windows).
 #ifdef Q_OS_WIN
@@ -521,7 +527,7 @@ void TForm1::ConverttoHTML1Click()
             QStringLiteral("Save path error! Saving to ") + QDir::toNativeSeparators(folder));
     }
     const QString proposed = QDir(folder).filePath(base + QStringLiteral(".html"));
-    SaveDialog1->setDirectory(installrec.saveFolder.isEmpty() ? folder : installrec.saveFolder);
+    SaveDialog1->setDirectory(m_settings.saveFolder.isEmpty() ? folder : m_settings.saveFolder);
     SaveDialog1->selectFile(proposed);
     if (SaveDialog1->exec() != QDialog::Accepted || SaveDialog1->selectedFiles().isEmpty()) {
         return;
@@ -533,7 +539,6 @@ void TForm1::ConverttoHTML1Click()
     sheet.LastRow(); // fills the sheet's cached extent here, not on the writer's thread
 
     bool written = false;
-    m_busy = true;
     reportErrors(*m_prompts, [&] {
         try {
             written = ProgressRunner::run(this,
@@ -549,15 +554,16 @@ void TForm1::ConverttoHTML1Click()
             m_prompts->inform(e.text());
         }
     });
-    m_busy = false;
     if (!written) {
         return;
     }
-    m_prompts->inform(QDir::toNativeSeparators(path) + QStringLiteral(" has been created!"));
-    Show1Click();
-    browser()->load(QUrl::fromLocalFile(path));
     HtmlPath = path;
-    m_book.ActivateCell(1, 1);
+    reportErrors(*m_prompts, [&] {
+        m_prompts->inform(QDir::toNativeSeparators(path) + QStringLiteral(" has been created!"));
+        // The report only navigates the browser: a pane the user hid stays hidden.
+        browser()->load(QUrl::fromLocalFile(path));
+        m_book.ActivateCell(1, 1);
+    });
 }
 
 void TForm1::BitBtn2Click() { ConverttoHTML1Click(); }
@@ -585,8 +591,10 @@ void TForm1::Show1Click()
 
 void TForm1::Open1Click()
 {
-    OpenDialog1->setDirectory(installrec.loadFolder);
-    fmh->Open();
+    reportErrors(*m_prompts, [this] {
+        OpenDialog1->setDirectory(m_settings.loadFolder);
+        fmh->Open();
+    });
 }
 
 void TForm1::setWindows(TSetupForm* setup, std::function<QWidget*()> makeHelp, QWidget* about)
@@ -619,7 +627,7 @@ void TForm1::Setup1Click()
 void TForm1::Help2Click()
 {
     if (!m_help && m_makeHelp) {
-        m_help = m_makeHelp();
+        reportErrors(*m_prompts, [this] { m_help = m_makeHelp(); });
     }
     if (m_help) {
         m_help->showMaximized();
@@ -649,49 +657,82 @@ void TForm1::WMCopyData(const QByteArray& record)
 
 void TForm1::Exit1Click() { close(); }
 
-void TForm1::DeleteColumn1Click() { deleteColumn(m_book, *m_prompts, m_history.activeStack()); }
+void TForm1::DeleteColumn1Click()
+{
+    reportErrors(*m_prompts, [this] { deleteColumn(m_book, *m_prompts, m_history.activeStack()); });
+}
 
-void TForm1::DeleteRow1Click() { deleteRow(m_book, *m_prompts, m_history.activeStack()); }
+void TForm1::DeleteRow1Click()
+{
+    reportErrors(*m_prompts, [this] { deleteRow(m_book, *m_prompts, m_history.activeStack()); });
+}
 
-void TForm1::SwapColumns1Click() { copySelected(m_book); }
+void TForm1::SwapColumns1Click()
+{
+    reportErrors(*m_prompts, [this] { copySelected(m_book); });
+}
 
-void TForm1::Paste1Click() { pasteClipboard(m_book, m_history.activeStack()); }
+void TForm1::Paste1Click()
+{
+    reportErrors(*m_prompts, [this] { pasteClipboard(m_book, m_history.activeStack()); });
+}
 
-void TForm1::DeleteSelected1Click() { deleteSelected(m_book, *m_prompts, m_history.activeStack()); }
+void TForm1::DeleteSelected1Click()
+{
+    reportErrors(
+        *m_prompts, [this] { deleteSelected(m_book, *m_prompts, m_history.activeStack()); });
+}
 
-void TForm1::DeleteSheet1Click() { deleteSheet(m_book); }
+void TForm1::DeleteSheet1Click()
+{
+    reportErrors(*m_prompts, [this] { deleteSheet(m_book); });
+}
 
 void TForm1::SortFormbythiscolumn1Click()
 {
-    SortDialog dialog(m_book, m_history.activeStack(), this);
-    dialog.runSort();
+    reportErrors(*m_prompts, [this] {
+        SortDialog dialog(m_book, m_history.activeStack(), this);
+        dialog.runSort();
+    });
 }
 
 void TForm1::Sortthiscolumnonly1Click()
 {
-    sortThisColumnOnly(m_book, *m_prompts, m_history.activeStack());
+    reportErrors(
+        *m_prompts, [this] { sortThisColumnOnly(m_book, *m_prompts, m_history.activeStack()); });
 }
 
 void TForm1::SortallFormValues1Click()
 {
-    sortAllFormValues(m_book, *m_prompts, m_history.activeStack());
+    reportErrors(
+        *m_prompts, [this] { sortAllFormValues(m_book, *m_prompts, m_history.activeStack()); });
 }
 
-void TForm1::C1Click() { closeSheet(m_book, *m_prompts); }
+void TForm1::C1Click()
+{
+    reportErrors(*m_prompts, [this] { closeSheet(m_book, *m_prompts); });
+}
 
-void TForm1::ClearSheet1Click() { clearSheet(m_book, *m_prompts, m_history.activeStack()); }
+void TForm1::ClearSheet1Click()
+{
+    reportErrors(*m_prompts, [this] { clearSheet(m_book, *m_prompts, m_history.activeStack()); });
+}
 
 void TForm1::UpdateAutoWidths1Click()
 {
     reportErrors(*m_prompts,
-        [this] { UpdateAutoWidths(m_book.active(), installrec.installFolder, *m_prompts); });
+        [this] { UpdateAutoWidths(m_book.active(), m_settings.installFolder, *m_prompts); });
 }
 
-void TForm1::ConvertTemp1Click() { convertTemp(m_book, m_history.activeStack()); }
+void TForm1::ConvertTemp1Click()
+{
+    reportErrors(*m_prompts, [this] { convertTemp(m_book, m_history.activeStack()); });
+}
 
 void TForm1::Timer1Timer()
 {
-    if (m_playRequest) {
+    // A request that arrives during an import or a report is served once the job has ended.
+    if (m_playRequest && !m_busy.isBusy()) {
         if (m_playback) {
             m_playback->Timer1.stop();
             m_playback->LoadPlayback();
@@ -735,13 +776,14 @@ void TForm1::dropEvent(QDropEvent* event)
     }
     event->acceptProposedAction();
     // The drop is released before the import runs, so the file manager does not wait on it.
-    QTimer::singleShot(0, this, [this, paths] { dropFiles(paths); });
+    QTimer::singleShot(
+        0, this, [this, paths] { reportErrors(*m_prompts, [&] { dropFiles(paths); }); });
 }
 
 void TForm1::closeEvent(QCloseEvent* event)
 {
-    if (m_busy) {
-        m_closeAfterImport = true;
+    if (m_busy.isBusy()) {
+        m_busy.closeWhenIdle([this] { close(); });
         event->ignore();
         return;
     }

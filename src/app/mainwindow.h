@@ -1,7 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "core/busyscope.h"
 #include "core/prompts.h"
+#include "core/settings.h"
 #include "core/workbook.h"
 #include "setup/themestore.h"
 #include "workbook/sheetundo.h"
@@ -37,16 +39,21 @@ class WorkbookView;
 class TForm1 : public QMainWindow {
     Q_OBJECT
 public:
-    /// Builds the window, loads the settings and queues the handling of parameters (the
-    /// program's own command line). prompts defaults to message boxes over this window.
-    explicit TForm1(const QStringList& parameters, std::unique_ptr<Prompts> prompts = nullptr,
-        QWidget* parent = nullptr);
+    /// Builds the window, loads the settings into settings (which must outlive the window) and
+    /// queues the handling of parameters (the program's own command line). prompts defaults
+    /// to message boxes over this window.
+    TForm1(InstallRec& settings, const QStringList& parameters,
+        std::unique_ptr<Prompts> prompts = nullptr, QWidget* parent = nullptr);
     ~TForm1() override;
 
     Workbook& book() { return m_book; }
+    /// The settings record the window reads and the setup dialog changes.
+    InstallRec& settings() { return m_settings; }
     SheetUndo& history() { return m_history; }
     Prompts& prompts() { return *m_prompts; }
     bool playRequest() const { return m_playRequest; }
+    /// Whether an import or a report runs now.
+    bool isBusy() const { return m_busy.isBusy(); }
 
     /// Opens one log into the workbook's trailing blank sheet, retitles it with the file
     /// name and appends a new blank sheet; answers whether the log was opened.
@@ -165,6 +172,7 @@ private:
     void ensureTrailingBlankSheet();
     void appendBlankSheet();
 
+    InstallRec& m_settings;
     Workbook m_book;
     SheetUndo m_history { m_book };
     std::unique_ptr<Prompts> m_prompts;
@@ -181,9 +189,7 @@ private:
     QStackedLayout* m_browserStack = nullptr;
     bool m_playRequest = false;
     Tlogplayback* m_playback = nullptr;
-    bool m_busy = false;
-    bool m_closeAfterImport = false;
-    QStringList m_pendingOpens;
+    BusyState m_busy { this };
 };
 
 } // namespace pelorix

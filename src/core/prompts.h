@@ -4,6 +4,7 @@
 #include "core/error.h"
 
 #include <QString>
+#include <exception>
 #include <new>
 
 namespace pelorix {
@@ -22,8 +23,9 @@ public:
     virtual void error(const QString& text) = 0;
 };
 
-/// Runs body and shows any Error it throws through prompts; answers whether body ran to its end.
-/// This is the one place where failures meet the user.
+/// Runs body and shows any Error, or other standard exception with its text, that it throws
+/// through prompts; answers whether body ran to its end. This is the one place where failures
+/// meet the user, so nothing thrown by a handler or a worker reaches the event loop.
 template <class Body> bool reportErrors(Prompts& prompts, Body&& body)
 {
     try {
@@ -33,6 +35,10 @@ template <class Body> bool reportErrors(Prompts& prompts, Body&& body)
         prompts.error(e.text());
     } catch (const std::bad_alloc&) {
         prompts.error(QStringLiteral("Out of memory"));
+    } catch (const std::exception& e) {
+        // A thread the system refuses, a length beyond a container's reach: the library's
+        // own text is all there is to say.
+        prompts.error(QString::fromLocal8Bit(e.what()));
     }
     return false;
 }

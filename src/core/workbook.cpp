@@ -376,7 +376,7 @@ int Worksheet::usedCols() const
 {
     for (std::size_t i = m_cols.size(); i > 0; --i) {
         const SheetColumn& c = m_cols[i - 1];
-        if (!c.cells.empty() || !c.heading.isEmpty() || c.width != 0) {
+        if (!c.cells.empty() || !c.heading.isEmpty() || c.widthSet) {
             return int(i);
         }
     }
@@ -401,7 +401,7 @@ void Worksheet::setColumnHeading(int col, const QString& text)
 
 std::int16_t Worksheet::ColumnWidth(int col) const
 {
-    if (col < 1 || std::size_t(col) > m_cols.size() || m_cols[col - 1].width == 0) {
+    if (col < 1 || std::size_t(col) > m_cols.size()) {
         return defaultWidth;
     }
     return m_cols[col - 1].width;
@@ -409,10 +409,12 @@ std::int16_t Worksheet::ColumnWidth(int col) const
 
 void Worksheet::setColumnWidth(int col, std::int16_t width)
 {
-    if (col < 1 || (width == 0 && std::size_t(col) > m_cols.size())) {
+    if (col < 1) {
         return;
     }
-    column(col).width = width;
+    SheetColumn& c = column(col);
+    c.width = width;
+    c.widthSet = true;
 }
 
 Cell Worksheet::cell(int row, int col) const

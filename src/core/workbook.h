@@ -80,7 +80,8 @@ private:
 struct SheetColumn {
     std::vector<Cell> cells;
     QString heading;
-    std::int16_t width = 0; // 0: never set, the default width applies
+    std::int16_t width = 2342; // the default width until one is set; 0 is a width too
+    bool widthSet = false;
 };
 
 struct CellBlock;

@@ -14,7 +14,7 @@ QUrl helpIndexUrl(const QString& installFolder)
     return QUrl::fromLocalFile(installFolder + QStringLiteral("/help/index.html"));
 }
 
-TPelorixHelp::TPelorixHelp(QWidget* parent)
+TPelorixHelp::TPelorixHelp(const InstallRec& settings, QWidget* parent)
     : QWidget(parent, Qt::Window)
     , WebBrowser1(new QWebEngineView(this))
 {
@@ -34,9 +34,12 @@ TPelorixHelp::TPelorixHelp(QWidget* parent)
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(WebBrowser1);
 
-    FormCreate();
+    FormCreate(settings);
 }
 
-void TPelorixHelp::FormCreate() { WebBrowser1->load(helpIndexUrl(installrec.installFolder)); }
+void TPelorixHelp::FormCreate(const InstallRec& settings)
+{
+    WebBrowser1->load(helpIndexUrl(settings.installFolder));
+}
 
 } // namespace pelorix

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "core/settings.h"
+
 #include <QUrl>
 #include <QWidget>
 
@@ -16,14 +18,14 @@ QUrl helpIndexUrl(const QString& installFolder);
 class TPelorixHelp : public QWidget {
     Q_OBJECT
 public:
-    /// Builds the window and loads the help index of the install folder held in installrec.
+    /// Builds the window and loads the help index of the install folder held in settings.
     /// With the main window as parent it stays a window of its own but ends with it.
-    explicit TPelorixHelp(QWidget* parent = nullptr);
+    explicit TPelorixHelp(const InstallRec& settings, QWidget* parent = nullptr);
 
     QWebEngineView* WebBrowser1;
 
 private:
-    void FormCreate();
+    void FormCreate(const InstallRec& settings);
 };
 
 } // namespace pelorix

@@ -342,7 +342,8 @@ bool TSetupForm::FormCreate()
     ftpsite->setText(m_rec.ftpHost);
     ftpuser->setText(m_rec.ftpUser);
     ftppassword->setText(m_rec.ftpPassword);
-    ftpport->setText(QString::number(m_rec.ftpPort));
+    // A first run has no port yet (0, which the FTP page refuses): the standard one is shown.
+    ftpport->setText(QString::number(m_rec.ftpPort == 0 ? 21 : m_rec.ftpPort));
     CheckBox1->setChecked(m_rec.trimLog != 0);
 
     if (m_scale) {

@@ -8,12 +8,14 @@
 #include <QDir>
 #include <QFile>
 #include <QStringDecoder>
+#include <QStringEncoder>
 
 namespace pelorix {
 
 namespace {
 
 constexpr qsizetype themeLines = std::tuple_size_v<Theme>;
+constexpr char windows1252[] = "windows-1252";
 
 int hexDigit(QChar c)
 {
@@ -95,8 +97,7 @@ std::vector<Theme> LoadThemes(const QString& path)
     if (file.error() != QFileDevice::NoError) {
         throw fileError(FileStep::Read, path, file.errorString());
     }
-    QStringDecoder decoder(QStringConverter::System);
-    LineReader reader(decoder.decode(bytes));
+    LineReader reader(decodeThemeText(bytes).text);
 
     // The end is tested only after a whole theme, so an empty file still gives one theme and a
     // line after the last full theme starts another one.
@@ -113,14 +114,54 @@ std::vector<Theme> LoadThemes(const QString& path)
 
 void SaveThemes(const QString& path, const std::vector<Theme>& themes)
 {
-    QStringList lines;
-    lines.reserve(qsizetype(themes.size()) * themeLines);
+    QString text;
     for (const Theme& theme : themes) {
         for (const QString& line : theme) {
-            lines.append(line);
+            text += line;
+            text += QStringLiteral("\r\n");
         }
     }
-    writeTextFile(path, lines);
+    writeFileBytes(path, encodeThemeText(text, themeFileEncoding(path)));
+}
+
+DecodedText decodeThemeText(const QByteArray& bytes)
+{
+    QStringDecoder utf8(QStringConverter::Utf8);
+    QString text = utf8.decode(bytes);
+    if (!utf8.hasError()) {
+        bool ascii = true;
+        for (const char c : bytes) {
+            ascii = ascii && static_cast<unsigned char>(c) < 0x80;
+        }
+        return { std::move(text), ascii ? ThemeEncoding::system : ThemeEncoding::utf8 };
+    }
+    QStringDecoder cp1252(windows1252);
+    return { cp1252.decode(bytes), ThemeEncoding::windows1252 };
+}
+
+QByteArray encodeThemeText(const QString& text, ThemeEncoding encoding)
+{
+    if (encoding != ThemeEncoding::utf8) {
+        QStringEncoder encoder = encoding == ThemeEncoding::windows1252
+            ? QStringEncoder(windows1252)
+            : QStringEncoder(QStringConverter::System);
+        QByteArray bytes = encoder.encode(text);
+        if (encoder.isValid() && !encoder.hasError()) {
+            return bytes;
+        }
+    }
+    // A name the file's own encoding cannot hold: the whole file goes to UTF-8, which the next
+    // read recognises, so nothing turns into "?".
+    return text.toUtf8();
+}
+
+ThemeEncoding themeFileEncoding(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        return ThemeEncoding::system;
+    }
+    return decodeThemeText(file.readAll()).encoding;
 }
 
 QString ColorToHex(quint32 color)

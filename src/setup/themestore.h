@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include <QByteArray>
 #include <QObject>
 #include <QString>
 #include <QStringList>
@@ -23,9 +24,28 @@ QString themeFilePath(const QString& installFolder);
 /// system's text on a read error after opening.
 std::vector<Theme> LoadThemes(const QString& path);
 
-/// Writes the whole list, nine CR LF lines a theme in the system encoding, whole or not at all;
-/// throws Error with the system's text on failure, the old file then left as it was.
+/// Writes the whole list, nine CR LF lines a theme, whole or not at all, in the encoding the
+/// file at path has (see themeFileEncoding); throws Error with the system's text on failure,
+/// the old file then left as it was.
 void SaveThemes(const QString& path, const std::vector<Theme>& themes);
+
+/// How a theme file's text is stored: plain ASCII (or no file yet) takes the system encoding.
+enum class ThemeEncoding { system, utf8, windows1252 };
+
+/// A theme file's text and the encoding it was found in.
+struct DecodedText {
+    QString text;
+    ThemeEncoding encoding;
+};
+
+/// Decodes as logs are read: UTF-8 when the bytes are valid UTF-8 (a byte-order mark dropped),
+/// else Windows-1252, so no byte is lost.
+DecodedText decodeThemeText(const QByteArray& bytes);
+/// Encodes text in encoding; text that encoding cannot hold makes the whole text UTF-8.
+QByteArray encodeThemeText(const QString& text, ThemeEncoding encoding);
+/// The encoding of the theme file at path as decodeThemeText finds it; system when it cannot
+/// be read.
+ThemeEncoding themeFileEncoding(const QString& path);
 
 /// Red (lowest byte), green, blue as six upper-case hex digits, no "#"; the top byte is ignored.
 QString ColorToHex(quint32 color);

@@ -332,7 +332,9 @@ bool clearSheet(Workbook& book, Prompts& prompts, QUndoStack& undo)
             cleared.setColumnWidth(c, clearedWidth);
         } else {
             cleared.setColumnHeading(c, sheet.ColumnHeading(c));
-            cleared.setColumnWidth(c, sheet.columns()[c - 1].width);
+            if (sheet.columns()[c - 1].widthSet) {
+                cleared.setColumnWidth(c, sheet.columns()[c - 1].width);
+            }
         }
     }
     sheet.swapContents(cleared);

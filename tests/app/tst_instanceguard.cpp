@@ -2,6 +2,7 @@
 #include "app/instanceguard.h"
 #include "core/error.h"
 #include "core/handoffrecord.h"
+#include "testfiles.h"
 
 #include <QDeadlineTimer>
 #include <QDir>
@@ -19,6 +20,13 @@
 #include <QTest>
 #include <QUuid>
 #include <QtEndian>
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 using namespace pelorix;
 
@@ -97,6 +105,12 @@ private slots:
     void firstThatLostItsLockStillGetsThem();
     void oversizedRecordIsRefused();
     void serverThatCannotBeCreatedIsAnError();
+    void handOffFolderIsPrivate_data();
+    void handOffFolderIsPrivate();
+    void withoutRuntimeFolderTheCacheFolderIsUsed();
+    void serverOfAnotherUserHearsNothing();
+    void firstThatNeverAnswersDoesNotHangTheStart();
+    void firstHearsOnlyItsOwnUser();
 };
 
 void TestInstanceGuard::initTestCase()
@@ -336,6 +350,252 @@ void TestInstanceGuard::serverThatCannotBeCreatedIsAnError()
                  .match(text)
                  .hasMatch(),
         qPrintable(text));
+}
+
+namespace {
+
+// Points XDG_RUNTIME_DIR elsewhere for one case.
+class RuntimeFolder {
+public:
+    explicit RuntimeFolder(const QByteArray& value)
+        : m_old(qgetenv("XDG_RUNTIME_DIR"))
+    {
+        if (value.isNull()) {
+            qunsetenv("XDG_RUNTIME_DIR");
+        } else {
+            qputenv("XDG_RUNTIME_DIR", value);
+        }
+    }
+    ~RuntimeFolder() { qputenv("XDG_RUNTIME_DIR", m_old); }
+
+private:
+    QByteArray m_old;
+};
+
+} // namespace
+
+void TestInstanceGuard::handOffFolderIsPrivate_data()
+{
+    QTest::addColumn<QString>("found");
+    QTest::addColumn<bool>("refused");
+    QTest::newRow("missing: made for this user alone") << "missing" << false;
+    QTest::newRow("open to the group") << "0750" << true;
+    QTest::newRow("open to everyone") << "0777" << true;
+    QTest::newRow("a link to a folder") << "link" << true;
+    QTest::newRow("a file") << "file" << true;
+    QTest::newRow("another user's folder") << "other" << true;
+}
+
+void TestInstanceGuard::handOffFolderIsPrivate()
+{
+    QFETCH(QString, found);
+    QFETCH(bool, refused);
+    QTemporaryDir base;
+    const RuntimeFolder runtime(QFile::encodeName(base.path()));
+    const QString folder = InstanceGuard::handOffFolder();
+    QCOMPARE(folder, base.filePath("pelorix2"));
+    const QByteArray name = QFile::encodeName(folder);
+    if (found == "0750" || found == "0777" || found == "other") {
+        QCOMPARE(mkdir(name.constData(), 0700), 0);
+        QCOMPARE(chmod(name.constData(),
+                     found == "0750"       ? 0750
+                         : found == "0777" ? 0777
+                                           : 0700),
+            0);
+    } else if (found == "link") {
+        QCOMPARE(symlink(QFile::encodeName(base.path()).constData(), name.constData()), 0);
+    } else if (found == "file") {
+        writeBytes(folder, "x");
+    }
+    if (found == "other") {
+        if (geteuid() != 0) {
+            QSKIP("giving the folder to another user needs root");
+        }
+        QCOMPARE(chown(name.constData(), 65534, 65534), 0);
+    }
+
+    InstanceGuard guard;
+    const QString text = errorText([&] { guard.AlreadyRunning(m_id, "TForm1", true, {}); });
+    if (refused) {
+        QCOMPARE(text,
+            QStringLiteral("The folder %1 is not a private folder of this user (owner only, mode "
+                           "0700); the program does not start.")
+                .arg(QDir::toNativeSeparators(folder)));
+        QVERIFY(!QFileInfo::exists(InstanceGuard::lockFilePath(m_id)));
+    } else {
+        QCOMPARE(text, QString());
+        struct stat info { };
+        QCOMPARE(lstat(name.constData(), &info), 0);
+        QVERIFY(S_ISDIR(info.st_mode));
+        QCOMPARE(info.st_mode & 0777, mode_t(0700));
+        QCOMPARE(info.st_uid, geteuid());
+        QVERIFY(QFileInfo::exists(InstanceGuard::lockFilePath(m_id)));
+    }
+}
+
+void TestInstanceGuard::withoutRuntimeFolderTheCacheFolderIsUsed()
+{
+    // Once Qt's fallback in the shared temporary folder, which another user can make first.
+    const RuntimeFolder runtime(QByteArray {});
+    const QString cache = QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation);
+    QCOMPARE(InstanceGuard::handOffFolder(), cache + "/pelorix2");
+    QVERIFY(!InstanceGuard::serverName(m_id).startsWith(QDir::tempPath() + '/'));
+    InstanceGuard guard;
+    QVERIFY(becomeFirst(guard));
+    QVERIFY(QFileInfo::exists(
+        cache + "/pelorix2/" + QFileInfo(InstanceGuard::lockFilePath(m_id)).fileName()));
+}
+
+void TestInstanceGuard::serverOfAnotherUserHearsNothing()
+{
+    if (geteuid() != 0) {
+        QSKIP("a server of another user in the private folder can only be made by root");
+    }
+    InstanceGuard::privateHandOffFolder();
+    const QByteArray path = QFile::encodeName(InstanceGuard::serverName(m_id));
+    int stop[2];
+    int result[2];
+    QCOMPARE(pipe(stop), 0);
+    QCOMPARE(pipe(result), 0);
+    const pid_t child = fork();
+    QVERIFY(child >= 0);
+    if (child == 0) {
+        // Binds as root, then listens as nobody: the listener's credentials are its peers'.
+        const int fd = socket(AF_UNIX, SOCK_STREAM, 0);
+        sockaddr_un address {};
+        address.sun_family = AF_UNIX;
+        std::memcpy(address.sun_path, path.constData(), size_t(path.size()));
+        if (fd < 0 || bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0
+            || setgid(65534) != 0 || setuid(65534) != 0 || listen(fd, 8) != 0) {
+            _exit(1);
+        }
+        long received = 0;
+        int peer = -1;
+        for (;;) {
+            pollfd watched[3] = { { stop[0], POLLIN, 0 }, { fd, POLLIN, 0 }, { peer, POLLIN, 0 } };
+            if (poll(watched, peer >= 0 ? 3 : 2, 20000) <= 0 || watched[0].revents) {
+                break;
+            }
+            if (watched[1].revents) {
+                if (peer >= 0) {
+                    close(peer);
+                }
+                peer = accept(fd, nullptr, nullptr);
+            } else if (peer >= 0 && watched[2].revents) {
+                char buffer[256];
+                const ssize_t n = read(peer, buffer, sizeof buffer);
+                if (n > 0) {
+                    received += n;
+                } else {
+                    close(peer);
+                    peer = -1;
+                }
+            }
+        }
+        (void)!write(result[1], &received, sizeof received);
+        _exit(0);
+    }
+    close(stop[0]);
+    close(result[1]);
+    // Until the child listens, the name answers nothing.
+    QTRY_VERIFY_WITH_TIMEOUT(
+        [&] {
+            QLocalSocket probe;
+            probe.connectToServer(QFile::decodeName(path));
+            return probe.waitForConnected(1000);
+        }(),
+        10000);
+
+    InstanceGuard guard;
+    const QString text
+        = errorText([&] { guard.AlreadyRunning(m_id, "TForm1", true, { "/home/me/secret.csv" }); });
+    (void)!write(stop[1], "x", 1);
+    long received = -1;
+    QCOMPARE(read(result[0], &received, sizeof received), ssize_t(sizeof received));
+    int status = 0;
+    waitpid(child, &status, 0);
+    close(stop[1]);
+    close(result[0]);
+    QCOMPARE(text,
+        QStringLiteral("The program answering at %1 belongs to another user; nothing was handed "
+                       "over to it.")
+            .arg(QDir::toNativeSeparators(QFile::decodeName(path))));
+    QCOMPARE(received, 0L);
+}
+
+void TestInstanceGuard::firstThatNeverAnswersDoesNotHangTheStart()
+{
+    // Once a later start waited for ever on a first instance that took the record and hung.
+    InstanceGuard::privateHandOffFolder();
+    QLockFile lock(InstanceGuard::lockFilePath(m_id));
+    QVERIFY(lock.tryLock(0));
+    QLocalServer hung;
+    QVERIFY(hung.listen(InstanceGuard::serverName(m_id)));
+
+    QElapsedTimer clock;
+    clock.start();
+    auto process = std::make_unique<QProcess>();
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("PELORIX_HANDOFF_ID"), m_id);
+    environment.insert(QStringLiteral("PELORIX_HANDOFF_ANSWER_MS"), QStringLiteral("1500"));
+    process->setProcessEnvironment(environment);
+    process->start(QCoreApplication::applicationDirPath() + "/handoffchild", { "x.csv" });
+    QVERIFY(waitForEnd(*process, 60000));
+    QCOMPARE(process->exitCode(), 0);
+    QCOMPARE(process->readAllStandardOutput(), QByteArray("later\n"));
+    QCOMPARE(process->readAllStandardError(),
+        QByteArray("pelorix2: the running instance did not answer within 2 seconds; it may still "
+                   "open what was handed over.\n"));
+    // One attempt, not eleven: the record may be in the first instance's hands.
+    QCOMPARE(hung.isListening(), true);
+    QVERIFY2(clock.elapsed() < 9000, qPrintable(QString::number(clock.elapsed())));
+}
+
+void TestInstanceGuard::firstHearsOnlyItsOwnUser()
+{
+    if (geteuid() != 0) {
+        QSKIP("a start as another user can only be made by root");
+    }
+    InstanceGuard guard;
+    QVERIFY(becomeFirst(guard));
+    receiveInto(guard);
+    // Opened up by hand, as a careless chmod would: the check of the peer still holds.
+    const QByteArray runtime = QFile::encodeName(m_runtime.path());
+    const QByteArray folder = QFile::encodeName(InstanceGuard::handOffFolder());
+    const QByteArray path = QFile::encodeName(InstanceGuard::serverName(m_id));
+    QCOMPARE(chmod(runtime.constData(), 0711), 0);
+    QCOMPARE(chmod(folder.constData(), 0711), 0);
+    QCOMPARE(chmod(path.constData(), 0777), 0);
+    const QByteArray record = encodeHandOffRecord({ "/home/other/evil.csv" });
+    const pid_t child = fork();
+    QVERIFY(child >= 0);
+    if (child == 0) {
+        sockaddr_un address {};
+        address.sun_family = AF_UNIX;
+        std::memcpy(address.sun_path, path.constData(), size_t(path.size()));
+        const int fd = socket(AF_UNIX, SOCK_STREAM, 0);
+        if (fd < 0 || setgid(65534) != 0 || setuid(65534) != 0
+            || ::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
+            _exit(2);
+        }
+        (void)!write(fd, record.constData(), size_t(record.size()));
+        // Cut off unheard: the connection ends without the answer byte.
+        pollfd watched { fd, POLLIN, 0 };
+        char answer = 0;
+        if (poll(&watched, 1, 10000) <= 0 || read(fd, &answer, 1) > 0) {
+            _exit(3);
+        }
+        _exit(0);
+    }
+    int status = -1;
+    for (int i = 0; i < 1000 && waitpid(child, &status, WNOHANG) == 0; ++i) {
+        QTest::qWait(20);
+    }
+    chmod(folder.constData(), 0700);
+    chmod(runtime.constData(), 0700);
+    QVERIFY(WIFEXITED(status));
+    QCOMPARE(WEXITSTATUS(status), 0);
+    QVERIFY(m_received.isEmpty());
 }
 
 QTEST_GUILESS_MAIN(TestInstanceGuard)

@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+#include "app/filemenuhandler.h"
 #include "app/mainwindow.h"
 #include "app/sheetmodel.h"
 #include "app/sortdialog.h"
@@ -40,6 +41,7 @@ class TestMainWindow : public QObject {
     Q_OBJECT
 
     std::unique_ptr<QTemporaryDir> m_tmp;
+    InstallRec m_settings;
     ScriptedPrompts* m_prompts = nullptr;
 
     std::unique_ptr<TForm1> makeForm(const QStringList& parameters = {})
@@ -47,7 +49,7 @@ class TestMainWindow : public QObject {
         auto prompts = std::make_unique<ScriptedPrompts>();
         m_prompts = prompts.get();
         m_prompts->defaultAnswer = false; // tiny logs would meet the LS1m question
-        auto form = std::make_unique<TForm1>(parameters, std::move(prompts));
+        auto form = std::make_unique<TForm1>(m_settings, parameters, std::move(prompts));
         QCoreApplication::processEvents();
         return form;
     }
@@ -72,8 +74,8 @@ private slots:
     {
         m_tmp = std::make_unique<QTemporaryDir>();
         QFile::remove(settingsStorePath());
-        installrec = InstallRec();
-        installrec.installFolder = m_tmp->path();
+        m_settings = InstallRec();
+        m_settings.installFolder = m_tmp->path();
     }
 
     void startsWithTheBlankSheetAndTheVersionInTheCaption()
@@ -263,6 +265,21 @@ private slots:
         QCOMPARE(playback.ListBox2->item(1)->text(), QStringLiteral("14.7"));
     }
 
+    void theFirstParameterEndsAtTheTopOfTheRecentList()
+    {
+        // Once "pelorix2 a.csv b.csv" left b above a.
+        const QString a = writeLog("a.csv", "A\n1\n");
+        const QString b = writeLog("b.csv", "B\n2\n");
+        auto prompts = std::make_unique<ScriptedPrompts>();
+        prompts->defaultAnswer = false;
+        // Shown before the event loop runs, as at start-up.
+        TForm1 form(m_settings, { a, b }, std::move(prompts));
+        form.show();
+        QTRY_COMPARE(form.book().NumSheets(), 3);
+        QCoreApplication::processEvents();
+        QCOMPARE(form.fmh->entries(), (QStringList { a, b }));
+    }
+
     void droppedFiles_data()
     {
         QTest::addColumn<QStringList>("names");
@@ -305,7 +322,7 @@ private slots:
         QCOMPARE(m_prompts->errors, QStringList { "'21x' is not a valid integer value" });
         QCOMPARE(form->windowTitle(), QStringLiteral("Kestrel Forge : Pelorix"));
         QCOMPARE(form->book().NumSheets(), 1); // the parameter was not handled
-        QCOMPARE(installrec.saveFolder, QStringLiteral("C:\\Reports\\"));
+        QCOMPARE(m_settings.saveFolder, QStringLiteral("C:\\Reports\\"));
     }
 
     void typedValuesBecomeNumbersOnlyWhenWhollyNumbers()
@@ -357,7 +374,7 @@ private slots:
     // Loads the themes as start-up does: through the setup dialog, into "Quick Themes".
     static bool loadThemes(TForm1& form)
     {
-        TSetupForm setup(form.themeList(), installrec, form.prompts());
+        TSetupForm setup(form.themeList(), form.settings(), form.prompts());
         QObject::connect(&setup, &TSetupForm::quickThemesChanged, &form, &TForm1::fillQuickThemes);
         if (!setup.FormCreate()) {
             return false;
@@ -368,7 +385,7 @@ private slots:
 
     void themeFile(const QByteArray& content)
     {
-        writeBytes(themeFilePath(installrec.installFolder), content);
+        writeBytes(themeFilePath(m_settings.installFolder), content);
     }
 
     // Accepts the report's save dialog with path once it is shown.
@@ -412,7 +429,7 @@ private slots:
     {
         themeFile(QByteArray("T\r\n#s\r\n#d\r\n#u\r\n#1\r\n#2\r\n#3\r\n#4\r\n#t\r\n"));
         QDir(m_tmp->path()).mkdir("reports");
-        installrec.saveFolder = m_tmp->filePath("reports");
+        m_settings.saveFolder = m_tmp->filePath("reports");
         auto form = makeForm();
         QVERIFY(loadThemes(*form));
         QVERIFY(form->OpenLogFile(writeLog("run.1.csv", "RPM\n900\n950\n")));
@@ -440,7 +457,7 @@ private slots:
     void aMissingSaveFolderFallsBackToHomeAndCancelChangesNothing()
     {
         themeFile(QByteArray("T\r\n\r\n\r\n\r\n\r\n\r\n\r\n\r\n\r\n"));
-        installrec.saveFolder = m_tmp->filePath("gone");
+        m_settings.saveFolder = m_tmp->filePath("gone");
         auto form = makeForm();
         QVERIFY(loadThemes(*form));
         QTimer::singleShot(0, form.get(), [&form] { form->SaveDialog1->reject(); });
@@ -455,7 +472,7 @@ private slots:
     void aReportThatCannotBeCreatedIsANotice()
     {
         themeFile(QByteArray("T\r\n\r\n\r\n\r\n\r\n\r\n\r\n\r\n\r\n"));
-        installrec.saveFolder = m_tmp->path();
+        m_settings.saveFolder = m_tmp->path();
         auto form = makeForm();
         QVERIFY(loadThemes(*form));
         const QString path = m_tmp->filePath("no/such/folder/r.html");
@@ -466,6 +483,25 @@ private slots:
         QVERIFY(m_prompts->errors.isEmpty());
         QVERIFY(form->HtmlPath.isEmpty());
         QVERIFY(!form->WebBrowser1);
+    }
+
+    void aReportWrittenWhileThePaneIsHiddenLeavesItHidden()
+    {
+        // Once the report showed the pane again; it only navigates the browser.
+        themeFile(QByteArray("T\r\n\r\n\r\n\r\n\r\n\r\n\r\n\r\n\r\n"));
+        m_settings.saveFolder = m_tmp->path();
+        auto form = makeForm();
+        QVERIFY(loadThemes(*form));
+        QVERIFY(form->OpenLogFile(writeLog("pane.csv", "RPM\n900\n")));
+        form->Hide1Click();
+        const QString path = m_tmp->filePath("pane.html");
+        answerSaveDialog(*form, path);
+        form->ConverttoHTML1Click();
+        QCOMPARE(form->HtmlPath, path);
+        QVERIFY(form->WebBrowser1);
+        QVERIFY(!form->WebBrowser1->isVisibleTo(form->GroupBox2));
+        form->Show1Click();
+        QVERIFY(form->WebBrowser1->isVisibleTo(form->GroupBox2));
     }
 
     void hideAndShowTheBrowserPane()
@@ -508,6 +544,44 @@ private slots:
         form->PopupMenu1->findChild<QAction*>("DeleteRow1")->trigger();
         QCOMPARE(m_prompts->questions.last(), QStringLiteral("Delete Row ?"));
         QCOMPARE(book.CellNumber(1, 2), 212.0);
+    }
+
+    void gridCommandsThatRunOutOfMemorySayItAndChangeNothing_data()
+    {
+        QTest::addColumn<QString>("command");
+        for (const char* name : { "DeleteColumn1", "DeleteRow1", "DeleteSelected1",
+                 "Sortthiscolumnonly1", "SortallFormValues1", "C1", "ClearSheet1" }) {
+            QTest::newRow(name) << QString::fromLatin1(name);
+        }
+    }
+
+    void gridCommandsThatRunOutOfMemorySayItAndChangeNothing()
+    {
+        // Once it ended the program: "Sort all Form Values" ran out of memory on a big log and
+        // nothing caught it on its way into the event loop.
+        struct OutOfMemory : ScriptedPrompts {
+            bool armed = false;
+            bool confirm(const QString& text, Buttons buttons) override
+            {
+                if (armed) {
+                    throw std::bad_alloc();
+                }
+                return ScriptedPrompts::confirm(text, buttons);
+            }
+        };
+        auto prompts = std::make_unique<OutOfMemory>();
+        prompts->defaultAnswer = false;
+        OutOfMemory* shown = prompts.get();
+        TForm1 form(m_settings, {}, std::move(prompts));
+        QVERIFY(form.OpenLogFile(writeLog("big.csv", "RPM,ECT\n950,90\n900,80\n")));
+        QFETCH(QString, command);
+        shown->armed = true;
+        form.PopupMenu1->findChild<QAction*>(command)->trigger();
+        QCoreApplication::processEvents();
+        QCOMPARE(shown->errors, QStringList { "Out of memory" });
+        QCOMPARE(form.book().NumSheets(), 2);
+        QCOMPARE(form.book().CellNumber(1, 1), 950.0);
+        QCOMPARE(form.book().CellNumber(2, 2), 80.0);
     }
 
     void scaledGeometry_data()

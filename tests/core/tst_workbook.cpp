@@ -176,9 +176,15 @@ void TestWorkbook::headingsAndWidths()
     QCOMPARE(sheet.LastRow(), 1);
     QCOMPARE(sheet.usedCols(), 6);
 
-    sheet.setColumnWidth(6, 0);
     sheet.setColumnHeading(4, QString());
-    QCOMPARE(sheet.usedCols(), 2);
+    QCOMPARE(sheet.usedCols(), 6);
+    // 0 is a width like any other (a hidden column), not the default.
+    sheet.setColumnWidth(6, 0);
+    sheet.setColumnWidth(8, 0);
+    QCOMPARE(sheet.ColumnWidth(6), std::int16_t(0));
+    QCOMPARE(sheet.ColumnWidth(8), std::int16_t(0));
+    QCOMPARE(sheet.ColumnWidth(7), Worksheet::defaultWidth);
+    QCOMPARE(sheet.usedCols(), 8);
 }
 
 void TestWorkbook::textCopiedWithinTheSheet()

@@ -83,19 +83,16 @@ private slots:
         }
     }
 
-    void init()
-    {
-        m_tmp = std::make_unique<QTemporaryDir>();
-        installrec = InstallRec();
-    }
+    void init() { m_tmp = std::make_unique<QTemporaryDir>(); }
 
     void theHelpViewerOpensTheIndexOfTheInstallFolder()
     {
         const QString install = m_tmp->filePath(QStringLiteral("Pelorix Tools"));
         QVERIFY(copyFolder(helpSourceFolder(), install + QStringLiteral("/help")));
-        installrec.installFolder = install;
+        InstallRec settings;
+        settings.installFolder = install;
 
-        TPelorixHelp help;
+        TPelorixHelp help(settings);
         QSignalSpy loaded(help.WebBrowser1, &QWebEngineView::loadFinished);
         QVERIFY(!help.isVisible());
         QCOMPARE(help.windowTitle(), QStringLiteral("Kestrel Forge : Pelorix Help"));

@@ -164,6 +164,7 @@ private slots:
     void trimLogItems();
     void ftpPortRefused_data();
     void ftpPortRefused();
+    void firstRunShowsTheStandardFtpPort();
     void setPath();
 
     void listBox1ClickInvalidColour();
@@ -359,6 +360,19 @@ void TestSetupForm::ftpPortRefused()
         QCOMPARE(QString::number(storedSettings().ftpPort), QLatin1StringView(good));
     }
     QCOMPARE(f.prompts.errors.size(), 1);
+}
+
+void TestSetupForm::firstRunShowsTheStandardFtpPort()
+{
+    // Once it showed 0 and refused the FTP page until a port was typed.
+    Fixture f;
+    f.rec.ftpPort = 0;
+    f.form = std::make_unique<TSetupForm>(f.list, f.rec, f.prompts);
+    QVERIFY(f.form->FormCreate());
+    QCOMPARE(f.form->ftpport->text(), QStringLiteral("21"));
+    f.form->findChild<QPushButton*>("Button7")->click();
+    QVERIFY(f.prompts.errors.isEmpty());
+    QCOMPARE(storedSettings().ftpPort, 21);
 }
 
 void TestSetupForm::setPath()

@@ -84,6 +84,8 @@ private slots:
 
     void themeListOperations();
     void themeListLoadAndSave();
+    void themeNamesKeepTheirBytes_data();
+    void themeNamesKeepTheirBytes();
 };
 
 void TestThemeStore::loadThemes_data()
@@ -387,6 +389,52 @@ void TestThemeStore::themeListLoadAndSave()
     QCOMPARE(changed.count(), 0);
     QCOMPARE(list.count(), 3);
     QCOMPARE(list.titles(), QStringList({ "Theme 0", "Theme 2", "" }));
+}
+
+void TestThemeStore::themeNamesKeepTheirBytes_data()
+{
+    QTest::addColumn<QByteArray>("file");
+    QTest::addColumn<QString>("title");
+    QTest::addColumn<QString>("added");
+    QTest::addColumn<QByteArray>("written");
+    const QByteArray colours = QByteArray("#000000\r\n").repeated(8);
+    // Once "Caf\xe9" was read as UTF-8 and Apply Changes wrote U+FFFD in its place.
+    QTest::newRow("Windows code page")
+        << QByteArray("Caf\xe9 \x80\r\n") + colours << QString::fromUtf8("Café €") << QString()
+        << QByteArray("Caf\xe9 \x80\r\n") + colours;
+    QTest::newRow("UTF-8") << QByteArray("Caf\xc3\xa9\r\n") + colours << QString::fromUtf8("Café")
+                           << QString() << QByteArray("Caf\xc3\xa9\r\n") + colours;
+    QTest::newRow("UTF-8 with a byte-order mark")
+        << QByteArray("\xef\xbb\xbf\xc3\x96l\r\n") + colours << QString::fromUtf8("Öl") << QString()
+        << QByteArray("\xc3\x96l\r\n") + colours;
+    QTest::newRow("Windows code page, then a name it cannot hold")
+        << QByteArray("Caf\xe9\r\n") + colours << QString::fromUtf8("Café")
+        << QString::fromUtf8("Ölpumpe Ω")
+        << QByteArray("Caf\xc3\xa9\r\n") + colours + "\xc3\x96lpumpe \xce\xa9\r\n" + colours;
+}
+
+void TestThemeStore::themeNamesKeepTheirBytes()
+{
+    QFETCH(QByteArray, file);
+    QFETCH(QString, title);
+    QFETCH(QString, added);
+    QFETCH(QByteArray, written);
+    QTemporaryDir dir;
+    const QString path = themeFilePath(dir.path());
+    writeBytes(path, file);
+    ThemeList list;
+    list.load(path);
+    QCOMPARE(list.titles().value(0), title);
+    if (!added.isEmpty()) {
+        Theme theme = newTheme();
+        theme[0] = added;
+        list.append(theme);
+    }
+    list.save(path);
+    QCOMPARE(readBytes(path), written);
+    list.load(path);
+    QCOMPARE(list.titles().value(0), title);
+    QCOMPARE(list.count(), added.isEmpty() ? 1 : 2);
 }
 
 QTEST_GUILESS_MAIN(TestThemeStore)

@@ -251,6 +251,8 @@ void TestAutoWidth::applyList_data()
         << QByteArray("500\r\n\r\n700\r\n") << QList<int> { 500, 1000, 1000, 1000 } << QString();
     QTest::newRow("LF line ends, no end on the last")
         << QByteArray("500\n600") << QList<int> { 500, 600, 1000, 1000 } << QString();
+    QTest::newRow("0 is a width like any other")
+        << QByteArray("0\r\n500\r\n") << QList<int> { 0, 500, 1000, 1000 } << QString();
     QTest::newRow("empty file") << QByteArray() << QList<int> { 1000, 1000, 1000, 1000 }
                                 << QString();
     QTest::newRow("beyond 16 bits: clamped")

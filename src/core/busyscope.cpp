@@ -1,0 +1,72 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "core/busyscope.h"
+
+#include <QTimer>
+#include <utility>
+
+namespace pelorix {
+
+BusyState::BusyState(QObject* context)
+    : m_context(context)
+{
+}
+
+BusyState::Scope::Scope(BusyState& state)
+    : m_state(state)
+{
+    ++m_state.m_depth;
+}
+
+BusyState::Scope::~Scope()
+{
+    if (--m_state.m_depth == 0) {
+        m_state.scheduleDrain();
+    }
+}
+
+void BusyState::whenIdle(std::function<void()> action)
+{
+    if (!isBusy() && m_waiting.empty()) {
+        action();
+        return;
+    }
+    m_waiting.push_back(std::move(action));
+}
+
+void BusyState::closeWhenIdle(std::function<void()> close)
+{
+    m_close = std::move(close);
+    if (!isBusy()) {
+        scheduleDrain();
+    }
+}
+
+void BusyState::scheduleDrain()
+{
+    // The job's own caller finishes its work (filling the sheet, showing the report) before
+    // anything that waited runs.
+    if (m_context && (m_close || !m_waiting.empty())) {
+        QTimer::singleShot(0, m_context.data(), [this] { drain(); });
+    }
+}
+
+void BusyState::drain()
+{
+    while (!isBusy()) {
+        if (m_close) {
+            m_waiting.clear();
+            std::exchange(m_close, {})();
+            return;
+        }
+        if (m_waiting.empty()) {
+            return;
+        }
+        // An action that starts a job of its own runs it to its end here; whatever arrives
+        // during that job queues behind the actions still waiting.
+        std::function<void()> next = std::move(m_waiting.front());
+        m_waiting.pop_front();
+        next();
+    }
+}
+
+} // namespace pelorix
