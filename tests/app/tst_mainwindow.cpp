@@ -203,6 +203,32 @@ private slots:
         QCOMPARE(form->book().sheetAt(1).CellNumber(1, 1), 1.0);
     }
 
+    void craftedWorkbooksLeaveTheOpenSheetsAlone()
+    {
+        // The helper reads workbooks apart from the window: one that crashes it, or that it
+        // cannot read, is one message, and the logs already open stay as they were.
+        auto form = makeForm();
+        QVERIFY(form->OpenLogFile(writeLog("ok.csv", "A\n1\n")));
+        const QString data
+            = qEnvironmentVariable("PELORIX_SOURCE_DIR") + QStringLiteral("/tests/workbook/data/");
+        const QString crash = writeLog("crash.xls", readBytes(data + "crash.xls"));
+        const QString loop = writeLog("loop.xls", readBytes(data + "fatloop.xls"));
+        QVERIFY(!form->OpenLogFile(crash));
+        QVERIFY(!form->OpenLogFile(loop));
+        QCOMPARE(m_prompts->errors,
+            (QStringList { QDir::toNativeSeparators(crash)
+                    + " could not be read: the file is damaged or not a workbook",
+                QDir::toNativeSeparators(loop) + " holds no worksheet" }));
+        QVERIFY(form->OpenLogFile(writeLog("huge.xls", readBytes(data + "huge.xls"))));
+        Workbook& book = form->book();
+        QCOMPARE(book.NumSheets(), 3);
+        QCOMPARE(book.SheetTitle(1), QStringLiteral("ok.csv"));
+        QCOMPARE(book.sheetAt(1).CellNumber(1, 1), 1.0);
+        QCOMPARE(book.SheetTitle(2), QStringLiteral("huge.xls"));
+        QCOMPARE(book.sheetAt(2).CellText(1, 2), QStringLiteral("850"));
+        QCOMPARE(book.SheetTitle(3), QStringLiteral("BLANK Sheet 3"));
+    }
+
     void aLogNeverLandsOnAnotherLog()
     {
         // With the trailing blank sheet gone, the next log gets a new sheet of its own.

@@ -1,18 +1,15 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "workbook/xlsreader.h"
+#include "xlsread/xlsreader.h"
 
 #include "core/error.h"
 #include "core/numbers.h"
 
-#include <QDir>
 #include <QFile>
 #include <freexl.h>
 
 namespace pelorix {
 
 namespace {
-
-QString shown(const QString& path) { return QDir::toNativeSeparators(path); }
 
 // FreeXL's codes as a user reads them.
 QString reasonFor(int code)
@@ -36,23 +33,19 @@ QString reasonFor(int code)
     }
 }
 
-// Every reason reads as what follows the file's name.
-[[noreturn]] void fail(const QString& path, const QString& reason)
-{
-    throw Error(shown(path) + QLatin1Char(' ') + reason);
-}
+// Every reason reads as what follows the file's name; the program that shows it adds the name.
+[[noreturn]] void fail(const QString& reason) { throw Error(reason); }
 
 } // namespace
 
 XlsReader::XlsReader(const QString& path)
-    : m_path(path)
 {
     {
         // FreeXL says only "not found" for every way a file cannot be opened; the system knows
         // why.
         QFile probe(path);
         if (!probe.open(QIODevice::ReadOnly)) {
-            throw Error(QStringLiteral("Cannot open %1: %2").arg(shown(path), probe.errorString()));
+            fail(QStringLiteral("cannot be opened: ") + probe.errorString());
         }
     }
     const QByteArray native = QFile::encodeName(path);
@@ -60,12 +53,12 @@ XlsReader::XlsReader(const QString& path)
     if (rc != FREEXL_OK) {
         freexl_close(m_handle);
         m_handle = nullptr;
-        fail(path, reasonFor(rc));
+        fail(reasonFor(rc));
     }
     auto closeAndFail = [&](const QString& reason) {
         freexl_close(m_handle);
         m_handle = nullptr;
-        fail(path, reason);
+        fail(reason);
     };
     unsigned int info = 0;
     if (freexl_get_info(m_handle, FREEXL_BIFF_PASSWORD, &info) == FREEXL_OK
@@ -102,7 +95,7 @@ QString XlsReader::cellText(unsigned row, unsigned column) const
     const int rc
         = freexl_get_cell_value(m_handle, row, static_cast<unsigned short>(column), &value);
     if (rc != FREEXL_OK) {
-        fail(m_path, reasonFor(rc));
+        fail(reasonFor(rc));
     }
     switch (value.type) {
     case FREEXL_CELL_INT:
