@@ -16,6 +16,6 @@ function(pelorix_add_test name)
     target_link_libraries(${name} PRIVATE pelorix_testsupport Qt6::Test ${ARGN})
     add_test(NAME ${name} COMMAND ${name})
     set_tests_properties(${name} PROPERTIES
-        ENVIRONMENT "QT_QPA_PLATFORM=offscreen;PELORIX_DATA_DIR=${PELORIX_DATA_DIR};PELORIX_SOURCE_DIR=${CMAKE_SOURCE_DIR}"
+        ENVIRONMENT "QT_QPA_PLATFORM=offscreen;PELORIX_DATA_DIR=${PELORIX_DATA_DIR};PELORIX_SOURCE_DIR=${CMAKE_SOURCE_DIR};PELORIX_SECRET_STORE=file"
         TIMEOUT 300)
 endfunction()
