@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The number rules on any text, against the C library's strtod in the C locale: a text that is
 // wholly a number by the import's grammar has strtod's value in the import, in ValueOfText and
-// in the report's TrendValue; any other text is no number to the import.
+// in the report's TrendValue (a value outside a double's range is text to the import); any
+// other text is no number to the import.
 #include "core/numbers.h"
 #include "fuzzsupport.h"
 #include "report/trendreport.h"
@@ -29,6 +30,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         return 0;
     }
     const double expected = strtod_l(bytes.constData(), nullptr, c);
+    const QString mantissa = text.section(QRegularExpression(QStringLiteral("[eE]")), 0, 0);
+    if (expected == 0 && mantissa.contains(QRegularExpression(QStringLiteral("[1-9]")))) {
+        // Below the smallest double: outside its range, so text to the import, 0 to the others.
+        FUZZ_CHECK(!import);
+        FUZZ_CHECK(ValueOfText(QStringView(text)) == 0 && TrendValue(text) == 0);
+        return 0;
+    }
     if (!std::isfinite(expected)) {
         FUZZ_CHECK(!import);
         FUZZ_CHECK(TrendValue(text) == expected);

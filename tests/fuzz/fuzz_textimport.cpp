@@ -104,7 +104,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     readLog(viaReadLog, path, options);
     sameSheets(sheet, viaReadLog);
 
-    QStringDecoder utf8(QStringConverter::Utf8);
+    // Stateless: a sequence cut at the end is an error, not a character still to come.
+    QStringDecoder utf8(QStringConverter::Utf8, QStringConverter::Flag::Stateless);
     const QString decoded
         = utf8.decode(QByteArrayView(reinterpret_cast<const char*>(data + 2), qsizetype(size - 2)));
     if (!utf8.hasError()) {
