@@ -31,7 +31,7 @@ run_one() {
     local t="$1"
     mkdir -p "$out/corpus/$t" "$out/findings/$t"
     # Bounded in time, memory and per-input time; leaks are not findings of ours (Qt's caches).
-    if ASAN_OPTIONS=detect_leaks=0:allocator_may_return_null=1 \
+    if ASAN_OPTIONS=detect_leaks=0:allocator_may_return_null=1:hard_rss_limit_mb=2048:max_allocation_size_mb=1024 \
         UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 QT_QPA_PLATFORM=offscreen \
         "$out/bin/$t" "$out/corpus/$t" -max_total_time="$seconds" -timeout=20 \
         -rss_limit_mb=2048 -malloc_limit_mb=1024 -print_final_stats=1 \

@@ -18,8 +18,9 @@ using namespace pelorix;
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
     static const locale_t c = newlocale(LC_ALL_MASK, "C", locale_t(0));
-    static const QRegularExpression grammar(
-        QStringLiteral("^-?[0-9]+(\\.[0-9]+)?([eE][+-]?[0-9]+)?$"));
+    // Anchored on the whole text: "$" alone would let a final line end through.
+    static const QRegularExpression grammar(QRegularExpression::anchoredPattern(
+        QStringLiteral("-?[0-9]+(\\.[0-9]+)?([eE][+-]?[0-9]+)?")));
     const QByteArray bytes(reinterpret_cast<const char*>(data), qsizetype(size));
     const QString text = QString::fromLatin1(bytes);
     const std::optional<double> import = wholeNumber(QStringView(text));

@@ -20,7 +20,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     pelorix::XlsHelper helper;
     helper.memoryMiB = 512;
     helper.cpuSeconds = 5;
-    helper.silenceSeconds = 20;
+    helper.silenceSeconds = 10; // well inside the fuzzer's time-out for one input
     try {
         pelorix::readXlsLog(sheet, path, { size % 2 == 1 }, {}, helper);
     } catch (const pelorix::Error& e) {
