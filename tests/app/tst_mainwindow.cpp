@@ -302,6 +302,20 @@ private slots:
         QCOMPARE(installrec.saveFolder, QStringLiteral("C:\\Reports\\"));
     }
 
+    void aSettingsLineThatCannotBeReadIsNamedOnce()
+    {
+        writeBytes(settingsStorePath(),
+            "[General]\nSAVEPATH=/reports, 2024\nnot a setting\nFTP_PORT=21\nTRIM_LOG=1\n");
+        auto form = makeForm();
+        QCoreApplication::processEvents();
+        QCOMPARE(m_prompts->notices,
+            QStringList { "The settings file \"" + QDir::toNativeSeparators(settingsStorePath())
+                + "\" has lines that cannot be read; they are left out: 3" });
+        QVERIFY(m_prompts->errors.isEmpty());
+        QCOMPARE(installrec.saveFolder, QStringLiteral("/reports, 2024"));
+        QCOMPARE(installrec.trimLog, 1);
+    }
+
     void typedValuesBecomeNumbersOnlyWhenWhollyNumbers()
     {
         Worksheet sheet;
