@@ -45,12 +45,20 @@ QByteArray XlsStreamWriter::size(std::uint32_t rows, std::uint32_t columns)
 
 QByteArray XlsStreamWriter::cell(std::uint32_t row, std::uint32_t column, const QByteArray& utf8)
 {
-    QByteArray payload;
-    payload.reserve(8 + utf8.size());
-    putU32(payload, row);
-    putU32(payload, column);
-    payload.append(utf8.left(xlsframe::maxPayload - 8));
-    return frameOf(xlsframe::Cell, payload);
+    QByteArray out;
+    appendCell(out, row, column, std::string_view(utf8.constData(), std::size_t(utf8.size())));
+    return out;
+}
+
+void XlsStreamWriter::appendCell(
+    QByteArray& out, std::uint32_t row, std::uint32_t column, std::string_view utf8)
+{
+    const std::size_t n = std::min<std::size_t>(utf8.size(), xlsframe::maxPayload - 8);
+    out.append(xlsframe::Cell);
+    putU32(out, std::uint32_t(8 + n));
+    putU32(out, row);
+    putU32(out, column);
+    out.append(utf8.data(), qsizetype(n));
 }
 
 QByteArray XlsStreamWriter::end() { return frameOf(xlsframe::End, {}); }

@@ -5,6 +5,7 @@
 #include <QString>
 #include <cstdint>
 #include <functional>
+#include <string_view>
 
 namespace pelorix {
 
@@ -27,6 +28,9 @@ public:
     static QByteArray size(std::uint32_t rows, std::uint32_t columns);
     /// A Cell frame.
     static QByteArray cell(std::uint32_t row, std::uint32_t column, const QByteArray& utf8);
+    /// A Cell frame appended to out.
+    static void appendCell(
+        QByteArray& out, std::uint32_t row, std::uint32_t column, std::string_view utf8);
     /// The End frame.
     static QByteArray end();
     /// A Failure frame with the reason that follows the file's name in the message.

@@ -73,19 +73,10 @@ int main(int argc, char** argv)
         std::perror("pelorix2-xlsread: limits");
         return 3;
     }
-    QByteArray buffer;
-    buffer.reserve(1 << 16);
     bool open = true;
-    pelorix::streamXlsCells(QFile::decodeName(argv[i]), [&](const QByteArray& frame) {
-        buffer.append(frame);
-        if (buffer.size() >= (1 << 16)) {
-            open = writeAll(buffer.constData(), std::size_t(buffer.size()));
-            buffer.clear();
-        }
+    pelorix::streamXlsCells(QFile::decodeName(argv[i]), [&](const QByteArray& frames) {
+        open = writeAll(frames.constData(), std::size_t(frames.size()));
         return open;
     });
-    if (open && !writeAll(buffer.constData(), std::size_t(buffer.size()))) {
-        open = false;
-    }
     return open ? 0 : 1;
 }

@@ -18,15 +18,25 @@ void streamXlsCells(const QString& path, const std::function<bool(const QByteArr
         }
         // Row by row, as FreeXL keeps them; empty cells are not sent, so the reader does no
         // work for the cells a workbook declares but does not hold.
+        QByteArray frames;
+        frames.reserve(1 << 16);
+        XlsReader::NumberBuffer number;
         for (unsigned r = 0; r < xls.rows(); ++r) {
             for (unsigned c = 0; c < xls.columns(); ++c) {
-                const QString text = xls.cellText(r, c);
-                if (!text.isEmpty() && !out(XlsStreamWriter::cell(r, c, text.toUtf8()))) {
-                    return;
+                const std::string_view text = xls.cellUtf8(r, c, number);
+                if (text.empty()) {
+                    continue;
+                }
+                XlsStreamWriter::appendCell(frames, r, c, text);
+                if (frames.size() >= (1 << 16)) {
+                    if (!out(frames)) {
+                        return;
+                    }
+                    frames.clear();
                 }
             }
         }
-        out(XlsStreamWriter::end());
+        out(frames + XlsStreamWriter::end());
     } catch (const Error& e) {
         out(XlsStreamWriter::failure(e.text()));
     } catch (const std::bad_alloc&) {

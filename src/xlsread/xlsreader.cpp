@@ -5,6 +5,7 @@
 #include "core/numbers.h"
 
 #include <QFile>
+#include <charconv>
 #include <freexl.h>
 
 namespace pelorix {
@@ -89,7 +90,7 @@ XlsReader::~XlsReader()
     }
 }
 
-QString XlsReader::cellText(unsigned row, unsigned column) const
+std::string_view XlsReader::cellUtf8(unsigned row, unsigned column, NumberBuffer& buffer) const
 {
     FreeXL_CellValue value;
     const int rc
@@ -98,19 +99,31 @@ QString XlsReader::cellText(unsigned row, unsigned column) const
         fail(reasonFor(rc));
     }
     switch (value.type) {
-    case FREEXL_CELL_INT:
-        return QString::number(value.value.int_value);
+    case FREEXL_CELL_INT: {
+        const auto [end, ec] = std::to_chars(buffer.begin(), buffer.end(), value.value.int_value);
+        (void)ec;
+        return { buffer.data(), std::size_t(end - buffer.data()) };
+    }
     case FREEXL_CELL_DOUBLE:
-        return numberText(value.value.double_value);
+        return { buffer.data(),
+            std::size_t(appendNumberText(buffer.data(), value.value.double_value)) };
     case FREEXL_CELL_TEXT:
     case FREEXL_CELL_SST_TEXT:
     case FREEXL_CELL_DATE:
     case FREEXL_CELL_DATETIME:
     case FREEXL_CELL_TIME:
-        return value.value.text_value ? QString::fromUtf8(value.value.text_value) : QString();
+        return value.value.text_value ? std::string_view(value.value.text_value)
+                                      : std::string_view();
     default:
         return {};
     }
+}
+
+QString XlsReader::cellText(unsigned row, unsigned column) const
+{
+    NumberBuffer buffer;
+    const std::string_view utf8 = cellUtf8(row, column, buffer);
+    return QString::fromUtf8(utf8.data(), qsizetype(utf8.size()));
 }
 
 } // namespace pelorix

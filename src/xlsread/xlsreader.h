@@ -2,6 +2,8 @@
 #pragma once
 
 #include <QString>
+#include <array>
+#include <string_view>
 
 namespace pelorix {
 
@@ -23,6 +25,11 @@ public:
     /// decimal, texts, dates and times as the workbook holds them, an empty cell empty.
     /// Throws Error with the reason when the cell cannot be read.
     QString cellText(unsigned row, unsigned column) const;
+    /// Room for a number cell's text.
+    using NumberBuffer = std::array<char, 32>;
+    /// cellText in UTF-8, without a copy: the text lives in buffer (numbers) or in the
+    /// workbook's own memory until the reader ends.
+    std::string_view cellUtf8(unsigned row, unsigned column, NumberBuffer& buffer) const;
 
 private:
     const void* m_handle = nullptr;
