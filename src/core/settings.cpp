@@ -14,10 +14,12 @@
 #include <QFileInfo>
 #include <QSettings>
 #include <QStandardPaths>
-#include <fcntl.h>
 #include <memory>
+#ifndef Q_OS_WIN
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#endif
 
 namespace pelorix {
 

@@ -106,6 +106,10 @@ void XlsStreamDecoder::frame(char kind, const char* payload, std::uint32_t size)
         m_sized = true;
         m_rows = getU32(payload);
         m_columns = getU32(payload + 4);
+        // What a sheet can address (rows and columns are ints there), what FreeXL can declare.
+        if (m_rows > xlsframe::maxRows || m_columns > xlsframe::maxColumns) {
+            throw XlsStreamError {};
+        }
         if (m_events.size) {
             m_events.size(m_rows, m_columns);
         }

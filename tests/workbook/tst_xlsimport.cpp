@@ -176,6 +176,10 @@ void TestXlsImport::streamDecoder_data()
                              << "size 2x2;failure is damaged;end";
     QTest::newRow("cell before size") << a + size + end << "error";
     QTest::newRow("two sizes") << size + size + end << "error";
+    QTest::newRow("more rows than a sheet has")
+        << XlsStreamWriter::size(0x80000000u, 1) + end << "error";
+    QTest::newRow("more columns than a workbook has")
+        << XlsStreamWriter::size(1, 65537) + end << "error";
     QTest::newRow("bytes after the end") << size + end + a << "error";
     QTest::newRow("length past the cap") << QByteArray("C\xff\xff\xff\x7f", 5) << "error";
     QTest::newRow("cell without position") << size + QByteArray("C\3\0\0\0abc", 8) + end << "error";
