@@ -38,6 +38,7 @@ class TestMainWindow : public QObject {
     Q_OBJECT
 
     std::unique_ptr<QTemporaryDir> m_tmp;
+    QTemporaryDir m_home; // test-mode folders of this run alone, not of every run as this user
     ScriptedPrompts* m_prompts = nullptr;
 
     std::unique_ptr<TForm1> makeForm(const QStringList& parameters = {})
@@ -60,7 +61,10 @@ class TestMainWindow : public QObject {
 private slots:
     void initTestCase()
     {
+        QVERIFY(m_home.isValid());
+        qputenv("HOME", QFile::encodeName(m_home.path()));
         QStandardPaths::setTestModeEnabled(true);
+        QVERIFY(settingsStorePath().startsWith(m_home.path()));
         if (geteuid() == 0) {
             qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
         }

@@ -115,12 +115,18 @@ private slots:
 
 private:
     QByteArray m_dataDirBefore;
+    QTemporaryDir m_home;
     bool m_hadDataDir = false;
 };
 
 void TestSettings::initTestCase()
 {
+    // Test-mode folders under a home of this run alone: another run of this suite by the same
+    // user (another checkout) must not share the store file.
+    QVERIFY(m_home.isValid());
+    qputenv("HOME", QFile::encodeName(m_home.path()));
     QStandardPaths::setTestModeEnabled(true);
+    QVERIFY(settingsStorePath().startsWith(m_home.path()));
     m_hadDataDir = qEnvironmentVariableIsSet("PELORIX_DATA_DIR");
     m_dataDirBefore = qgetenv("PELORIX_DATA_DIR");
 }
