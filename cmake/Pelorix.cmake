@@ -26,6 +26,7 @@ foreach(folder IN ITEMS workbook report setup ftp help)
 endforeach()
 set(PELORIX_LAYER_charts 2)
 set(PELORIX_LAYER_playback 2)
+set(PELORIX_LAYER_xlsread 2)
 set(PELORIX_LAYER_app 3)
 
 # What a logic library may not reach, directly or through the libraries it links.
@@ -63,7 +64,7 @@ function(pelorix_add_test name)
     target_link_libraries(${name} PRIVATE pelorix_testsupport Qt6::Test ${ARGN})
     add_test(NAME ${name} COMMAND ${name})
     set_tests_properties(${name} PROPERTIES
-        ENVIRONMENT "QT_QPA_PLATFORM=offscreen;PELORIX_DATA_DIR=${PELORIX_DATA_DIR};PELORIX_SOURCE_DIR=${CMAKE_SOURCE_DIR}"
+        ENVIRONMENT "QT_QPA_PLATFORM=offscreen;PELORIX_DATA_DIR=${PELORIX_DATA_DIR};PELORIX_SOURCE_DIR=${CMAKE_SOURCE_DIR};PELORIX_SECRET_STORE=file"
         TIMEOUT 300)
 endfunction()
 

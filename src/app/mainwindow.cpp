@@ -351,7 +351,8 @@ void TForm1::buildBrowserMenu()
 
 void TForm1::FormCreate(const QStringList& parameters)
 {
-    const bool loaded = reportErrors(*m_prompts, [this] { LoadSettings(m_settings); });
+    const bool loaded
+        = reportErrors(*m_prompts, [this] { LoadSettings(m_settings, m_prompts.get()); });
     // A first run has no install folder; the user's data folder, seeded with the shipped
     // themes and help, stands in so the program can start.
     reportErrors(*m_prompts, [this] { ensureInstallFolder(m_settings); });

@@ -2,6 +2,7 @@
 #include "ftp/ftpclient.h"
 
 #include "core/error.h"
+#include "core/fileerrors.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -339,8 +340,7 @@ FtpClient::Outcome FtpClient::upload(const FtpAccount& account, const QString& f
     }
     QFile file(localPath);
     if (!file.open(QIODevice::ReadOnly)) {
-        throw Error(QStringLiteral("Cannot open %1: %2")
-                        .arg(QDir::toNativeSeparators(localPath), file.errorString()));
+        throw fileError(FileStep::Open, localPath, file.errorString());
     }
     transfer.file = &file;
     transfer.total = file.size();

@@ -284,12 +284,14 @@ void TestFtpClient::missingLocalFileKeepsTheConnection()
     client.setTimeouts(testTimeouts());
     const QString gone = local.filePath("gone.csv");
     const Run run = runUpload(client, server.account(), QString(), gone);
-    QVERIFY2(run.error.startsWith(QStringLiteral("Cannot open ") + gone + QStringLiteral(": ")),
+    QVERIFY2(
+        run.error.startsWith(QStringLiteral("Cannot open file \"") + gone + QStringLiteral("\": ")),
         qPrintable(run.error));
     QVERIFY(client.connected());
     // A folder chosen instead of a file is refused the same way.
     const Run folder = runUpload(client, server.account(), QString(), local.path());
-    QVERIFY2(folder.error.startsWith(QStringLiteral("Cannot open ")), qPrintable(folder.error));
+    QVERIFY2(
+        folder.error.startsWith(QStringLiteral("Cannot open file ")), qPrintable(folder.error));
     QVERIFY(folder.lines.contains(QStringLiteral("Using the open connection.")));
 }
 
