@@ -2,6 +2,8 @@
 #include "app/instanceguard.h"
 #include "app/mainwindow.h"
 #include "app/scaletoscreen.h"
+#include "charts/multichart.h"
+#include "charts/setupmultigraph.h"
 #include "core/version.h"
 #include "help/pelorixabout.h"
 #include "help/pelorixhelp.h"
@@ -49,6 +51,14 @@ int main(int argc, char* argv[])
     // The help viewer holds a browser, which takes a moment to start: it is made on first use.
     form.setWindows(
         &setup, [&form]() -> QWidget* { return new pelorix::TPelorixHelp(&form); }, &about);
+    // The multi-chart view exists, hidden, from start-up; each "Multi Chart" makes a setup window.
+    pelorix::TMultiChart multiChart(form.book(), form.prompts(), &form);
+    multiChart.setScaleToScreen(&pelorix::ScaleToScreen);
+    form.setChartWindows([&form, &multiChart] {
+        auto* w = new pelorix::TSetupMultigraph(
+            form.book(), multiChart, form.prompts(), &pelorix::ScaleToScreen, &form);
+        w->show();
+    });
     QObject::connect(
         &guard, &pelorix::InstanceGuard::handOffReceived, &form, &pelorix::TForm1::WMCopyData);
 

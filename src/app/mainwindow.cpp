@@ -594,6 +594,19 @@ void TForm1::setWindows(TSetupForm* setup, std::function<QWidget*()> makeHelp, Q
     m_about = about;
 }
 
+void TForm1::setChartWindows(std::function<void()> newMultiChartSetup)
+{
+    const bool first = !m_newMultiChartSetup;
+    m_newMultiChartSetup = std::move(newMultiChartSetup);
+    if (first) {
+        connect(BitBtn4, &QPushButton::clicked, this, [this] {
+            if (m_newMultiChartSetup) {
+                m_newMultiChartSetup();
+            }
+        });
+    }
+}
+
 void TForm1::Setup1Click()
 {
     if (m_setup) {

@@ -65,6 +65,8 @@ public:
     ThemeList& themeList() { return m_themes; }
     /// The windows the menus show, made at start-up after this one.
     void setWindows(TSetupForm* setup, std::function<QWidget*()> makeHelp, QWidget* about);
+    /// What "Multi Chart" does: make and show a new setup window of the multi-chart view.
+    void setChartWindows(std::function<void()> newMultiChartSetup);
 
     /// The theme the next report uses; only a click in "Quick Themes" changes it.
     Theme CurrentTheme;
@@ -169,6 +171,7 @@ private:
     std::function<QWidget*()> m_makeHelp;
     QWidget* m_help = nullptr;
     QWidget* m_about = nullptr;
+    std::function<void()> m_newMultiChartSetup;
     QWidget* m_browserPane = nullptr;
     QStackedLayout* m_browserStack = nullptr;
     bool m_playRequest = false;
