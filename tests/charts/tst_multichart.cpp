@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+#include "charts/charteditor.h"
 #include "charts/multichart.h"
 #include "charts/setupmultigraph.h"
 #include "scriptedprompts.h"
@@ -9,6 +10,8 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QClipboard>
+#include <QDialogButtonBox>
+#include <QDoubleSpinBox>
 #include <QFileDialog>
 #include <QLabel>
 #include <QListWidget>
@@ -92,6 +95,8 @@ private slots:
     void bandsFollowToggleView();
     void scrollBarMovesAllCharts();
     void mouseOverChart3ReadsEveryChart();
+    void doubleClickOpensTheEditor();
+    void scaledOnceAfterASecond();
     void exportBitmap_data();
     void exportBitmap();
     void exportVectorAndFailure();
@@ -241,6 +246,41 @@ void TestMultiChart::mouseOverChart3ReadsEveryChart()
     QTest::mouseMove(chart3, QPoint(int(chart3->xAxis->coordToPixel(50.0)), plot.center().y()));
     QApplication::processEvents();
     QCOMPARE(f.valueLabels(), expected);
+}
+
+void TestMultiChart::doubleClickOpensTheEditor()
+{
+    Fixture f;
+    f.view.BuildCharts(boxes({ { "RPM" }, { "Duty", "Valve" } }), false, 99);
+    QApplication::processEvents();
+    QTest::mouseDClick(f.view.Chart2, Qt::LeftButton, Qt::NoModifier, QPoint(100, 40));
+    auto* editor = f.view.findChild<TChartEditor*>(QStringLiteral("ChartEditor2"));
+    QVERIFY(editor);
+    QVERIFY(editor->TitlesGroup->isHidden());
+    QVERIFY(!editor->SeriesGroup->isHidden());
+    editor->findChild<QSpinBox*>(QStringLiteral("Width2"))->setValue(3);
+    editor->findChild<QCheckBox*>(QStringLiteral("Visible1"))->setChecked(false);
+    // Axis 1 is the bottom one; axis 3 belongs to the second series.
+    editor->findChild<QDoubleSpinBox*>(QStringLiteral("Minimum3"))->setValue(-5);
+    editor->findChild<QDoubleSpinBox*>(QStringLiteral("Maximum3"))->setValue(5);
+    editor->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok)->click();
+    QCOMPARE(f.view.series(6)->pen().width(), 3);
+    QVERIFY(!f.view.series(5)->visible());
+    QCOMPARE(f.view.series(6)->valueAxis()->range(), QCPRange(-5, 5));
+    QCOMPARE(f.view.Chart2->xAxis->range(), QCPRange(0, 99));
+}
+
+void TestMultiChart::scaledOnceAfterASecond()
+{
+    Fixture f;
+    QList<QSize> calls;
+    f.view.setScaleToScreen([&](QWidget* w, int width, int height) {
+        QCOMPARE(w, &f.view);
+        calls << QSize(width, height);
+    });
+    QTRY_COMPARE_WITH_TIMEOUT(calls.size(), 1, 10000);
+    QVERIFY(!f.view.Timer1->isActive());
+    QCOMPARE(calls.front(), QSize(1024, 768));
 }
 
 void TestMultiChart::exportBitmap_data()
