@@ -3,6 +3,8 @@
 #include "app/mainwindow.h"
 #include "app/scaletoscreen.h"
 #include "charts/multichart.h"
+#include "charts/plottergraph.h"
+#include "charts/quickchart.h"
 #include "charts/setupmultigraph.h"
 #include "core/version.h"
 #include "help/pelorixabout.h"
@@ -51,14 +53,18 @@ int main(int argc, char* argv[])
     // The help viewer holds a browser, which takes a moment to start: it is made on first use.
     form.setWindows(
         &setup, [&form]() -> QWidget* { return new pelorix::TPelorixHelp(&form); }, &about);
-    // The multi-chart view exists, hidden, from start-up; each "Multi Chart" makes a setup window.
+    // The multi-chart view exists, hidden, from start-up; the chart buttons make new windows.
     pelorix::TMultiChart multiChart(form.book(), form.prompts(), &form);
     multiChart.setScaleToScreen(&pelorix::ScaleToScreen);
-    form.setChartWindows([&form, &multiChart] {
-        auto* w = new pelorix::TSetupMultigraph(
-            form.book(), multiChart, form.prompts(), &pelorix::ScaleToScreen, &form);
-        w->show();
-    });
+    // Quick charts and plotters show themselves a second after they are made.
+    form.setChartWindows(
+        [&form] { new pelorix::TQuickChart(form.book(), &pelorix::ScaleToScreen, &form); },
+        [&form, &multiChart] {
+            auto* w = new pelorix::TSetupMultigraph(
+                form.book(), multiChart, form.prompts(), &pelorix::ScaleToScreen, &form);
+            w->show();
+        },
+        [&form] { new pelorix::TPlotterGraph(form.book(), &pelorix::ScaleToScreen, &form); });
     QObject::connect(
         &guard, &pelorix::InstanceGuard::handOffReceived, &form, &pelorix::TForm1::WMCopyData);
 

@@ -594,17 +594,24 @@ void TForm1::setWindows(TSetupForm* setup, std::function<QWidget*()> makeHelp, Q
     m_about = about;
 }
 
-void TForm1::setChartWindows(std::function<void()> newMultiChartSetup)
+void TForm1::setChartWindows(std::function<void()> newQuickChart,
+    std::function<void()> newMultiChartSetup, std::function<void()> newPlotterGraph)
 {
-    const bool first = !m_newMultiChartSetup;
+    const bool first = !m_newQuickChart && !m_newMultiChartSetup && !m_newPlotterGraph;
+    m_newQuickChart = std::move(newQuickChart);
     m_newMultiChartSetup = std::move(newMultiChartSetup);
-    if (first) {
-        connect(BitBtn4, &QPushButton::clicked, this, [this] {
-            if (m_newMultiChartSetup) {
-                m_newMultiChartSetup();
-            }
-        });
+    m_newPlotterGraph = std::move(newPlotterGraph);
+    if (!first) {
+        return;
     }
+    auto call = [](const std::function<void()>& make) {
+        if (make) {
+            make();
+        }
+    };
+    connect(BitBtn3, &QPushButton::clicked, this, [this, call] { call(m_newQuickChart); });
+    connect(BitBtn4, &QPushButton::clicked, this, [this, call] { call(m_newMultiChartSetup); });
+    connect(BitBtn5, &QPushButton::clicked, this, [this, call] { call(m_newPlotterGraph); });
 }
 
 void TForm1::Setup1Click()

@@ -65,8 +65,9 @@ public:
     ThemeList& themeList() { return m_themes; }
     /// The windows the menus show, made at start-up after this one.
     void setWindows(TSetupForm* setup, std::function<QWidget*()> makeHelp, QWidget* about);
-    /// What "Multi Chart" does: make and show a new setup window of the multi-chart view.
-    void setChartWindows(std::function<void()> newMultiChartSetup);
+    /// What "Quick Chart", "Multi Chart" and "Plotter Graph" do: each makes a new window.
+    void setChartWindows(std::function<void()> newQuickChart,
+        std::function<void()> newMultiChartSetup, std::function<void()> newPlotterGraph);
 
     /// The theme the next report uses; only a click in "Quick Themes" changes it.
     Theme CurrentTheme;
@@ -171,7 +172,9 @@ private:
     std::function<QWidget*()> m_makeHelp;
     QWidget* m_help = nullptr;
     QWidget* m_about = nullptr;
+    std::function<void()> m_newQuickChart;
     std::function<void()> m_newMultiChartSetup;
+    std::function<void()> m_newPlotterGraph;
     QWidget* m_browserPane = nullptr;
     QStackedLayout* m_browserStack = nullptr;
     bool m_playRequest = false;
