@@ -3,21 +3,33 @@
 //   imports LOG, charts its columns 2.. (20 by default) in the multi-chart view offscreen and
 //   prints the build's time and memory, full replots with 100 rows and with every row in
 //   view, and cursor moves.
+// pelorix-bench plots LOG
+//   imports LOG and times the quick chart (column 2 against the row order, labels from
+//   column 1, a dot wherever column 2 differs from 0) and the plotter (column 2 against
+//   column 1): builds, replots with every row in view, with marks, and the read-out's hit test.
 
 #include "benchsupport.h"
+#include "charts/charttools.h"
 #include "charts/multichart.h"
+#include "charts/plottergraph.h"
+#include "charts/quickchart.h"
 #include "core/settings.h"
 #include "workbook/logimport.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QListWidget>
+#include <QPushButton>
+#include <QSpinBox>
 #include <algorithm>
 #include <charconv>
+#include <climits>
 #include <cstdio>
 #include <cstring>
 #include <qcustomplot.h>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 using namespace pelorix;
@@ -72,13 +84,97 @@ void report(const char* what, Figures f, const char* goal)
         fixed(f.max, 2).c_str(), goal);
 }
 
-} // namespace
+bool importInto(Workbook& book, const QString& log, Prompts& prompts)
+{
+    Worksheet sheet;
+    InstallRec settings;
+    if (!reportErrors(prompts, [&] {
+            readLog(sheet, log, {});
+            finishImport(sheet, settings, prompts);
+        })) {
+        return false;
+    }
+    book.replaceContents(1, std::move(sheet));
+    return true;
+}
 
-int chartsMode(const QString& log, int argc, char** argv)
+void useOffscreen()
 {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
         qputenv("QT_QPA_PLATFORM", "offscreen");
     }
+}
+
+// Hit tests at points spread over the plot, as the read-out runs them on each move.
+template <class Window> Figures hitTests(Window& w)
+{
+    const QRect plot = w.Chart1->axisRect()->rect();
+    const auto& data = *w.Series1->data();
+    return timeRuns(300, [&](int i) {
+        const double x = plot.left() + 3 + (i * 37) % (plot.width() - 6);
+        const double y = plot.top() + (i * 53) % plot.height();
+        volatile int hit = hitTest(data.constBegin(), data.constEnd(), pixelMapOf(w.Series1), x, y,
+            w.Chart1->selectionTolerance(), std::is_same_v<Window, TQuickChart>);
+        (void)hit;
+    });
+}
+
+} // namespace
+
+int plotsMode(const QString& log, int argc, char** argv)
+{
+    useOffscreen();
+    QApplication app(argc, argv);
+    BenchPrompts prompts(true);
+    Workbook book;
+    if (!importInto(book, log, prompts)) {
+        return 1;
+    }
+    std::printf(
+        "sheet                              %d rows, %d columns\n", book.LastRow(), book.LastCol());
+    TQuickChart quick(book);
+    quick.Timer1->stop();
+    quick.resize(1024, 768);
+    quick.show();
+    QApplication::processEvents();
+    quick.ListBox1->setCurrentRow(1);
+    quick.ListBox2->setCurrentRow(0);
+    quick.ListBox3->setCurrentRow(1);
+    quick.ListBox4->setCurrentRow(3);
+    report("Graph It", timeRuns(3, [&](int) { quick.Button1->click(); }), " (goal: under 1000 ms)");
+    std::printf("                                   %d points, %d dots\n",
+        quick.Series1->dataCount(), quick.Series2->dataCount());
+    report("quick chart replot, every row", timeRuns(10, [&](int) { quick.Chart1->replot(); }),
+        " (goal: under 30 ms)");
+    quick.Button2->click();
+    std::printf("                                   %d marks in view\n",
+        int(quick.marks()->markedPoints().size()));
+    report(
+        "  with marks", timeRuns(10, [&](int) { quick.Chart1->replot(); }), " (goal: under 40 ms)");
+    quick.Button2->click();
+    quick.Button3->click();
+    report("  in 3D", timeRuns(10, [&](int) { quick.Chart1->replot(); }), "");
+    report("quick chart hit test", hitTests(quick), " (goal: under 1 ms)");
+
+    TPlotterGraph plotter(book);
+    plotter.Timer1->stop();
+    plotter.resize(1024, 768);
+    plotter.show();
+    QApplication::processEvents();
+    plotter.ListBox1->setCurrentRow(0);
+    plotter.ListBox2->setCurrentRow(1);
+    plotter.SpinEdit1->setValue(INT_MIN);
+    plotter.SpinEdit2->setValue(INT_MAX);
+    report("Graph Data", timeRuns(3, [&](int) { plotter.Button1->click(); }),
+        " (goal: under 1000 ms)");
+    report("plotter replot, every point", timeRuns(10, [&](int) { plotter.Chart1->replot(); }), "");
+    report("plotter hit test", hitTests(plotter), " (goal: under 1 ms)");
+    return 0;
+}
+
+int chartsMode(const QString& log, int argc, char** argv)
+{
+    useOffscreen();
     int columns = 20;
     for (int i = 3; i < argc; ++i) {
         if (std::strcmp(argv[i], "--columns") == 0 && i + 1 < argc) {
@@ -92,16 +188,8 @@ int chartsMode(const QString& log, int argc, char** argv)
     QApplication app(argc, argv);
     BenchPrompts prompts(true);
     Workbook book;
-    {
-        Worksheet sheet;
-        InstallRec settings;
-        if (!reportErrors(prompts, [&] {
-                readLog(sheet, log, {});
-                finishImport(sheet, settings, prompts);
-            })) {
-            return 1;
-        }
-        book.replaceContents(1, std::move(sheet));
+    if (!importInto(book, log, prompts)) {
+        return 1;
     }
     const int rows = book.LastRow();
     columns = std::clamp(columns, 1, std::min(20, book.LastCol() - 1));

@@ -10,6 +10,8 @@
 //   imports LOG and times each workbook command, its undo and its redo (commandsbench.cpp).
 // pelorix-bench charts LOG [--columns N]
 //   imports LOG and times the multi-chart view's build, replots and cursor (chartsbench.cpp).
+// pelorix-bench plots LOG
+//   imports LOG and times the quick chart and the plotter graph (chartsbench.cpp).
 
 #include "benchsupport.h"
 #include "core/prompts.h"
@@ -29,6 +31,7 @@ using namespace pelorix;
 int reportMode(const QString& log, int argc, char** argv);
 int commandsMode(const QString& log, int argc, char** argv);
 int chartsMode(const QString& log, int argc, char** argv);
+int plotsMode(const QString& log, int argc, char** argv);
 
 namespace {
 
@@ -46,7 +49,8 @@ int usage()
         "       pelorix-bench compare LOG\n"
         "       pelorix-bench report LOG [--out FILE] [--threads N] [--theme-file FILE]\n"
         "       pelorix-bench commands LOG\n"
-        "       pelorix-bench charts LOG [--columns N]\n");
+        "       pelorix-bench charts LOG [--columns N]\n"
+        "       pelorix-bench plots LOG\n");
     return 2;
 }
 
@@ -163,6 +167,9 @@ int main(int argc, char** argv)
     }
     if (mode == "charts") {
         return chartsMode(path, argc, argv);
+    }
+    if (mode == "plots") {
+        return plotsMode(path, argc, argv);
     }
     if (mode == "compare") {
         BenchPrompts prompts(true);

@@ -147,19 +147,31 @@ QRect ValueMarks::clipRect() const { return m_series->keyAxis()->axisRect()->rec
 void ValueMarks::draw(QCPPainter* painter)
 {
     const auto& data = *m_series->data();
-    const QFontMetrics metrics(painter->font());
-    painter->setPen(QPen(Qt::black));
-    for (int i : markedPoints()) {
+    const QFontMetricsF metrics(painter->font());
+    const PixelMap map = pixelMapOf(m_series);
+    const std::vector<int> marked = markedPoints();
+    QVector<QRectF> boxes;
+    QStringList texts;
+    QVector<QPointF> baselines;
+    boxes.reserve(qsizetype(marked.size()));
+    texts.reserve(qsizetype(marked.size()));
+    baselines.reserve(qsizetype(marked.size()));
+    const double height = metrics.height() + 2;
+    for (int i : marked) {
         const auto p = data.at(i);
-        const QPointF at(m_series->keyAxis()->coordToPixel(p->key),
-            m_series->valueAxis()->coordToPixel(p->value));
-        const QString text = formatMarkValue(p->value);
-        QRectF box = metrics.boundingRect(text);
-        box.adjust(-3, -1, 3, 1);
-        box.moveCenter(at - QPointF(0, box.height() / 2 + 6));
-        painter->fillRect(box, QColor(255, 255, 225));
-        painter->drawRect(box);
-        painter->drawText(box, Qt::AlignCenter, text);
+        const QPointF at(map.px(p->key), map.py(p->value));
+        texts.append(formatMarkValue(p->value));
+        const double width = metrics.horizontalAdvance(texts.back()) + 6;
+        const QRectF box(at.x() - width / 2, at.y() - 6 - height, width, height);
+        boxes.append(box);
+        baselines.append(QPointF(box.left() + 3, box.bottom() - 1 - metrics.descent()));
+    }
+    // The boxes in one call, then the texts: a call per mark is what costs.
+    painter->setPen(QPen(Qt::black));
+    painter->setBrush(QColor(255, 255, 225));
+    painter->drawRects(boxes.constData(), int(boxes.size()));
+    for (qsizetype i = 0; i < texts.size(); ++i) {
+        painter->drawText(baselines[i], texts[i]);
     }
 }
 
@@ -197,9 +209,10 @@ void DepthRibbon::draw(QCPPainter* painter)
             }
         }
     };
+    const PixelMap map = pixelMapOf(m_series);
     for (; it != end; ++it) {
-        const int px = int(std::lround(m_series->keyAxis()->coordToPixel(it->key)));
-        const double py = m_series->valueAxis()->coordToPixel(it->value);
+        const int px = int(std::lround(map.px(it->key)));
+        const double py = map.py(it->value);
         if (px != column) {
             flush();
             column = px;
@@ -213,17 +226,30 @@ void DepthRibbon::draw(QCPPainter* painter)
     if (front.size() < 2) {
         return;
     }
-    const QPointF offset(depth, -depth);
-    QPolygonF ribbon = front;
-    for (qsizetype i = front.size() - 1; i >= 0; --i) {
-        ribbon << front[i] + offset;
-    }
+    // The line pushed back one pixel at a time fills the ribbon; a filled outline of a noisy
+    // line would be a polygon of thousands of crossings, slow to fill.
     const QColor colour = m_series->pen().color();
-    painter->setPen(Qt::NoPen);
-    painter->setBrush(colour.darker(250));
-    painter->drawPolygon(ribbon);
+    painter->setBrush(Qt::NoBrush);
+    painter->setPen(QPen(colour.darker(250), 1));
+    for (int d = 1; d < depth; ++d) {
+        painter->drawPolyline(front.translated(d, -d));
+    }
     painter->setPen(QPen(colour.darker(150), 1));
-    painter->drawPolyline(front.translated(offset));
+    painter->drawPolyline(front.translated(depth, -depth));
+}
+
+QCPScatterStyle stampedScatter(QCPScatterStyle::ScatterShape shape, const QColor& colour, int size)
+{
+    const int side = size + 3;
+    QPixmap stamp(side, side);
+    stamp.fill(Qt::transparent);
+    QCPPainter painter(&stamp);
+    painter.setRenderHint(QPainter::Antialiasing);
+    QCPScatterStyle style(shape, colour, size);
+    style.applyTo(&painter, QPen(colour));
+    style.drawShape(&painter, side / 2.0, side / 2.0);
+    painter.end();
+    return QCPScatterStyle(stamp);
 }
 
 PixelMap pixelMapOf(const QCPGraph* graph)

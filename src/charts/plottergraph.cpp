@@ -83,7 +83,7 @@ TPlotterGraph::TPlotterGraph(
     Series2 = Chart1->addGraph();
     Series2->setObjectName(QStringLiteral("Series2"));
     Series2->setLineStyle(QCPGraph::lsNone);
-    Series2->setScatterStyle(QCPScatterStyle(QCPScatterStyle::ssSquare, 6));
+    Series2->setScatterStyle(stampedScatter(QCPScatterStyle::ssSquare, Qt::darkGreen, 6));
     layout->addWidget(Chart1, 1);
 
     ValueListEditor1 = new KeyValueGrid(this);
@@ -113,7 +113,7 @@ void TPlotterGraph::FormCreate()
 {
     const QColor blue(Qt::blue);
     Series1->setPen(QPen(blue));
-    Series1->setScatterStyle(QCPScatterStyle(QCPScatterStyle::ssDiamond, blue, blue, 6));
+    Series1->setScatterStyle(stampedScatter(QCPScatterStyle::ssDiamond, blue, 7));
     ListBox1->clear();
     ListBox2->clear();
     QStringList headings;

@@ -102,13 +102,16 @@ TQuickChart::TQuickChart(
 
     Chart1 = new QCustomPlot(this);
     Chart1->setObjectName(QStringLiteral("Chart1"));
+    // Smoothing a million points costs more than it shows on one-pixel lines and dots.
+    Chart1->setNotAntialiasedElements(QCP::aePlottables | QCP::aeScatters);
     Series1 = Chart1->addGraph();
     Series1->setName(QStringLiteral("Data"));
     Series1->setPen(QPen(Qt::red, 1));
     Series2 = Chart1->addGraph();
     Series2->setName(QStringLiteral("Point_1"));
     Series2->setLineStyle(QCPGraph::lsNone);
-    Series2->setScatterStyle(QCPScatterStyle(QCPScatterStyle::ssCircle, Qt::green, Qt::green, 5));
+    Series2->setPen(QPen(Qt::green));
+    Series2->setScatterStyle(stampedScatter(QCPScatterStyle::ssCircle, Qt::green, 6));
     m_ticker.reset(new RowLabelTicker);
     Chart1->xAxis->setTicker(m_ticker);
     ChartTool1 = new AxisScrollTool(Chart1, Chart1->yAxis);
