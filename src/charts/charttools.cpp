@@ -230,7 +230,7 @@ void DepthRibbon::draw(QCPPainter* painter)
     // line would be a polygon of thousands of crossings, slow to fill.
     const QColor colour = m_series->pen().color();
     painter->setBrush(Qt::NoBrush);
-    painter->setPen(QPen(colour.darker(250), 1));
+    painter->setPen(QPen(colour.darker(250), 2));
     for (int d = 1; d < depth; ++d) {
         painter->drawPolyline(front.translated(d, -d));
     }

@@ -90,7 +90,7 @@ TPlotterGraph::TPlotterGraph(
     ValueListEditor1->setObjectName(QStringLiteral("ValueListEditor1"));
     ValueListEditor1->setHorizontalHeaderLabels(
         { QStringLiteral("Scan Item"), QStringLiteral("Value") });
-    ValueListEditor1->setMinimumWidth(330);
+    ValueListEditor1->setMinimumWidth(400);
     layout->addWidget(ValueListEditor1);
 
     connect(Button1, &QPushButton::clicked, this, &TPlotterGraph::Button1Click);

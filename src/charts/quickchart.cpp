@@ -124,7 +124,7 @@ TQuickChart::TQuickChart(
 
     ValueListEditor1 = new KeyValueGrid(this);
     ValueListEditor1->setObjectName(QStringLiteral("ValueListEditor1"));
-    ValueListEditor1->setMinimumWidth(330);
+    ValueListEditor1->setMinimumWidth(400);
     layout->addWidget(ValueListEditor1);
 
     connect(Button1, &QPushButton::clicked, this, &TQuickChart::Button1Click);
