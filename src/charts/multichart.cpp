@@ -87,6 +87,7 @@ TMultiChart::TMultiChart(Workbook& book, Prompts& prompts, QWidget* parent)
     auto* file = menuBar()->addMenu(QStringLiteral("&File"));
     ExporttoJPEG1 = file->addAction(QStringLiteral("Export to Bitmap"));
     ExporttoJPEG1->setObjectName(QStringLiteral("ExporttoJPEG1"));
+    ExporttoJPEG1->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_E));
     ExportPng = file->addAction(QStringLiteral("Export to PNG"));
     ExportPng->setObjectName(QStringLiteral("ExportPng"));
     ExportSvg = file->addAction(QStringLiteral("Export to SVG"));

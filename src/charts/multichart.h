@@ -107,7 +107,7 @@ private:
     std::array<QLabel*, charts * 2 * seriesPerChart> m_labels {};
     std::array<QScrollBar*, charts> m_bars {};
     std::array<QCPItemLine*, charts> m_cursor {};
-    // Per series: the texts of its text cells, and whether its points carry labels at all.
+    // Per series: the texts of its text cells (chart 4 keeps none).
     std::array<TextMarks, charts * seriesPerChart> m_marks;
     int m_points = 99;
     QString m_exportKind;

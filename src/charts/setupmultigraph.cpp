@@ -167,7 +167,7 @@ TSetupMultigraph::TSetupMultigraph(Workbook& book, TMultiChart& view, Prompts& p
     connect(Button2, &QPushButton::clicked, this, &TSetupMultigraph::Button2Click);
     connect(Button3, &QPushButton::clicked, this, &TSetupMultigraph::Button3Click);
 
-    setFixedSize(820, 520);
+    resize(820, 520);
     FormCreate(scale);
 }
 
@@ -186,6 +186,8 @@ void TSetupMultigraph::FormCreate(const std::function<void(QWidget*, int, int)>&
     if (scale) {
         scale(this, 1024, 768);
     }
+    // A fixed border, at the size the screen gave it.
+    setFixedSize(size());
 }
 
 void TSetupMultigraph::dropOnBox(int k, const QString& name)
