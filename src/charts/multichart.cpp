@@ -443,8 +443,23 @@ QImage TMultiChart::grabView()
 void TMultiChart::paintVector(QCPPainter& painter)
 {
     QWidget* client = centralWidget();
-    for (QWidget* panel : { Panel1, Panel2, Panel3, Panel4, Panel5 }) {
-        painter.fillRect(QRect(panel->mapTo(client, QPoint(0, 0)), panel->size()), panelColour);
+    for (QCustomPlot* c : m_charts) {
+        painter.save();
+        painter.translate(c->mapTo(client, QPoint(0, 0)));
+        painter.setClipRect(QRect(QPoint(0, 0), c->size()));
+        c->toPainter(&painter, c->width(), c->height());
+        painter.restore();
+    }
+    // The side columns after the charts: the SVG writer keeps no clip, so lines reaching past
+    // a plot's edge are covered here.
+    for (QCustomPlot* c : m_charts) {
+        const QRect panel(
+            c->parentWidget()->mapTo(client, QPoint(0, 0)), c->parentWidget()->size());
+        const QRect chart(c->mapTo(client, QPoint(0, 0)), c->size());
+        painter.fillRect(
+            QRect(panel.topLeft(), QPoint(chart.left() - 1, panel.bottom())), panelColour);
+        painter.fillRect(
+            QRect(QPoint(chart.right() + 1, panel.top()), panel.bottomRight()), panelColour);
     }
     for (QLabel* label : m_labels) {
         if (label->text().isEmpty()) {
@@ -454,13 +469,6 @@ void TMultiChart::paintVector(QCPPainter& painter)
         painter.setPen(label->palette().color(QPalette::WindowText));
         painter.drawText(QRect(label->mapTo(client, QPoint(0, 0)), label->size()),
             int(label->alignment()), label->text());
-    }
-    for (QCustomPlot* c : m_charts) {
-        painter.save();
-        painter.translate(c->mapTo(client, QPoint(0, 0)));
-        painter.setClipRect(QRect(QPoint(0, 0), c->size()));
-        c->toPainter(&painter, c->width(), c->height());
-        painter.restore();
     }
 }
 
