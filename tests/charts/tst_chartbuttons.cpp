@@ -23,7 +23,12 @@ class TestChartButtons : public QObject {
 private slots:
     void initTestCase()
     {
+        // A home of its own: the main window's tests write the same test-mode settings file
+        // and run beside this one.
+        QVERIFY(m_home.isValid());
+        qputenv("HOME", QFile::encodeName(m_home.path()));
         QStandardPaths::setTestModeEnabled(true);
+        QVERIFY(settingsStorePath().startsWith(m_home.path()));
         if (geteuid() == 0) {
             qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
         }
@@ -32,7 +37,6 @@ private slots:
     void everyPressMakesAWindow()
     {
         QTemporaryDir dir;
-        QFile::remove(settingsStorePath());
         installrec = InstallRec();
         installrec.installFolder = dir.path();
         auto prompts = std::make_unique<ScriptedPrompts>();
@@ -62,6 +66,9 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(quick[1]->isVisible(), 10000);
         QTRY_VERIFY_WITH_TIMEOUT(form.findChildren<TPlotterGraph*>()[1]->isVisible(), 10000);
     }
+
+private:
+    QTemporaryDir m_home;
 };
 
 QTEST_MAIN(TestChartButtons)
