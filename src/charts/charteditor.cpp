@@ -83,8 +83,7 @@ TChartEditor::TChartEditor(QCustomPlot* chart, bool showTitles, QWidget* parent)
         m_series.push_back(row);
     }
     for (std::size_t i = 0; i < m_series.size(); ++i) {
-        connect(m_series[i].colour, &QPushButton::clicked, this,
-            [this, i] { chooseColour(m_series[i]); });
+        connect(m_series[i].colour, &QPushButton::clicked, this, [this, i] { chooseColour(i); });
     }
     layout->addWidget(SeriesGroup);
 
@@ -149,13 +148,16 @@ TChartEditor::TChartEditor(QCustomPlot* chart, bool showTitles, QWidget* parent)
     layout->addWidget(buttons);
 }
 
-void TChartEditor::chooseColour(SeriesRow& row)
+void TChartEditor::chooseColour(std::size_t i)
 {
-    const QColor colour = QColorDialog::getColor(row.chosen, this, QStringLiteral("Colour"));
-    if (colour.isValid()) {
-        row.chosen = colour;
-        showColour(row.colour, colour);
-    }
+    auto* dialog = new QColorDialog(m_series[i].chosen, this);
+    dialog->setObjectName(QStringLiteral("ColourDialog"));
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    connect(dialog, &QColorDialog::colorSelected, this, [this, i](const QColor& colour) {
+        m_series[i].chosen = colour;
+        showColour(m_series[i].colour, colour);
+    });
+    dialog->open();
 }
 
 void TChartEditor::apply()
@@ -179,6 +181,7 @@ void TChartEditor::apply()
         }
     }
     m_chart->replot();
+    emit applied();
 }
 
 } // namespace pelorix

@@ -35,6 +35,10 @@ public:
     QGroupBox* SeriesGroup;
     QGroupBox* AxesGroup;
 
+signals:
+    /// The chart took the edited settings.
+    void applied();
+
 private:
     struct SeriesRow {
         QCPGraph* graph;
@@ -49,7 +53,7 @@ private:
         QDoubleSpinBox* minimum;
         QDoubleSpinBox* maximum;
     };
-    void chooseColour(SeriesRow& row);
+    void chooseColour(std::size_t i);
 
     QCustomPlot* m_chart;
     std::vector<SeriesRow> m_series;

@@ -410,6 +410,17 @@ void TMultiChart::openEditor(int k)
 {
     auto* editor = new TChartEditor(chart(k), false, this);
     editor->setObjectName(QStringLiteral("ChartEditor%1").arg(k));
+    // The labels beside a chart keep the colours of its series.
+    connect(editor, &TChartEditor::applied, this, [this, k] {
+        for (int j = 0; j < seriesPerChart; ++j) {
+            const std::size_t s = std::size_t((k - 1) * seriesPerChart + j);
+            for (QLabel* label : { m_labels[s * 2], m_labels[s * 2 + 1] }) {
+                QPalette palette = label->palette();
+                palette.setColor(QPalette::WindowText, m_series[s]->pen().color());
+                label->setPalette(palette);
+            }
+        }
+    });
     editor->show();
 }
 

@@ -55,7 +55,9 @@ void GraphBox::dropEvent(QDropEvent* event)
         event->ignore();
         return;
     }
-    event->acceptProposedAction();
+    // A copy, never a move: the logged values keep every name.
+    event->setDropAction(Qt::CopyAction);
+    event->accept();
     emit headingDropped(QString::fromUtf8(event->mimeData()->data(HeadingList::mimeType)));
 }
 

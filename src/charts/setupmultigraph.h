@@ -30,6 +30,7 @@ public:
 
 protected:
     QStringList mimeTypes() const override;
+    Qt::DropActions supportedDropActions() const override { return Qt::CopyAction; }
     QMimeData* mimeData(const QList<QListWidgetItem*>& items) const override;
 };
 

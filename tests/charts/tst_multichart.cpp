@@ -10,6 +10,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QClipboard>
+#include <QColorDialog>
 #include <QDialogButtonBox>
 #include <QDoubleSpinBox>
 #include <QFileDialog>
@@ -260,11 +261,19 @@ void TestMultiChart::doubleClickOpensTheEditor()
     QVERIFY(!editor->SeriesGroup->isHidden());
     editor->findChild<QSpinBox*>(QStringLiteral("Width2"))->setValue(3);
     editor->findChild<QCheckBox*>(QStringLiteral("Visible1"))->setChecked(false);
+    editor->findChild<QPushButton*>(QStringLiteral("Colour2"))->click();
+    auto* colours = editor->findChild<QColorDialog*>(QStringLiteral("ColourDialog"));
+    QVERIFY(colours);
+    colours->setCurrentColor(QColor(Qt::green));
+    colours->accept();
     // Axis 1 is the bottom one; axis 3 belongs to the second series.
     editor->findChild<QDoubleSpinBox*>(QStringLiteral("Minimum3"))->setValue(-5);
     editor->findChild<QDoubleSpinBox*>(QStringLiteral("Maximum3"))->setValue(5);
     editor->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok)->click();
     QCOMPARE(f.view.series(6)->pen().width(), 3);
+    QCOMPARE(f.view.series(6)->pen().color(), QColor(Qt::green));
+    // The labels beside the chart follow their series' colour.
+    QCOMPARE(f.view.label(11)->palette().color(QPalette::WindowText), QColor(Qt::green));
     QVERIFY(!f.view.series(5)->visible());
     QCOMPARE(f.view.series(6)->valueAxis()->range(), QCPRange(-5, 5));
     QCOMPARE(f.view.Chart2->xAxis->range(), QCPRange(0, 99));
