@@ -230,9 +230,12 @@ void DepthRibbon::draw(QCPPainter* painter)
     // line would be a polygon of thousands of crossings, slow to fill.
     const QColor colour = m_series->pen().color();
     painter->setBrush(Qt::NoBrush);
-    painter->setPen(QPen(colour.darker(250), 2));
+    // Thin pens only: a wide pen on a noisy line of a million points is slow to stroke. The
+    // second copy a pixel to the right fills what a diagonal step would leave open.
+    painter->setPen(QPen(colour.darker(250), 1));
     for (int d = 1; d < depth; ++d) {
         painter->drawPolyline(front.translated(d, -d));
+        painter->drawPolyline(front.translated(d + 1, -d));
     }
     painter->setPen(QPen(colour.darker(150), 1));
     painter->drawPolyline(front.translated(depth, -depth));
