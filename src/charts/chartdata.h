@@ -58,14 +58,8 @@ ValueSpan readSeries(const Worksheet& sheet, int col, PointSink&& point, TextMar
 {
     ValueSpan span;
     const int rows = sheet.LastRow();
-    const std::vector<Cell>* cells = nullptr;
-    if (col >= 1 && col <= int(sheet.columns().size())) {
-        cells = &sheet.columns()[std::size_t(col - 1)].cells;
-    }
-    const int filled = cells ? int(cells->size()) : 0;
     for (int row = 1; row <= rows; ++row) {
-        // A column ends at its last non-empty cell; the rows below it are empty cells.
-        const Cell cell = row <= filled ? (*cells)[std::size_t(row - 1)] : Cell::empty();
+        const Cell cell = sheet.cell(row, col);
         const double y = chartValue(cell, sheet, row, col);
         if (marks && cell.isText()) {
             marks->emplace_back(row - 1, sheet.textView(row, col).toString());
