@@ -1,6 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // pelorix-bench-windows playback LOG [--ticks N]
 //   imports LOG and times Add Gauge's range pass and a Tick with 26 dials (playbackbench.cpp).
+// pelorix-bench-windows charts LOG [--columns N]
+//   imports LOG and times the multi-chart view's build, replots and cursor (chartsbench.cpp).
+// pelorix-bench-windows plots LOG
+//   imports LOG and times the quick chart and the plotter graph (chartsbench.cpp).
 //
 // The benchmarks whose figures include window repaints; kept apart from pelorix-bench so
 // that one runs without Qt Widgets.
@@ -9,12 +13,17 @@
 #include <string>
 
 int playbackMode(const QString& log, int argc, char** argv);
+int chartsMode(const QString& log, int argc, char** argv);
+int plotsMode(const QString& log, int argc, char** argv);
 
 namespace {
 
 int usage()
 {
-    std::fprintf(stderr, "usage: pelorix-bench-windows playback LOG [--ticks N]\n");
+    std::fprintf(stderr,
+        "usage: pelorix-bench-windows playback LOG [--ticks N]\n"
+        "       pelorix-bench-windows charts LOG [--columns N]\n"
+        "       pelorix-bench-windows plots LOG\n");
     return 2;
 }
 
@@ -29,6 +38,12 @@ int main(int argc, char** argv)
     const QString path = QString::fromLocal8Bit(argv[2]);
     if (mode == "playback") {
         return playbackMode(path, argc, argv);
+    }
+    if (mode == "charts") {
+        return chartsMode(path, argc, argv);
+    }
+    if (mode == "plots") {
+        return plotsMode(path, argc, argv);
     }
     return usage();
 }

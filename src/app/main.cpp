@@ -3,6 +3,10 @@
 #include "app/mainwindow.h"
 #include "app/messageprompts.h"
 #include "app/scaletoscreen.h"
+#include "charts/multichart.h"
+#include "charts/plottergraph.h"
+#include "charts/quickchart.h"
+#include "charts/setupmultigraph.h"
 #include "core/version.h"
 #include "ftp/ftpclient.h"
 #include "ftp/ftpform.h"
@@ -58,6 +62,19 @@ int main(int argc, char* argv[])
         &setup,
         [&form, &settings]() -> QWidget* { return new pelorix::TPelorixHelp(settings, &form); },
         &about);
+    // The multi-chart view exists, hidden, from start-up; the chart buttons make new windows.
+    pelorix::TMultiChart multiChart(form.book(), form.prompts(), &form);
+    multiChart.setScaleToScreen(&pelorix::ScaleToScreen);
+    // Quick charts and plotters show themselves a second after they are made.
+    form.setChartWindows(
+        [&form] { new pelorix::TQuickChart(form.book(), &pelorix::ScaleToScreen, &form); },
+        [&form, &multiChart] {
+            auto* w = new pelorix::TSetupMultigraph(
+                form.book(), multiChart, form.prompts(), &pelorix::ScaleToScreen, &form);
+            w->show();
+        },
+        [&form] { new pelorix::TPlotterGraph(form.book(), &pelorix::ScaleToScreen, &form); });
+    // Then, as at every start: the playback window with its gauges, then the upload window.
     pelorix::Tlogplayback playback(form.book());
     playback.setScaleToScreen(&pelorix::ScaleToScreen);
     form.setPlaybackWindow(&playback);

@@ -616,6 +616,26 @@ void TForm1::UploadFiles1Click()
     }
 }
 
+void TForm1::setChartWindows(std::function<void()> newQuickChart,
+    std::function<void()> newMultiChartSetup, std::function<void()> newPlotterGraph)
+{
+    const bool first = !m_newQuickChart && !m_newMultiChartSetup && !m_newPlotterGraph;
+    m_newQuickChart = std::move(newQuickChart);
+    m_newMultiChartSetup = std::move(newMultiChartSetup);
+    m_newPlotterGraph = std::move(newPlotterGraph);
+    if (!first) {
+        return;
+    }
+    auto call = [this](const std::function<void()>& make) {
+        if (make) {
+            reportErrors(*m_prompts, make);
+        }
+    };
+    connect(BitBtn3, &QPushButton::clicked, this, [this, call] { call(m_newQuickChart); });
+    connect(BitBtn4, &QPushButton::clicked, this, [this, call] { call(m_newMultiChartSetup); });
+    connect(BitBtn5, &QPushButton::clicked, this, [this, call] { call(m_newPlotterGraph); });
+}
+
 void TForm1::Setup1Click()
 {
     if (m_setup) {

@@ -77,6 +77,9 @@ public:
     void setPlaybackWindow(Tlogplayback* playback);
     /// The upload window that "FTP" > "Upload Files" shows, made at start-up after this one.
     void setFtpWindow(QWidget* ftp);
+    /// What "Quick Chart", "Multi Chart" and "Plotter Graph" do: each makes a new window.
+    void setChartWindows(std::function<void()> newQuickChart,
+        std::function<void()> newMultiChartSetup, std::function<void()> newPlotterGraph);
 
     /// The theme the next report uses; only a click in "Quick Themes" changes it.
     Theme CurrentTheme;
@@ -185,6 +188,9 @@ private:
     QWidget* m_help = nullptr;
     QWidget* m_about = nullptr;
     QWidget* m_ftp = nullptr;
+    std::function<void()> m_newQuickChart;
+    std::function<void()> m_newMultiChartSetup;
+    std::function<void()> m_newPlotterGraph;
     QWidget* m_browserPane = nullptr;
     QStackedLayout* m_browserStack = nullptr;
     bool m_playRequest = false;

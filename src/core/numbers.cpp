@@ -3,6 +3,7 @@
 
 #include "core/error.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdint>
@@ -291,6 +292,76 @@ QString numberText(double value)
 {
     char buf[32];
     return QString::fromLatin1(buf, appendNumberText(buf, value));
+}
+
+QString formatMarkValue(double value)
+{
+    if (!std::isfinite(value)) {
+        return numberText(value);
+    }
+    // 15 significant digits d.dddddddddddddde±x: the digits the grid shows, rounded from here.
+    char buf[40];
+    auto [end, ec] = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::scientific, 14);
+    (void)ec;
+    const char* p = buf;
+    const bool negative = *p == '-';
+    if (negative) {
+        ++p;
+    }
+    std::string digits;
+    while (p != end && *p != 'e') {
+        if (*p != '.') {
+            digits += *p;
+        }
+        ++p;
+    }
+    int exponent = 0;
+    std::from_chars(p + 1 + (p[1] == '+' ? 1 : 0), end, exponent);
+    // The value in thousandths: the digits up to the third decimal, then one digit to round by.
+    const int kept = exponent + 4;
+    std::string thousandths;
+    bool roundUp = false;
+    if (kept >= int(digits.size())) {
+        thousandths = digits + std::string(std::size_t(kept) - digits.size(), '0');
+    } else if (kept >= 0) {
+        thousandths = digits.substr(0, std::size_t(kept));
+        roundUp = digits[std::size_t(kept)] >= '5';
+    }
+    if (roundUp) {
+        int i = int(thousandths.size()) - 1;
+        while (i >= 0 && thousandths[std::size_t(i)] == '9') {
+            thousandths[std::size_t(i--)] = '0';
+        }
+        if (i < 0) {
+            thousandths.insert(thousandths.begin(), '1');
+        } else {
+            ++thousandths[std::size_t(i)];
+        }
+    }
+    if (thousandths.size() < 4) {
+        thousandths.insert(0, 4 - thousandths.size(), '0');
+    }
+    std::string whole = thousandths.substr(0, thousandths.size() - 3);
+    std::string fraction = thousandths.substr(thousandths.size() - 3);
+    whole.erase(0, std::min(whole.find_first_not_of('0'), whole.size() - 1));
+    while (!fraction.empty() && fraction.back() == '0') {
+        fraction.pop_back();
+    }
+    std::string out;
+    if (negative && (whole != "0" || !fraction.empty())) {
+        out += '-';
+    }
+    for (std::size_t i = 0; i < whole.size(); ++i) {
+        if (i > 0 && (whole.size() - i) % 3 == 0) {
+            out += ',';
+        }
+        out += whole[i];
+    }
+    if (!fraction.empty()) {
+        out += '.';
+        out += fraction;
+    }
+    return QString::fromLatin1(out.data(), qsizetype(out.size()));
 }
 
 int textToInt(const QString& text)

@@ -25,6 +25,10 @@ bool wholeNumber(std::string_view field, double& value);
 QString numberText(double value);
 /// Same, appended to a byte buffer; answers the number of bytes appended.
 int appendNumberText(char* out, double value);
+/// A number in the pattern "#,##0.###": "," between thousands, "." before at most three
+/// decimals, no trailing zeros, never the locale's signs. A half rounds away from zero on the
+/// number's 15-digit decimal text (1.0005 gives 1.001); infinities and NaN keep numberText.
+QString formatMarkValue(double value);
 
 /// A whole decimal number of 32 bits, blanks around it allowed; otherwise an Error with the
 /// invalid-integer text.

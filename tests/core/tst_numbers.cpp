@@ -22,6 +22,8 @@ private slots:
     void numberText_data();
     void numberText();
     void textToInt();
+    void formatMarkValue_data();
+    void formatMarkValue();
 };
 
 void TestNumbers::wholeNumberGrammar_data()
@@ -197,6 +199,34 @@ void TestNumbers::textToInt()
                 QStringLiteral("'%1' is not a valid integer value").arg(QString::fromLatin1(bad)));
         }
     }
+}
+
+void TestNumbers::formatMarkValue_data()
+{
+    QTest::addColumn<double>("value");
+    QTest::addColumn<QString>("text");
+    // A half rounds away from zero on the decimal text the grid shows, not on the binary value
+    // (printf's %.3f writes 1.000 for 1.0005).
+    QTest::newRow("half up") << 1.0005 << "1.001";
+    QTest::newRow("half, binary below") << 1.2345 << "1.235";
+    QTest::newRow("negative half") << -2.0005 << "-2.001";
+    QTest::newRow("below half") << 1.00049 << "1";
+    QTest::newRow("grouped") << 1417.691 << "1,417.691";
+    QTest::newRow("carry into thousands") << 999.9996 << "1,000";
+    QTest::newRow("tiny positive") << 0.0004 << "0";
+    QTest::newRow("tiny negative, no minus") << -0.0004 << "0";
+    QTest::newRow("smallest shown") << 0.0005 << "0.001";
+    QTest::newRow("zero") << 0.0 << "0";
+    QTest::newRow("trailing zeros dropped") << 12.5 << "12.5";
+    QTest::newRow("millions") << -1234567.0 << "-1,234,567";
+    QTest::newRow("beyond 15 digits") << 1e20 << "100,000,000,000,000,000,000";
+}
+
+void TestNumbers::formatMarkValue()
+{
+    QFETCH(double, value);
+    QFETCH(QString, text);
+    QCOMPARE(pelorix::formatMarkValue(value), text);
 }
 
 QTEST_GUILESS_MAIN(TestNumbers)

@@ -1,0 +1,236 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// pelorix-bench-windows charts LOG [--columns N]
+//   imports LOG, charts its columns 2.. (20 by default) in the multi-chart view offscreen and
+//   prints the build's time and memory, full replots with 100 rows and with every row in
+//   view, and cursor moves.
+// pelorix-bench-windows plots LOG
+//   imports LOG and times the quick chart (column 2 against the row order, labels from
+//   column 1, a dot wherever column 2 differs from 0) and the plotter (column 2 against
+//   column 1): builds, replots with every row in view, with marks, and the read-out's hit test.
+
+#include "benchsupport.h"
+#include "charts/charttools.h"
+#include "charts/multichart.h"
+#include "charts/plottergraph.h"
+#include "charts/quickchart.h"
+#include "core/settings.h"
+#include "workbook/logimport.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QListWidget>
+#include <QPushButton>
+#include <QSpinBox>
+#include <algorithm>
+#include <charconv>
+#include <climits>
+#include <cstdio>
+#include <cstring>
+#include <qcustomplot.h>
+#include <string>
+#include <type_traits>
+#include <vector>
+
+using namespace pelorix;
+
+namespace {
+
+double residentMegabytes()
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly)) {
+        return -1;
+    }
+    for (const QByteArray& line : status.readAll().split('\n')) {
+        if (line.startsWith("VmRSS:")) {
+            const QByteArray digits = line.mid(6).trimmed().split(' ').value(0);
+            long kb = 0;
+            std::from_chars(digits.constData(), digits.constData() + digits.size(), kb);
+            return double(kb) / 1024.0;
+        }
+    }
+    return -1;
+}
+
+struct Figures {
+    double median = 0;
+    double max = 0;
+};
+
+template <class Body> Figures timeRuns(int runs, Body&& body)
+{
+    std::vector<double> ms;
+    QElapsedTimer timer;
+    for (int i = 0; i < runs; ++i) {
+        timer.start();
+        body(i);
+        ms.push_back(double(timer.nsecsElapsed()) / 1e6);
+    }
+    std::sort(ms.begin(), ms.end());
+    return { ms[ms.size() / 2], ms.back() };
+}
+
+void replotAll(TMultiChart& view)
+{
+    for (int k = 1; k <= TMultiChart::charts; ++k) {
+        view.chart(k)->replot();
+    }
+}
+
+void report(const char* what, Figures f, const char* goal)
+{
+    std::printf("%-34s median %s ms, max %s ms%s\n", what, fixed(f.median, 2).c_str(),
+        fixed(f.max, 2).c_str(), goal);
+}
+
+bool importInto(Workbook& book, const QString& log, Prompts& prompts)
+{
+    Worksheet sheet;
+    InstallRec settings;
+    if (!reportErrors(prompts, [&] {
+            readLog(sheet, log, {});
+            finishImport(sheet, settings, prompts);
+        })) {
+        return false;
+    }
+    book.replaceContents(1, std::move(sheet));
+    return true;
+}
+
+void useOffscreen()
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    }
+}
+
+// Hit tests at points spread over the plot, as the read-out runs them on each move.
+template <class Window> Figures hitTests(Window& w)
+{
+    const QRect plot = w.Chart1->axisRect()->rect();
+    const auto& data = *w.Series1->data();
+    return timeRuns(300, [&](int i) {
+        const double x = plot.left() + 3 + (i * 37) % (plot.width() - 6);
+        const double y = plot.top() + (i * 53) % plot.height();
+        volatile int hit = hitTest(data.constBegin(), data.constEnd(), pixelMapOf(w.Series1), x, y,
+            w.Chart1->selectionTolerance(), std::is_same_v<Window, TQuickChart>);
+        (void)hit;
+    });
+}
+
+} // namespace
+
+int plotsMode(const QString& log, int argc, char** argv)
+{
+    useOffscreen();
+    QApplication app(argc, argv);
+    BenchPrompts prompts(true);
+    Workbook book;
+    if (!importInto(book, log, prompts)) {
+        return 1;
+    }
+    std::printf(
+        "sheet                              %d rows, %d columns\n", book.LastRow(), book.LastCol());
+    TQuickChart quick(book);
+    quick.Timer1->stop();
+    quick.resize(1024, 768);
+    quick.show();
+    QApplication::processEvents();
+    quick.ListBox1->setCurrentRow(1);
+    quick.ListBox2->setCurrentRow(0);
+    quick.ListBox3->setCurrentRow(1);
+    quick.ListBox4->setCurrentRow(3);
+    report("Graph It", timeRuns(3, [&](int) { quick.Button1->click(); }), " (goal: under 1000 ms)");
+    std::printf("                                   %d points, %d dots\n",
+        quick.Series1->dataCount(), quick.Series2->dataCount());
+    report("quick chart replot, every row", timeRuns(10, [&](int) { quick.Chart1->replot(); }),
+        " (goal: under 30 ms)");
+    quick.Button2->click();
+    std::printf("                                   %d marks in view\n",
+        int(quick.marks()->markedPoints().size()));
+    report(
+        "  with marks", timeRuns(10, [&](int) { quick.Chart1->replot(); }), " (goal: under 40 ms)");
+    quick.Button2->click();
+    quick.Button3->click();
+    report("  in 3D", timeRuns(10, [&](int) { quick.Chart1->replot(); }), "");
+    report("quick chart hit test", hitTests(quick), " (goal: under 1 ms)");
+
+    TPlotterGraph plotter(book);
+    plotter.Timer1->stop();
+    plotter.resize(1024, 768);
+    plotter.show();
+    QApplication::processEvents();
+    plotter.ListBox1->setCurrentRow(0);
+    plotter.ListBox2->setCurrentRow(1);
+    plotter.SpinEdit1->setValue(INT_MIN);
+    plotter.SpinEdit2->setValue(INT_MAX);
+    report("Graph Data", timeRuns(3, [&](int) { plotter.Button1->click(); }),
+        " (goal: under 1000 ms)");
+    report("plotter replot, every point", timeRuns(10, [&](int) { plotter.Chart1->replot(); }), "");
+    report("plotter hit test", hitTests(plotter), " (goal: under 1 ms)");
+    return 0;
+}
+
+int chartsMode(const QString& log, int argc, char** argv)
+{
+    useOffscreen();
+    int columns = 20;
+    for (int i = 3; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--columns") == 0 && i + 1 < argc) {
+            const char* s = argv[++i];
+            std::from_chars(s, s + std::strlen(s), columns);
+        } else {
+            std::fprintf(stderr, "usage: pelorix-bench-windows charts LOG [--columns N]\n");
+            return 2;
+        }
+    }
+    QApplication app(argc, argv);
+    BenchPrompts prompts(true);
+    Workbook book;
+    if (!importInto(book, log, prompts)) {
+        return 1;
+    }
+    const int rows = book.LastRow();
+    columns = std::clamp(columns, 1, std::min(20, book.LastCol() - 1));
+    std::array<QStringList, TMultiChart::charts> names;
+    for (int i = 0; i < columns; ++i) {
+        names[std::size_t(i / 4)].append(book.ColumnHeading(i + 2));
+    }
+
+    TMultiChart view(book, prompts);
+    view.resize(1024, 768);
+    view.show();
+    QApplication::processEvents();
+
+    const double before = residentMegabytes();
+    QElapsedTimer timer;
+    timer.start();
+    view.BuildCharts(names, false, 99);
+    const double buildMs = double(timer.nsecsElapsed()) / 1e6;
+    const double after = residentMegabytes();
+    QApplication::processEvents();
+    const double points = double(rows) * columns;
+    std::printf("sheet                              %d rows, %d columns, %d charted\n", rows,
+        book.LastCol(), columns);
+    std::printf("BuildCharts                        %s ms (goal: under 1000 ms)\n",
+        fixed(buildMs, 1).c_str());
+    std::printf("memory added by the build          %s MB, %s bytes a point (goal: at most 16)\n",
+        fixed(after - before, 1).c_str(), fixed((after - before) * 1048576.0 / points, 2).c_str());
+
+    report("full replot, 100 rows in view", timeRuns(30, [&](int) { replotAll(view); }), "");
+    // Cursor moves: the line's own layer and the labels, with the paint the event loop does.
+    const QRect plot = view.Chart1->axisRect()->rect();
+    auto move = [&](int i) {
+        view.Chart1MouseMove(plot.left() + 5 + (i * 37) % (plot.width() - 10), plot.center().y());
+        QApplication::processEvents();
+    };
+    report("cursor move, 100 rows in view", timeRuns(300, move), " (goal: under 2 ms)");
+
+    for (int k = 1; k <= TMultiChart::charts; ++k) {
+        view.chart(k)->xAxis->setRange(0, rows - 1);
+    }
+    report("full replot, every row in view", timeRuns(10, [&](int) { replotAll(view); }), "");
+    report("cursor move, every row in view", timeRuns(300, move), " (goal: under 2 ms)");
+    return 0;
+}

@@ -1,0 +1,74 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "charts/chartdata.h"
+
+#include <algorithm>
+
+namespace pelorix {
+
+std::vector<int> chartColumns(const Worksheet& sheet, const QStringList& names)
+{
+    std::vector<int> cols;
+    const int last = sheet.LastCol();
+    for (const QString& name : names) {
+        for (int c = 1; c <= last; ++c) {
+            if (int(cols.size()) == seriesPerChart) {
+                return cols;
+            }
+            if (sheet.ColumnHeading(c) == name) {
+                cols.push_back(c);
+            }
+        }
+    }
+    return cols;
+}
+
+std::pair<double, double> bandRange(ValueSpan span, double top, double bottom)
+{
+    if (span.lo > span.hi) {
+        span.lo = span.hi = 0.0;
+    }
+    if (span.lo == span.hi) {
+        span.lo -= 1.0;
+        span.hi += 1.0;
+    }
+    const double size = (span.hi - span.lo) / (bottom - top);
+    const double upper = span.hi + top * size;
+    return { upper - size, upper };
+}
+
+std::pair<double, double> bandOf(int series, bool overlaid)
+{
+    if (overlaid) {
+        return { 0.0, 1.0 };
+    }
+    static constexpr double bands[seriesPerChart][2]
+        = { { 0.01, 0.25 }, { 0.26, 0.50 }, { 0.51, 0.75 }, { 0.76, 0.99 } };
+    return { bands[series][0], bands[series][1] };
+}
+
+int pointIndexAt(double x, int count)
+{
+    if (!std::isfinite(x)) {
+        return -1;
+    }
+    const double nearest = std::floor(x + 0.5);
+    if (nearest < 0.0 || nearest >= double(count)) {
+        return -1;
+    }
+    return int(nearest);
+}
+
+QString markText(const TextMarks& marks, int index, double value, bool labelled)
+{
+    if (!labelled) {
+        return formatMarkValue(value);
+    }
+    auto it = std::lower_bound(marks.begin(), marks.end(), index,
+        [](const std::pair<int, QString>& m, int i) { return m.first < i; });
+    if (it != marks.end() && it->first == index && !it->second.isEmpty()) {
+        return it->second;
+    }
+    return numberText(value);
+}
+
+} // namespace pelorix

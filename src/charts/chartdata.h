@@ -1,0 +1,94 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+#include "core/numbers.h"
+#include "core/workbook.h"
+
+#include <QString>
+#include <QStringList>
+#include <cmath>
+#include <utility>
+#include <vector>
+
+namespace pelorix {
+
+/// The most series one chart of the multi-chart view draws.
+inline constexpr int seriesPerChart = 4;
+
+/// The chart value of a cell: a number cell's number, a text cell's leading number, 0 when
+/// empty. The same as ValueOfText of its text, without making the text.
+inline double chartValue(const Cell& cell, const Worksheet& sheet, int row, int col)
+{
+    if (cell.isNumber()) {
+        return cell.number();
+    }
+    if (cell.isText()) {
+        return ValueOfText(sheet.textView(row, col));
+    }
+    return 0.0;
+}
+
+/// The lowest and highest finite value of a series; lo > hi while none was seen.
+struct ValueSpan {
+    double lo = 1.0;
+    double hi = -1.0;
+    void add(double v)
+    {
+        if (!std::isfinite(v)) {
+            return;
+        }
+        if (lo > hi) {
+            lo = hi = v;
+        } else if (v < lo) {
+            lo = v;
+        } else if (v > hi) {
+            hi = v;
+        }
+    }
+};
+
+/// The texts of a series' text cells by point index, in ascending index order. Number cells
+/// keep no label: their label is numberText of their value.
+using TextMarks = std::vector<std::pair<int, QString>>;
+
+/// Calls point(index, value) for rows 1..LastRow of column col (index = row - 1), collects the
+/// texts of text cells when marks is given and answers the span of the values.
+template <class PointSink>
+ValueSpan readSeries(const Worksheet& sheet, int col, PointSink&& point, TextMarks* marks)
+{
+    ValueSpan span;
+    const int rows = sheet.LastRow();
+    for (int row = 1; row <= rows; ++row) {
+        const Cell cell = sheet.cell(row, col);
+        const double y = chartValue(cell, sheet, row, col);
+        if (marks && cell.isText()) {
+            marks->emplace_back(row - 1, sheet.textView(row, col).toString());
+        }
+        span.add(y);
+        point(row - 1, y);
+    }
+    return span;
+}
+
+/// The columns a chart draws for the names of its box: for each name in box order, every
+/// column whose heading equals it exactly, in column order; at most seriesPerChart columns.
+std::vector<int> chartColumns(const Worksheet& sheet, const QStringList& names);
+
+/// The value-axis range that puts data lo..hi between the fractions top and bottom of the
+/// plot's height, counted from the top (0.01 and 0.25 for the first quarter). Flat or missing
+/// data gets a range of one either side of its value.
+std::pair<double, double> bandRange(ValueSpan span, double top, double bottom);
+
+/// The band of series j (0..3): stacked quarters 1-25, 26-50, 51-75 and 76-99 percent from the
+/// top, or the whole height when overlaid.
+std::pair<double, double> bandOf(int series, bool overlaid);
+
+/// The point index (sheet row - 1) nearest to the bottom-axis coordinate x; -1 when it lies
+/// outside 0..count-1.
+int pointIndexAt(double x, int count);
+
+/// What the read-out shows for point index of a series: the text of a text cell, else the
+/// value as the grid writes it, or in "#,##0.###" when the series carries no labels.
+QString markText(const TextMarks& marks, int index, double value, bool labelled);
+
+} // namespace pelorix

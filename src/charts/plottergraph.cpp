@@ -1,0 +1,205 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "charts/plottergraph.h"
+
+#include "charts/charteditor.h"
+#include "charts/charttools.h"
+#include "charts/keyvaluegrid.h"
+#include "charts/plotdata.h"
+
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QListWidget>
+#include <QMouseEvent>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QTimer>
+#include <QVBoxLayout>
+#include <climits>
+#include <qcustomplot.h>
+
+namespace pelorix {
+
+namespace {
+
+int selectedColumn(const QListWidget* list)
+{
+    const QList<QListWidgetItem*> items = list->selectedItems();
+    return items.isEmpty() ? 0 : list->row(items.front()) + 1;
+}
+
+} // namespace
+
+TPlotterGraph::TPlotterGraph(
+    Workbook& book, std::function<void(QWidget*, int, int)> scale, QWidget* parent)
+    : QWidget(parent, Qt::Window)
+    , m_book(book)
+    , m_scale(std::move(scale))
+{
+    setObjectName(QStringLiteral("PlotterGraph"));
+    setWindowTitle(QStringLiteral("Kestrel Forge : Pelorix Plotter Graph"));
+    // Each press makes another window; a closed one goes with its points.
+    setAttribute(Qt::WA_DeleteOnClose);
+    resize(1024, 768);
+
+    auto* layout = new QHBoxLayout(this);
+    auto* controls = new QVBoxLayout;
+    auto group
+        = [this](const QString& title, const char* name, const char* listName, QListWidget*& list) {
+              auto* g = new QGroupBox(title, this);
+              g->setObjectName(QLatin1String(name));
+              auto* l = new QVBoxLayout(g);
+              list = new QListWidget(g);
+              list->setObjectName(QLatin1String(listName));
+              l->addWidget(list);
+              return g;
+          };
+    GroupBox1 = group(QStringLiteral("Graph X Value"), "GroupBox1", "ListBox1", ListBox1);
+    GroupBox2 = group(QStringLiteral("Graph Y Value"), "GroupBox2", "ListBox2", ListBox2);
+    SpinEdit1 = new QSpinBox(this);
+    SpinEdit1->setObjectName(QStringLiteral("SpinEdit1"));
+    SpinEdit1->setRange(INT_MIN, INT_MAX);
+    SpinEdit1->setValue(-20000);
+    SpinEdit2 = new QSpinBox(this);
+    SpinEdit2->setObjectName(QStringLiteral("SpinEdit2"));
+    SpinEdit2->setRange(INT_MIN, INT_MAX);
+    SpinEdit2->setValue(20000);
+    Button1 = new QPushButton(QStringLiteral("Graph Data"), this);
+    Button1->setObjectName(QStringLiteral("Button1"));
+    controls->addWidget(GroupBox1, 1);
+    controls->addWidget(GroupBox2, 1);
+    controls->addWidget(new QLabel(QStringLiteral("Start Filter"), this));
+    controls->addWidget(SpinEdit1);
+    controls->addWidget(new QLabel(QStringLiteral("End Filter"), this));
+    controls->addWidget(SpinEdit2);
+    controls->addWidget(Button1);
+    layout->addLayout(controls);
+
+    Chart1 = new QCustomPlot(this);
+    Chart1->setObjectName(QStringLiteral("Chart1"));
+    Series1 = Chart1->addGraph();
+    Series1->setObjectName(QStringLiteral("Series1"));
+    Series1->setLineStyle(QCPGraph::lsNone);
+    Series2 = Chart1->addGraph();
+    Series2->setObjectName(QStringLiteral("Series2"));
+    Series2->setLineStyle(QCPGraph::lsNone);
+    Series2->setScatterStyle(stampedScatter(QCPScatterStyle::ssSquare, Qt::darkGreen, 6));
+    layout->addWidget(Chart1, 1);
+
+    ValueListEditor1 = new KeyValueGrid(this);
+    ValueListEditor1->setObjectName(QStringLiteral("ValueListEditor1"));
+    ValueListEditor1->setHorizontalHeaderLabels(
+        { QStringLiteral("Scan Item"), QStringLiteral("Value") });
+    ValueListEditor1->setMinimumWidth(400);
+    layout->addWidget(ValueListEditor1);
+
+    connect(Button1, &QPushButton::clicked, this, &TPlotterGraph::Button1Click);
+    connect(SpinEdit1, &QSpinBox::valueChanged, this, &TPlotterGraph::SpinEdit1Change);
+    connect(SpinEdit2, &QSpinBox::valueChanged, this, &TPlotterGraph::SpinEdit2Change);
+    connect(Chart1, &QCustomPlot::mouseMove, this, [this](QMouseEvent* event) {
+        const QPoint p = event->position().toPoint();
+        Chart1MouseMove(p.x(), p.y());
+    });
+    connect(Chart1, &QCustomPlot::mouseDoubleClick, this, &TPlotterGraph::Chart1DblClick);
+
+    Timer1 = new QTimer(this);
+    Timer1->setObjectName(QStringLiteral("Timer1"));
+    Timer1->setInterval(1000);
+    connect(Timer1, &QTimer::timeout, this, &TPlotterGraph::Timer1Timer);
+    FormCreate();
+}
+
+void TPlotterGraph::FormCreate()
+{
+    const QColor blue(Qt::blue);
+    Series1->setPen(QPen(blue));
+    Series1->setScatterStyle(stampedScatter(QCPScatterStyle::ssDiamond, blue, 7));
+    ListBox1->clear();
+    ListBox2->clear();
+    QStringList headings;
+    for (int c = 1; c <= m_book.LastCol(); ++c) {
+        headings << m_book.ColumnHeading(c);
+    }
+    ListBox1->addItems(headings);
+    ListBox2->addItems(headings);
+    ValueListEditor1->fillKeys(headings);
+    Timer1->start();
+}
+
+void TPlotterGraph::Timer1Timer()
+{
+    if (m_scale) {
+        m_scale(this, 1024, 768);
+    }
+    Timer1->stop();
+    show();
+}
+
+void TPlotterGraph::SpinEdit1Change()
+{
+    SpinEdit2->setValue(endAfterStartChange(SpinEdit1->value(), SpinEdit2->value()));
+}
+
+void TPlotterGraph::SpinEdit2Change()
+{
+    SpinEdit2->setValue(endAfterEndChange(SpinEdit1->value(), SpinEdit2->value()));
+}
+
+void TPlotterGraph::Button1Click()
+{
+    Series1->data()->clear();
+    Series2->data()->clear();
+    m_rows.clear();
+    const int xCol = selectedColumn(ListBox1);
+    const int yCol = selectedColumn(ListBox2);
+    const std::vector<PlotPoint> points
+        = buildPlotter(m_book.active(), xCol, yCol, SpinEdit1->value(), SpinEdit2->value());
+    QVector<QCPGraphData> data(qsizetype(points.size()));
+    m_rows.reserve(points.size());
+    for (std::size_t i = 0; i < points.size(); ++i) {
+        data[qsizetype(i)] = QCPGraphData(points[i].x, points[i].y);
+        m_rows.push_back(points[i].row);
+    }
+    // Sorted by us, keeping rows of equal x in order; the chart's own sort is not stable.
+    Series1->data()->set(data, true);
+    if (!points.empty()) {
+        const QString xName = ListBox1->item(xCol - 1)->text();
+        const QString yName = ListBox2->item(yCol - 1)->text();
+        Chart1->xAxis->setTickLabelRotation(90);
+        Series1->setName(yName);
+        Series2->setName(xName);
+        Chart1->yAxis->setLabel(yName);
+        Chart1->xAxis->setLabel(xName);
+        Chart1->yAxis->setLabelColor(Qt::blue);
+        Chart1->xAxis->setLabelColor(Qt::blue);
+        Chart1->rescaleAxes();
+        // A single point or one value of x or y still gets a range around it.
+        for (QCPAxis* axis : { Chart1->xAxis, Chart1->yAxis }) {
+            if (axis->range().size() == 0) {
+                axis->setRange(axis->range().lower - 1, axis->range().upper + 1);
+            }
+        }
+    }
+    Chart1->replot();
+}
+
+void TPlotterGraph::Chart1MouseMove(int X, int Y)
+{
+    const auto& data = *Series1->data();
+    const int index = hitTest(data.constBegin(), data.constEnd(), pixelMapOf(Series1), X, Y,
+        Chart1->selectionTolerance(), false);
+    if (index < 0 || index >= int(m_rows.size())) {
+        return;
+    }
+    // The row the point came from, not its rank by x.
+    ValueListEditor1->showRow(m_book.active(), m_rows[std::size_t(index)]);
+}
+
+void TPlotterGraph::Chart1DblClick()
+{
+    auto* editor = new TChartEditor(Chart1, true, this);
+    editor->setObjectName(QStringLiteral("ChartEditor1"));
+    editor->show();
+}
+
+} // namespace pelorix

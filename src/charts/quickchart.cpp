@@ -1,0 +1,269 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "charts/quickchart.h"
+
+#include "charts/charteditor.h"
+#include "charts/charttools.h"
+#include "charts/keyvaluegrid.h"
+
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QListWidget>
+#include <QMouseEvent>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QTimer>
+#include <QVBoxLayout>
+
+namespace pelorix {
+
+namespace {
+
+QGroupBox* listGroup(const QString& title, const char* name, QListWidget* list, QWidget* parent)
+{
+    auto* group = new QGroupBox(title, parent);
+    group->setObjectName(QLatin1String(name));
+    auto* layout = new QVBoxLayout(group);
+    layout->setContentsMargins(4, 4, 4, 4);
+    layout->addWidget(list);
+    return group;
+}
+
+QListWidget* columnList(const char* name, QWidget* parent)
+{
+    auto* list = new QListWidget(parent);
+    list->setObjectName(QLatin1String(name));
+    return list;
+}
+
+// The column a list's selection stands for; 0 without one.
+int selectedColumn(const QListWidget* list)
+{
+    const QList<QListWidgetItem*> items = list->selectedItems();
+    return items.isEmpty() ? 0 : list->row(items.front()) + 1;
+}
+
+} // namespace
+
+TQuickChart::TQuickChart(
+    Workbook& book, std::function<void(QWidget*, int, int)> scale, QWidget* parent)
+    : QWidget(parent, Qt::Window)
+    , m_book(book)
+    , m_scale(std::move(scale))
+{
+    setObjectName(QStringLiteral("QuickChart"));
+    setWindowTitle(QStringLiteral("Kestrel Forge : Pelorix Quick Chart"));
+    // Each press makes another window; a closed one goes with its points.
+    setAttribute(Qt::WA_DeleteOnClose);
+    resize(1024, 768);
+
+    auto* layout = new QHBoxLayout(this);
+    auto* controls = new QVBoxLayout;
+    ListBox1 = columnList("ListBox1", this);
+    ListBox2 = columnList("ListBox2", this);
+    ListBox3 = columnList("ListBox3", this);
+    ListBox3->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    GroupBox1 = listGroup(QStringLiteral("Left Axis"), "GroupBox1", ListBox1, this);
+    GroupBox2 = listGroup(QStringLiteral("Bottom Axis"), "GroupBox2", ListBox2, this);
+    GroupBox3 = listGroup(QStringLiteral("Item To Track"), "GroupBox3", ListBox3, this);
+    ListBox4 = columnList("ListBox4", this);
+    ListBox4->addItems({ QStringLiteral("Less Then"), QStringLiteral("Greater Then"),
+        QStringLiteral("Equal To"), QStringLiteral("Less/Greater/Equal") });
+    ListBox4->setMaximumHeight(80);
+    SpinEdit2 = new QSpinBox(this);
+    SpinEdit2->setObjectName(QStringLiteral("SpinEdit2"));
+    SpinEdit2->setRange(-99999, 99999);
+    SpinEdit2->setValue(0);
+    SpinEdit1 = new QSpinBox(this);
+    SpinEdit1->setObjectName(QStringLiteral("SpinEdit1"));
+    SpinEdit1->setRange(1, 10);
+    SpinEdit1->setValue(1);
+    auto button = [this](const QString& text, const char* name) {
+        auto* b = new QPushButton(text, this);
+        b->setObjectName(QLatin1String(name));
+        return b;
+    };
+    Button1 = button(QStringLiteral("Graph It"), "Button1");
+    Button2 = button(QStringLiteral("Show Marks"), "Button2");
+    Button3 = button(QStringLiteral("3D"), "Button3");
+    Button4 = button(QStringLiteral("Nearest Point ON"), "Button4");
+    controls->addWidget(GroupBox1, 1);
+    controls->addWidget(GroupBox2, 1);
+    controls->addWidget(GroupBox3, 1);
+    controls->addWidget(ListBox4);
+    controls->addWidget(new QLabel(QStringLiteral("Value To Go By"), this));
+    controls->addWidget(SpinEdit2);
+    controls->addWidget(new QLabel(QStringLiteral("Value Flag Skip"), this));
+    controls->addWidget(SpinEdit1);
+    for (QPushButton* b : { Button1, Button2, Button3, Button4 }) {
+        controls->addWidget(b);
+    }
+    layout->addLayout(controls);
+
+    Chart1 = new QCustomPlot(this);
+    Chart1->setObjectName(QStringLiteral("Chart1"));
+    // Smoothing a million points costs more than it shows on one-pixel lines and dots.
+    Chart1->setNotAntialiasedElements(QCP::aePlottables | QCP::aeScatters);
+    Series1 = Chart1->addGraph();
+    Series1->setName(QStringLiteral("Data"));
+    Series1->setPen(QPen(Qt::red, 1));
+    Series2 = Chart1->addGraph();
+    Series2->setName(QStringLiteral("Point_1"));
+    Series2->setLineStyle(QCPGraph::lsNone);
+    Series2->setPen(QPen(Qt::green));
+    Series2->setScatterStyle(stampedScatter(QCPScatterStyle::ssCircle, Qt::green, 6));
+    m_ticker.reset(new RowLabelTicker);
+    Chart1->xAxis->setTicker(m_ticker);
+    ChartTool1 = new AxisScrollTool(Chart1, Chart1->yAxis);
+    ChartTool1->setObjectName(QStringLiteral("ChartTool1"));
+    ChartTool2 = new NearestPointTool(Chart1, Series2);
+    ChartTool2->setObjectName(QStringLiteral("ChartTool2"));
+    m_ribbon = new DepthRibbon(Chart1, Series1);
+    m_marks = new ValueMarks(Chart1, Series2);
+    layout->addWidget(Chart1, 1);
+
+    ValueListEditor1 = new KeyValueGrid(this);
+    ValueListEditor1->setObjectName(QStringLiteral("ValueListEditor1"));
+    ValueListEditor1->setMinimumWidth(400);
+    layout->addWidget(ValueListEditor1);
+
+    connect(Button1, &QPushButton::clicked, this, &TQuickChart::Button1Click);
+    connect(Button2, &QPushButton::clicked, this, &TQuickChart::Button2Click);
+    connect(Button3, &QPushButton::clicked, this, &TQuickChart::Button3Click);
+    connect(Button4, &QPushButton::clicked, this, &TQuickChart::Button4Click);
+    connect(SpinEdit1, &QSpinBox::valueChanged, this, &TQuickChart::SpinEdit1Change);
+    connect(Chart1, &QCustomPlot::mouseMove, this, [this](QMouseEvent* event) {
+        const QPoint p = event->position().toPoint();
+        Chart1MouseMove(p.x(), p.y());
+    });
+    connect(Chart1, &QCustomPlot::mouseDoubleClick, this, &TQuickChart::Chart1DblClick);
+
+    Timer1 = new QTimer(this);
+    Timer1->setObjectName(QStringLiteral("Timer1"));
+    Timer1->setInterval(1000);
+    connect(Timer1, &QTimer::timeout, this, &TQuickChart::Timer1Timer);
+    FormCreate();
+}
+
+TQuickChart::~TQuickChart() = default;
+
+void TQuickChart::FormCreate()
+{
+    hide();
+    ListBox4->setCurrentRow(0);
+    Series1->data()->clear();
+    Series2->data()->clear();
+    QStringList headings;
+    for (int c = 1; c <= m_book.LastCol(); ++c) {
+        headings << m_book.ColumnHeading(c);
+    }
+    ListBox1->addItems(headings);
+    ListBox2->addItems(headings);
+    ListBox3->addItems(headings);
+    ValueListEditor1->fillKeys(headings);
+    Timer1->start();
+}
+
+void TQuickChart::Timer1Timer()
+{
+    if (m_scale) {
+        m_scale(this, 1024, 768);
+    }
+    Timer1->stop();
+    show();
+}
+
+void TQuickChart::Button1Click()
+{
+    Series1->data()->clear();
+    Series2->data()->clear();
+    m_rows.clear();
+    QuickChartRule rule;
+    rule.valueCol = selectedColumn(ListBox1);
+    rule.labelCol = selectedColumn(ListBox2);
+    // Only the focused item of the tracked list counts, however many are selected.
+    rule.trackedCol = ListBox3->currentRow() + 1;
+    rule.comparison = Comparison(std::max(0, ListBox4->currentRow()));
+    rule.threshold = double(SpinEdit2->value());
+    if (rule.valueCol == 0 || rule.labelCol == 0 || rule.trackedCol == 0) {
+        m_ticker->setLabels(nullptr);
+        Chart1->replot();
+        return;
+    }
+    QuickChartData data = buildQuickChart(m_book.active(), rule);
+    QVector<QCPGraphData> line(qsizetype(data.x.size()));
+    for (std::size_t i = 0; i < data.x.size(); ++i) {
+        line[qsizetype(i)] = QCPGraphData(data.x[i], data.y[i]);
+    }
+    QVector<QCPGraphData> dots(qsizetype(data.dots.size()));
+    for (std::size_t i = 0; i < data.dots.size(); ++i) {
+        const auto p = std::size_t(data.dots[i]);
+        dots[qsizetype(i)] = QCPGraphData(data.x[p], data.y[p]);
+    }
+    Series1->data()->set(line, true);
+    Series2->data()->set(dots, true);
+    m_rows = std::move(data.rows);
+    m_ticker->setLabels(std::make_shared<const PointLabels>(std::move(data.labels)));
+
+    const QString valueName = ListBox1->item(rule.valueCol - 1)->text();
+    const QString labelName = ListBox2->item(rule.labelCol - 1)->text();
+    Series1->setName(valueName);
+    Series2->setName(ListBox3->item(rule.trackedCol - 1)->text());
+    Chart1->yAxis->setLabel(valueName);
+    Chart1->xAxis->setLabel(labelName);
+    Chart1->yAxis->setLabelColor(Qt::blue);
+    Chart1->xAxis->setLabelColor(Qt::blue);
+    Chart1->xAxis->setTickLabelRotation(90);
+    Chart1->rescaleAxes();
+    if (line.size() == 1) {
+        Chart1->xAxis->setRange(-10, 10);
+    }
+    Chart1->replot();
+}
+
+void TQuickChart::Chart1MouseMove(int X, int Y)
+{
+    ChartTool2->track(QPointF(X, Y));
+    const auto& data = *Series1->data();
+    const int index = hitTest(data.constBegin(), data.constEnd(), pixelMapOf(Series1), X, Y,
+        Chart1->selectionTolerance(), true);
+    if (index < 0 || index >= int(m_rows.size())) {
+        return;
+    }
+    // The row the point came from, which skipped rows above it do not shift.
+    ValueListEditor1->showRow(m_book.active(), m_rows[std::size_t(index)]);
+}
+
+void TQuickChart::Button2Click()
+{
+    m_marks->setVisible(!m_marks->visible());
+    Chart1->replot();
+}
+
+void TQuickChart::SpinEdit1Change()
+{
+    m_marks->setEvery(SpinEdit1->value());
+    Chart1->replot();
+}
+
+void TQuickChart::Button3Click()
+{
+    m_ribbon->setVisible(!m_ribbon->visible());
+    Chart1->replot();
+}
+
+void TQuickChart::Button4Click()
+{
+    ChartTool2->setActive(!ChartTool2->isActive());
+    Button4->setText(ChartTool2->isActive() ? QStringLiteral("Nearest Point ON")
+                                            : QStringLiteral("Nearest Point OFF"));
+}
+
+void TQuickChart::Chart1DblClick()
+{
+    auto* editor = new TChartEditor(Chart1, true, this);
+    editor->setObjectName(QStringLiteral("ChartEditor1"));
+    editor->show();
+}
+
+} // namespace pelorix

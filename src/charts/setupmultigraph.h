@@ -1,0 +1,110 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+#include "core/prompts.h"
+#include "core/workbook.h"
+
+#include <QDialog>
+#include <QListWidget>
+#include <array>
+#include <functional>
+
+class QCheckBox;
+class QGroupBox;
+class QLabel;
+class QMenu;
+class QPushButton;
+class QSpinBox;
+
+namespace pelorix {
+
+class TMultiChart;
+
+/// The list of logged values: a drag carries the heading itself, so a drop on another setup
+/// window's box gets the name that was dragged.
+class HeadingList : public QListWidget {
+    Q_OBJECT
+public:
+    static const QString mimeType;
+    using QListWidget::QListWidget;
+
+protected:
+    QStringList mimeTypes() const override;
+    Qt::DropActions supportedDropActions() const override { return Qt::CopyAction; }
+    QMimeData* mimeData(const QList<QListWidgetItem*>& items) const override;
+};
+
+/// A graph box: takes drops of headings and hands each name to whoever keeps the box's rules.
+class GraphBox : public QListWidget {
+    Q_OBJECT
+public:
+    using QListWidget::QListWidget;
+
+signals:
+    void headingDropped(const QString& name);
+
+protected:
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dragMoveEvent(QDragMoveEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
+};
+
+/// The multi-chart setup window: the sheet's headings and five boxes of up to four names each,
+/// one per chart of the view; "Open Chart" builds the view from them. Freed when closed.
+class TSetupMultigraph : public QDialog {
+    Q_OBJECT
+public:
+    static constexpr int boxes = 5;
+    static constexpr int namesPerBox = 4;
+
+    /// A setup window over book's active sheet that drives view.
+    TSetupMultigraph(Workbook& book, TMultiChart& view, Prompts& prompts,
+        std::function<void(QWidget*, int, int)> scale = {}, QWidget* parent = nullptr);
+
+    /// Appends name to box k (1..5) unless the box is full or holds it already, each with its
+    /// notice.
+    void dropOnBox(int k, const QString& name);
+    /// The names of box k (1..5) in order.
+    QStringList boxNames(int k) const;
+
+    QLabel* Label1;
+    QLabel* Label2;
+    QLabel* Label3;
+    HeadingList* ListBox1;
+    GraphBox *ListBox2, *ListBox3, *ListBox4, *ListBox5, *ListBox6;
+    QGroupBox *GroupBox1, *GroupBox2, *GroupBox3, *GroupBox4, *GroupBox5;
+    QMenu *PopupMenu1, *PopupMenu2, *PopupMenu3, *PopupMenu4, *PopupMenu5;
+    QCheckBox* CheckBox1;
+    QSpinBox* SpinEdit1;
+    QPushButton* Button1;
+    QPushButton* Button2;
+    QPushButton* Button3;
+
+public slots:
+    void RemoveItem1Click();
+    void RemoveItem2Click();
+    void RemoveIetm1Click();
+    void RemoveItem3Click();
+    void RemoveItem4Click();
+    void ClearBox1Click();
+    void ClearBox2Click();
+    void ClearBox3Click();
+    void ClearBox4Click();
+    void ClearBox5Click();
+    void Button1Click();
+    void Button2Click();
+    void Button3Click();
+
+private:
+    void FormCreate(const std::function<void(QWidget*, int, int)>& scale);
+    GraphBox* box(int k) const { return m_boxes[std::size_t(k - 1)]; }
+    void removeSelected(int k);
+    void clearBox(int k);
+
+    Workbook& m_book;
+    TMultiChart& m_view;
+    Prompts& m_prompts;
+    std::array<GraphBox*, boxes> m_boxes {};
+};
+
+} // namespace pelorix

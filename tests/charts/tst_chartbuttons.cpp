@@ -1,0 +1,75 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "app/mainwindow.h"
+#include "charts/multichart.h"
+#include "charts/plottergraph.h"
+#include "charts/quickchart.h"
+#include "charts/setupmultigraph.h"
+#include "core/settings.h"
+#include "scriptedprompts.h"
+#include "sheetfixtures.h"
+
+#include <QFile>
+#include <QListWidget>
+#include <QPushButton>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTest>
+#include <unistd.h>
+
+using namespace pelorix;
+
+class TestChartButtons : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase()
+    {
+        // A home of its own: the main window's tests write the same test-mode settings file
+        // and run beside this one.
+        QVERIFY(m_home.isValid());
+        qputenv("HOME", QFile::encodeName(m_home.path()));
+        QStandardPaths::setTestModeEnabled(true);
+        QVERIFY(settingsStorePath().startsWith(m_home.path()));
+        if (geteuid() == 0) {
+            qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
+        }
+    }
+
+    void everyPressMakesAWindow()
+    {
+        QTemporaryDir dir;
+        InstallRec settings;
+        settings.installFolder = dir.path();
+        auto prompts = std::make_unique<ScriptedPrompts>();
+        TForm1 form(settings, {}, std::move(prompts));
+        form.book().replaceContents(1, grid({ "1,2" }, { "RPM", "MAP" }));
+        TMultiChart view(form.book(), form.prompts(), &form);
+        // As the program wires them.
+        form.setChartWindows([&form] { new TQuickChart(form.book(), {}, &form); },
+            [&form, &view] {
+                (new TSetupMultigraph(form.book(), view, form.prompts(), {}, &form))->show();
+            },
+            [&form] { new TPlotterGraph(form.book(), {}, &form); });
+        for (int i = 0; i < 2; ++i) {
+            form.BitBtn3->click();
+            form.BitBtn4->click();
+            form.BitBtn5->click();
+        }
+        const QList<TQuickChart*> quick = form.findChildren<TQuickChart*>();
+        const QList<TSetupMultigraph*> setups = form.findChildren<TSetupMultigraph*>();
+        QCOMPARE(quick.size(), 2);
+        QCOMPARE(setups.size(), 2);
+        QCOMPARE(form.findChildren<TPlotterGraph*>().size(), 2);
+        QVERIFY(setups[0]->isVisible());
+        QCOMPARE(setups[1]->ListBox1->count(), 2);
+        // The quick charts and plotters show themselves a second later.
+        QVERIFY(quick[0]->isHidden());
+        QTRY_VERIFY_WITH_TIMEOUT(quick[1]->isVisible(), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(form.findChildren<TPlotterGraph*>()[1]->isVisible(), 10000);
+    }
+
+private:
+    QTemporaryDir m_home;
+};
+
+QTEST_MAIN(TestChartButtons)
+#include "tst_chartbuttons.moc"

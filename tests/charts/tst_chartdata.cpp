@@ -1,0 +1,197 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "charts/chartdata.h"
+#include "charts/chartfiles.h"
+#include "sheetfixtures.h"
+#include "testfiles.h"
+
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace pelorix;
+
+namespace {
+
+// Where on the plot's height (0 top, 1 bottom) an axis range puts value v.
+double fractionFromTop(std::pair<double, double> range, double v)
+{
+    return (range.second - v) / (range.second - range.first);
+}
+
+} // namespace
+
+class TestChartData : public QObject {
+    Q_OBJECT
+private slots:
+    void chartColumns_data();
+    void chartColumns();
+    void bands_data();
+    void bands();
+    void seriesValuesAndMarks();
+    void readOut_data();
+    void readOut();
+    void pointIndex_data();
+    void pointIndex();
+    void suffix_data();
+    void suffix();
+};
+
+void TestChartData::chartColumns_data()
+{
+    QTest::addColumn<QStringList>("headings");
+    QTest::addColumn<QStringList>("names");
+    QTest::addColumn<QList<int>>("columns");
+    const QStringList abc { "A", "B", "C", "D", "E" };
+    QTest::newRow("box order, not column order")
+        << abc << QStringList { "C", "A" } << QList { 3, 1 };
+    QTest::newRow("no match moves the rest up")
+        << abc << QStringList { "X", "B", "D" } << QList { 2, 4 };
+    QTest::newRow("exact and case-sensitive") << abc << QStringList { "a", "B " } << QList<int> {};
+    // A heading that occurs twice once gave a chart a fifth series and crashed the build.
+    QTest::newRow("duplicate heading capped at four") << QStringList { "RPM", "TPS", "RPM", "MAP",
+        "RPM" } << QStringList { "RPM", "TPS", "MAP" } << QList { 1, 3, 5, 2 };
+    QTest::newRow("empty box") << abc << QStringList {} << QList<int> {};
+}
+
+void TestChartData::chartColumns()
+{
+    QFETCH(QStringList, headings);
+    QFETCH(QStringList, names);
+    QFETCH(QList<int>, columns);
+    QStringList row;
+    for (int i = 0; i < headings.size(); ++i) {
+        row << QString::number(i);
+    }
+    const Worksheet sheet = grid({ row.join(',') }, headings);
+    const std::vector<int> got = pelorix::chartColumns(sheet, names);
+    QCOMPARE(QList<int>(got.begin(), got.end()), columns);
+}
+
+void TestChartData::bands_data()
+{
+    QTest::addColumn<int>("series");
+    QTest::addColumn<bool>("overlaid");
+    QTest::addColumn<double>("lo");
+    QTest::addColumn<double>("hi");
+    QTest::addColumn<double>("top");
+    QTest::addColumn<double>("bottom");
+    QTest::newRow("stacked 1") << 0 << false << 10.0 << 50.0 << 0.01 << 0.25;
+    QTest::newRow("stacked 2") << 1 << false << -3.0 << 7.0 << 0.26 << 0.50;
+    QTest::newRow("stacked 3") << 2 << false << 0.0 << 6000.0 << 0.51 << 0.75;
+    QTest::newRow("stacked 4") << 3 << false << 0.5 << 0.75 << 0.76 << 0.99;
+    QTest::newRow("overlaid") << 2 << true << 100.0 << 200.0 << 0.0 << 1.0;
+}
+
+void TestChartData::bands()
+{
+    QFETCH(int, series);
+    QFETCH(bool, overlaid);
+    QFETCH(double, lo);
+    QFETCH(double, hi);
+    QFETCH(double, top);
+    QFETCH(double, bottom);
+    const auto band = bandOf(series, overlaid);
+    QCOMPARE(band.first, top);
+    QCOMPARE(band.second, bottom);
+    ValueSpan span;
+    span.add(hi);
+    span.add(lo);
+    const auto range = bandRange(span, band.first, band.second);
+    QVERIFY(qAbs(fractionFromTop(range, hi) - top) < 1e-12);
+    QVERIFY(qAbs(fractionFromTop(range, lo) - bottom) < 1e-12);
+}
+
+void TestChartData::seriesValuesAndMarks()
+{
+    // Column 2 ends at row 3; rows 4 and 5 of the sheet are empty cells of it.
+    const Worksheet sheet
+        = grid({ "1,5", "2,OPEN", "3,", "4", "5", "6,12:30:05" }, { "Time", "Valve" });
+    std::vector<std::pair<int, double>> points;
+    TextMarks marks;
+    const ValueSpan span = readSeries(
+        sheet, 2, [&](int i, double y) { points.emplace_back(i, y); }, &marks);
+    const std::vector<std::pair<int, double>> expected
+        = { { 0, 5.0 }, { 1, 0.0 }, { 2, 0.0 }, { 3, 0.0 }, { 4, 0.0 }, { 5, 12.0 } };
+    QCOMPARE(points, expected);
+    // Only text cells keep a label; a number's label is its own text.
+    const TextMarks expectedMarks = { { 1, QStringLiteral("OPEN") }, { 5, "12:30:05" } };
+    QCOMPARE(marks, expectedMarks);
+    QCOMPARE(span.lo, 0.0);
+    QCOMPARE(span.hi, 12.0);
+
+    // Infinities are charted but left out of the range.
+    ValueSpan flat;
+    flat.add(std::numeric_limits<double>::infinity());
+    flat.add(3.0);
+    const auto range = bandRange(flat, 0.0, 1.0);
+    QCOMPARE(range.first, 2.0);
+    QCOMPARE(range.second, 4.0);
+    QCOMPARE(bandRange(ValueSpan(), 0.0, 1.0).first, -1.0);
+}
+
+void TestChartData::readOut_data()
+{
+    QTest::addColumn<bool>("labelled");
+    QTest::addColumn<int>("index");
+    QTest::addColumn<double>("value");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("text cell") << true << 1 << 0.0 << "OPEN";
+    QTest::newRow("number as the grid writes it") << true << 2 << 1417.6912 << "1417.6912";
+    QTest::newRow("empty cell") << true << 3 << 0.0 << "0";
+    QTest::newRow("chart 4, text cell") << false << 1 << 0.0 << "0";
+    QTest::newRow("chart 4, number") << false << 2 << 1417.6912 << "1,417.691";
+}
+
+void TestChartData::readOut()
+{
+    QFETCH(bool, labelled);
+    QFETCH(int, index);
+    QFETCH(double, value);
+    QFETCH(QString, text);
+    const TextMarks marks = { { 1, QStringLiteral("OPEN") }, { 4, "x" } };
+    QCOMPARE(markText(marks, index, value, labelled), text);
+}
+
+void TestChartData::pointIndex_data()
+{
+    QTest::addColumn<double>("x");
+    QTest::addColumn<int>("index");
+    QTest::newRow("on a point") << 3.0 << 3;
+    QTest::newRow("nearest below") << 3.49 << 3;
+    QTest::newRow("nearest above") << 3.5 << 4;
+    QTest::newRow("just before the first") << -0.4 << 0;
+    QTest::newRow("before the first") << -0.6 << -1;
+    QTest::newRow("last") << 9.4 << 9;
+    QTest::newRow("after the last") << 9.5 << -1;
+}
+
+void TestChartData::pointIndex()
+{
+    QFETCH(double, x);
+    QFETCH(int, index);
+    QCOMPARE(pointIndexAt(x, 10), index);
+}
+
+void TestChartData::suffix_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("path");
+    QTest::newRow("typed without") << "run"
+                                   << "run.bmp";
+    // The save dialog's own extension once gave "run.bmp.bmp".
+    QTest::newRow("already there") << "run.bmp"
+                                   << "run.bmp";
+    QTest::newRow("any case") << "RUN.BMP"
+                              << "RUN.BMP";
+    QTest::newRow("another extension") << "run.bmp.txt"
+                                       << "run.bmp.txt.bmp";
+}
+
+void TestChartData::suffix()
+{
+    QFETCH(QString, name);
+    QFETCH(QString, path);
+    QCOMPARE(withSuffix(name, QStringLiteral("bmp")), path);
+}
+
+QTEST_GUILESS_MAIN(TestChartData)
+#include "tst_chartdata.moc"

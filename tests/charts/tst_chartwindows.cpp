@@ -1,0 +1,272 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "charts/charteditor.h"
+#include "charts/charttools.h"
+#include "charts/keyvaluegrid.h"
+#include "charts/plottergraph.h"
+#include "charts/quickchart.h"
+#include "sheetfixtures.h"
+
+#include <QApplication>
+#include <QListWidget>
+#include <QPointer>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QTest>
+#include <climits>
+
+using namespace pelorix;
+
+namespace {
+
+QStringList readOut(const KeyValueGrid* grid)
+{
+    QStringList rows;
+    for (int i = 0; i < grid->rowCount(); ++i) {
+        rows << grid->keys()[i] + "=" + grid->valueAt(i);
+    }
+    return rows;
+}
+
+template <class Window> void showNow(Window& w)
+{
+    w.Timer1->stop();
+    w.show();
+    w.resize(1024, 768);
+    QApplication::processEvents();
+}
+
+// The pixel of a chart point.
+QPoint pixelOf(const QCPGraph* graph, double key, double value)
+{
+    return QPoint(int(std::lround(graph->keyAxis()->coordToPixel(key))),
+        int(std::lround(graph->valueAxis()->coordToPixel(value))));
+}
+
+} // namespace
+
+class TestChartWindows : public QObject {
+    Q_OBJECT
+private slots:
+    void quickChartShowsItselfAfterASecond();
+    void quickChartReadsTheSourceRow();
+    void quickChartWithoutSelectionChartsNothing();
+    void nearestPointCaptions();
+    void marksAndDepth();
+    void leftAxisDragScrollsIt();
+    void plotterReadsTheSourceRow();
+    void plotterFiltersFollowEachOther();
+    void closedWindowsAreFreed();
+};
+
+void TestChartWindows::quickChartShowsItselfAfterASecond()
+{
+    Workbook book;
+    book.replaceContents(1, grid({ "1,2" }, { "A", "B" }));
+    QList<QSize> scaled;
+    TQuickChart chart(book, [&](QWidget*, int w, int h) { scaled << QSize(w, h); });
+    QVERIFY(chart.isHidden());
+    QCOMPARE(chart.ListBox4->currentItem()->text(), QStringLiteral("Less Then"));
+    QCOMPARE(readOut(chart.ValueListEditor1), (QStringList { "A=0", "B=0" }));
+    QCOMPARE(chart.ValueListEditor1->columnWidth(0), 250);
+    QTRY_VERIFY_WITH_TIMEOUT(chart.isVisible(), 10000);
+    QCOMPARE(scaled, QList<QSize> { QSize(1024, 768) });
+    QVERIFY(!chart.Timer1->isActive());
+}
+
+void TestChartWindows::quickChartReadsTheSourceRow()
+{
+    Workbook book;
+    // Row 2's value is empty: the second point comes from row 3.
+    book.replaceContents(1, grid({ "a,5,0", "b,,1", "c,7,3", "d,6,2.5" }, { "Lbl", "Val", "Trk" }));
+    TQuickChart chart(book);
+    showNow(chart);
+    chart.ListBox1->setCurrentRow(1);
+    chart.ListBox2->setCurrentRow(0);
+    chart.ListBox3->setCurrentRow(2);
+    chart.ListBox4->setCurrentRow(1); // Greater Then
+    chart.SpinEdit2->setValue(2);
+    chart.Button1->click();
+    chart.Button1->click(); // twice: the same chart
+    QCOMPARE(chart.Series1->dataCount(), 3);
+    QCOMPARE(chart.Series2->dataCount(), 2); // rows 3 and 4: 3 > 2 and 2.5 > 2
+    QCOMPARE(chart.Series2->data()->at(0)->key, 10.0);
+    QCOMPARE(chart.Chart1->yAxis->label(), QStringLiteral("Val"));
+    QCOMPARE(chart.Chart1->xAxis->label(), QStringLiteral("Lbl"));
+    QCOMPARE(chart.Chart1->xAxis->labelColor(), QColor(Qt::blue));
+    QCOMPARE(chart.Chart1->xAxis->tickLabelRotation(), 90.0);
+    QApplication::processEvents();
+
+    QTest::mouseMove(chart.Chart1, pixelOf(chart.Series1, 10, 7));
+    QApplication::processEvents();
+    QCOMPARE(readOut(chart.ValueListEditor1), (QStringList { "Lbl=c", "Val=7", "Trk=3" }));
+    // The bottom axis labels the points with the label column.
+    QVector<double> ticks;
+    QVector<QString> labels;
+    chart.Chart1->xAxis->ticker()->generate(
+        chart.Chart1->xAxis->range(), QLocale::c(), 'g', 6, ticks, nullptr, &labels);
+    QCOMPARE(ticks, (QVector<double> { 0, 10, 20 }));
+    QCOMPARE(labels, (QVector<QString> { "a", "c", "d" }));
+}
+
+void TestChartWindows::quickChartWithoutSelectionChartsNothing()
+{
+    Workbook book;
+    book.replaceContents(1, grid({ "1,2", "3,4" }, { "A", "B" }));
+    TQuickChart chart(book);
+    showNow(chart);
+    chart.ListBox1->setCurrentRow(1);
+    chart.ListBox3->setCurrentRow(0);
+    chart.Button1->click(); // no label column
+    QCOMPARE(chart.Series1->dataCount(), 0);
+}
+
+void TestChartWindows::nearestPointCaptions()
+{
+    Workbook book;
+    TQuickChart chart(book);
+    QStringList captions;
+    for (int i = 0; i < 3; ++i) {
+        chart.Button4->click();
+        captions << chart.Button4->text();
+    }
+    QCOMPARE(
+        captions, (QStringList { "Nearest Point OFF", "Nearest Point ON", "Nearest Point OFF" }));
+    QVERIFY(!chart.ChartTool2->isActive());
+}
+
+void TestChartWindows::marksAndDepth()
+{
+    QStringList rows;
+    for (int r = 0; r < 10000; ++r) {
+        rows << QStringLiteral("%1,%2").arg(r).arg(r % 7);
+    }
+    Workbook book;
+    book.replaceContents(1, grid(rows, { "N", "V" }));
+    TQuickChart chart(book);
+    showNow(chart);
+    chart.ListBox1->setCurrentRow(1);
+    chart.ListBox2->setCurrentRow(0);
+    chart.ListBox3->setCurrentRow(1);
+    chart.ListBox4->setCurrentRow(3); // differs from 0: six rows of seven
+    chart.Button1->click();
+    QCOMPARE(chart.Series2->dataCount(), 10000 - 1429);
+    QVERIFY(!chart.marks()->visible());
+    chart.Button2->click();
+    QVERIFY(chart.marks()->visible());
+    // Every row in view: capped, and every mark on a multiple of the skip.
+    chart.SpinEdit1->setValue(3);
+    std::vector<int> marked = chart.marks()->markedPoints();
+    QVERIFY(marked.size() <= std::size_t(ValueMarks::maxMarks));
+    QVERIFY(marked.size() > 1000);
+    for (int i : marked) {
+        QCOMPARE(i % 3, 0);
+    }
+    // A few points in view: each third dot, counted from the first.
+    chart.Chart1->xAxis->setRange(0, 95);
+    marked = chart.marks()->markedPoints();
+    QCOMPARE(marked, (std::vector<int> { 0, 3, 6 }));
+    chart.Button3->click();
+    QVERIFY(chart.ribbon()->visible());
+    const QImage deep = chart.Chart1->toPixmap().toImage();
+    chart.Button3->click();
+    QVERIFY(!chart.ribbon()->visible());
+    QVERIFY(chart.Chart1->toPixmap().toImage() != deep);
+}
+
+void TestChartWindows::leftAxisDragScrollsIt()
+{
+    Workbook book;
+    book.replaceContents(1, grid({ "1,a,1", "2,b,1", "3,c,1", "9,d,1" }, { "V", "L", "T" }));
+    TQuickChart chart(book);
+    showNow(chart);
+    chart.ListBox1->setCurrentRow(0);
+    chart.ListBox2->setCurrentRow(1);
+    chart.ListBox3->setCurrentRow(2);
+    chart.Button1->click();
+    QApplication::processEvents();
+    const QCPRange before = chart.Chart1->yAxis->range();
+    const QRect plot = chart.Chart1->axisRect()->rect();
+    auto drag = [&](QPoint from) {
+        QTest::mousePress(chart.Chart1, Qt::LeftButton, Qt::NoModifier, from);
+        QTest::mouseMove(chart.Chart1, from + QPoint(0, 40));
+        QTest::mouseRelease(chart.Chart1, Qt::LeftButton, Qt::NoModifier, from + QPoint(0, 40));
+        QApplication::processEvents();
+    };
+    drag(plot.center());
+    QCOMPARE(chart.Chart1->yAxis->range(), before);
+    drag(QPoint(plot.left() - 5, plot.center().y()));
+    QVERIFY(chart.Chart1->yAxis->range().lower > before.lower);
+    QCOMPARE(chart.Chart1->yAxis->range().size(), before.size());
+}
+
+void TestChartWindows::plotterReadsTheSourceRow()
+{
+    Workbook book;
+    book.replaceContents(1, grid({ "30,1", "10,2", "20,abc", ",4" }, { "X", "Y" }));
+    TPlotterGraph plotter(book);
+    showNow(plotter);
+    QCOMPARE(
+        plotter.ValueListEditor1->horizontalHeaderItem(0)->text(), QStringLiteral("Scan Item"));
+    plotter.ListBox1->setCurrentRow(0);
+    plotter.ListBox2->setCurrentRow(1);
+    plotter.Button1->click();
+    QCOMPARE(plotter.Series1->dataCount(), 3);
+    QCOMPARE(plotter.sourceRows(), (std::vector<int> { 2, 3, 1 }));
+    QCOMPARE(plotter.Chart1->xAxis->label(), QStringLiteral("X"));
+    QApplication::processEvents();
+    // The point at x 10 came from row 2, though it is the first by x.
+    QTest::mouseMove(plotter.Chart1, pixelOf(plotter.Series1, 10, 2));
+    QApplication::processEvents();
+    QCOMPARE(readOut(plotter.ValueListEditor1), (QStringList { "X=10", "Y=2" }));
+    QTest::mouseMove(plotter.Chart1, pixelOf(plotter.Series1, 20, 0));
+    QApplication::processEvents();
+    QCOMPARE(readOut(plotter.ValueListEditor1), (QStringList { "X=20", "Y=abc" }));
+
+    // No row passes: the points go, the titles stay.
+    plotter.SpinEdit1->setValue(100);
+    plotter.Button1->click();
+    QCOMPARE(plotter.Series1->dataCount(), 0);
+    QCOMPARE(plotter.Chart1->xAxis->label(), QStringLiteral("X"));
+}
+
+void TestChartWindows::plotterFiltersFollowEachOther()
+{
+    Workbook book;
+    TPlotterGraph plotter(book);
+    QCOMPARE(plotter.SpinEdit1->value(), -20000);
+    QCOMPARE(plotter.SpinEdit2->value(), 20000);
+    plotter.SpinEdit2->setValue(400);
+    plotter.SpinEdit1->setValue(500);
+    QCOMPARE(plotter.SpinEdit2->value(), 501);
+    plotter.SpinEdit2->setValue(500);
+    QCOMPARE(plotter.SpinEdit2->value(), 501);
+    // Typing a start above the end, key by key.
+    plotter.SpinEdit1->setValue(0);
+    plotter.SpinEdit2->setValue(400);
+    plotter.SpinEdit1->clear();
+    QTest::keyClicks(plotter.SpinEdit1, "500");
+    QCOMPARE(plotter.SpinEdit1->value(), 500);
+    QCOMPARE(plotter.SpinEdit2->value(), 501);
+    plotter.SpinEdit1->setValue(INT_MAX);
+    QCOMPARE(plotter.SpinEdit2->value(), INT_MAX);
+}
+
+void TestChartWindows::closedWindowsAreFreed()
+{
+    Workbook book;
+    QPointer<TQuickChart> chart = new TQuickChart(book);
+    QPointer<TPlotterGraph> plotter = new TPlotterGraph(book);
+    showNow(*chart);
+    showNow(*plotter);
+    QTest::mouseDClick(chart->Chart1, Qt::LeftButton, Qt::NoModifier, QPoint(200, 200));
+    auto* editor = chart->findChild<TChartEditor*>(QStringLiteral("ChartEditor1"));
+    QVERIFY(editor);
+    QVERIFY(!editor->TitlesGroup->isHidden());
+    chart->close();
+    plotter->close();
+    QTRY_VERIFY(chart.isNull());
+    QTRY_VERIFY(plotter.isNull());
+}
+
+QTEST_MAIN(TestChartWindows)
+#include "tst_chartwindows.moc"

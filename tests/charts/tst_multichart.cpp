@@ -1,0 +1,476 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "charts/charteditor.h"
+#include "charts/multichart.h"
+#include "charts/setupmultigraph.h"
+#include "scriptedprompts.h"
+#include "sheetfixtures.h"
+#include "testfiles.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QClipboard>
+#include <QColorDialog>
+#include <QDialogButtonBox>
+#include <QDoubleSpinBox>
+#include <QFileDialog>
+#include <QLabel>
+#include <QListWidget>
+#include <QMimeData>
+#include <QPointer>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QSpinBox>
+#include <QTemporaryDir>
+#include <QTest>
+#include <qcustomplot.h>
+
+using namespace pelorix;
+
+namespace {
+
+// Values that show each read-out rule: OPEN (a text), 1417.6912 (chart 4's pattern).
+Worksheet sampleSheet()
+{
+    return grid({ "0,800,10,1.5", "1,900,OPEN,1417.6912", "2,1000,30,3", "3,1100,40,4" },
+        { "Time", "RPM", "Valve", "Duty" });
+}
+
+struct Fixture {
+    Workbook book;
+    ScriptedPrompts prompts;
+    TMultiChart view { book, prompts };
+    explicit Fixture(Worksheet sheet = sampleSheet()) { book.replaceContents(1, std::move(sheet)); }
+    int points(int series) const { return view.series(series)->dataCount(); }
+    QStringList valueLabels() const
+    {
+        QStringList texts;
+        for (int n = 2; n <= 40; n += 2) {
+            texts << view.label(n)->text();
+        }
+        return texts;
+    }
+};
+
+// A drag of a heading as the logged-values list makes it, delivered to a box as Qt does.
+void dragOnto(QListWidget* from, int row, QListWidget* box)
+{
+    QMimeData* mime = from->model()->mimeData({ from->model()->index(row, 0) });
+    QWidget* target = box->viewport();
+    const QPointF at(target->width() / 2.0, target->height() / 2.0);
+    QDragEnterEvent enter(at.toPoint(), Qt::CopyAction, mime, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(target, &enter);
+    QDragMoveEvent move(at.toPoint(), Qt::CopyAction, mime, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(target, &move);
+    QDropEvent drop(at, Qt::CopyAction, mime, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(target, &drop);
+    delete mime;
+}
+
+std::array<QStringList, 5> boxes(std::initializer_list<QStringList> names)
+{
+    std::array<QStringList, 5> all;
+    std::copy(names.begin(), names.end(), all.begin());
+    return all;
+}
+
+QStringList itemsOf(const QListWidget* list)
+{
+    QStringList texts;
+    for (int i = 0; i < list->count(); ++i) {
+        texts << list->item(i)->text();
+    }
+    return texts;
+}
+
+} // namespace
+
+class TestMultiChart : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase() { QStandardPaths::setTestModeEnabled(true); }
+    void createdHiddenWithFillers();
+    void build_data();
+    void build();
+    void boxOneEmpty();
+    void bandsFollowToggleView();
+    void scrollBarMovesAllCharts();
+    void mouseOverChart3ReadsEveryChart();
+    void doubleClickOpensTheEditor();
+    void scaledOnceAfterASecond();
+    void exportBitmap_data();
+    void exportBitmap();
+    void exportVectorAndFailure();
+    void setupDropRules();
+    void dragCarriesTheName();
+    void massMove_data();
+    void massMove();
+    void popupMenusAndOpenChart();
+    void closedSetupIsFreed();
+};
+
+void TestMultiChart::createdHiddenWithFillers()
+{
+    Fixture f;
+    QVERIFY(f.view.isHidden());
+    QCOMPARE(f.view.windowTitle(), QStringLiteral("Kestrel Forge : Multichart View "));
+    for (int n = 1; n <= 20; ++n) {
+        QCOMPARE(f.points(n), 1);
+        QVERIFY(f.view.findChild<QLabel*>(QStringLiteral("Label%1").arg(n * 2)));
+    }
+    QVERIFY(f.view.findChild<QCustomPlot*>(QStringLiteral("Chart5")));
+    QVERIFY(f.view.findChild<QWidget*>(QStringLiteral("Panel5")));
+    QVERIFY(f.view.findChild<QScrollBar*>(QStringLiteral("ChartScrollBar5"))->isHidden());
+}
+
+void TestMultiChart::build_data()
+{
+    QTest::addColumn<QStringList>("box1");
+    QTest::addColumn<QStringList>("box3");
+    QTest::addColumn<QList<int>>("counts"); // points of series 1-4 and 9-12
+    QTest::addColumn<QStringList>("names"); // name labels of chart 1 and chart 3
+    QTest::newRow("one name") << QStringList { "RPM" } << QStringList {}
+                              << QList { 4, 1, 1, 1, 1, 1, 1, 1 }
+                              << QStringList { "RPM", "", "", "", "", "", "", "" };
+    QTest::newRow("two names, one matching nothing")
+        << QStringList { "Boost", "Valve" } << QStringList { "Duty", "RPM" }
+        << QList { 4, 1, 1, 1, 4, 4, 1, 1 }
+        << QStringList { "Valve", "", "", "", "Duty", "RPM", "", "" };
+}
+
+void TestMultiChart::build()
+{
+    QFETCH(QStringList, box1);
+    QFETCH(QStringList, box3);
+    QFETCH(QList<int>, counts);
+    QFETCH(QStringList, names);
+    Fixture f;
+    f.view.BuildCharts(boxes({ box1, {}, box3, {}, {} }), false, 99);
+    QVERIFY(f.view.isVisible());
+    QList<int> got;
+    QStringList labels;
+    for (int n : { 1, 2, 3, 4, 9, 10, 11, 12 }) {
+        got << f.points(n);
+        labels << f.view.label(2 * n - 1)->text();
+    }
+    QCOMPARE(got, counts);
+    QCOMPARE(labels, names);
+    // x is the row - 1; the bottom axis shows 0 to points on every chart.
+    QCOMPARE(f.view.series(1)->data()->at(3)->key, 3.0);
+    for (int k = 1; k <= 5; ++k) {
+        QCOMPARE(f.view.chart(k)->xAxis->range(), QCPRange(0, 99));
+    }
+    QVERIFY(f.prompts.notices.isEmpty());
+}
+
+void TestMultiChart::boxOneEmpty()
+{
+    Fixture f;
+    f.view.BuildCharts(boxes({ {}, { "RPM" }, {}, {}, {} }), false, 99);
+    QCOMPARE(f.prompts.notices, QStringList { "At least 1 Item needs to be in Box 1" });
+    QVERIFY(f.view.isHidden());
+    for (int n = 1; n <= 20; ++n) {
+        QCOMPARE(f.points(n), 0);
+    }
+}
+
+void TestMultiChart::bandsFollowToggleView()
+{
+    Fixture f;
+    const auto names = boxes({ { "RPM", "Duty" } });
+    f.view.BuildCharts(names, false, 99);
+    QCPAxis* second = f.view.series(2)->valueAxis();
+    // Duty spans 0 (the OPEN row is not in it) .. 1417.6912, in the second quarter.
+    QCOMPARE(second->range().upper - second->range().lower > 1417.0 * 4, true);
+    const double top = (second->range().upper - 1417.6912) / second->range().size();
+    QVERIFY(qAbs(top - 0.26) < 1e-9);
+    f.view.BuildCharts(names, true, 99);
+    QVERIFY(qAbs(second->range().upper - 1417.6912) < 1e-9);
+    QVERIFY(qAbs(second->range().lower - 1.5) < 1e-9);
+    // The axes are the same four per chart in both builds, none left over.
+    QCOMPARE(f.view.chart(1)->axisRect()->axes(QCPAxis::atLeft).size(), 4);
+    QCOMPARE(f.view.series(2)->valueAxis(), second);
+}
+
+void TestMultiChart::scrollBarMovesAllCharts()
+{
+    QStringList rows;
+    for (int r = 0; r < 500; ++r) {
+        rows << QStringLiteral("%1,%2").arg(r).arg(r * 2);
+    }
+    Fixture f(grid(rows, { "Time", "RPM" }));
+    f.view.BuildCharts(boxes({ { "RPM" }, { "Time" }, {}, {}, {} }), false, 99);
+    QCOMPARE(f.view.ChartScrollBar1->maximum(), 500 - 1 - 99);
+    QCOMPARE(f.view.ChartScrollBar1->pageStep(), 99);
+    f.view.ChartScrollBar1->setValue(120);
+    QApplication::processEvents();
+    for (int k = 1; k <= 5; ++k) {
+        QCOMPARE(f.view.chart(k)->xAxis->range(), QCPRange(120, 219));
+        QCOMPARE(
+            f.view.findChild<QScrollBar*>(QStringLiteral("ChartScrollBar%1").arg(k))->value(), 120);
+    }
+}
+
+void TestMultiChart::mouseOverChart3ReadsEveryChart()
+{
+    Fixture f;
+    // OPEN is charted in charts 1, 3 and 4; chart 4 shows the pattern and no texts.
+    f.view.BuildCharts(
+        boxes({ { "Valve", "RPM" }, {}, { "Duty", "Valve" }, { "Duty", "Valve" }, {} }), false, 99);
+    f.view.resize(1200, 900);
+    QApplication::processEvents();
+    QCustomPlot* chart3 = f.view.Chart3;
+    QTRY_VERIFY(chart3->axisRect()->rect().height() > 100);
+    // Near the bottom of the plot, where the old scan of 201 pixels never reached.
+    const QRect plot = chart3->axisRect()->rect();
+    const int x = int(chart3->xAxis->coordToPixel(1.0));
+    QTest::mouseMove(chart3, QPoint(x, plot.bottom() - 2));
+    QApplication::processEvents();
+    QStringList expected(20, QString());
+    expected[0] = "OPEN";
+    expected[1] = "900";
+    expected[8] = "1417.6912";
+    expected[9] = "OPEN";
+    expected[12] = "1,417.691";
+    expected[13] = "0";
+    QCOMPARE(f.valueLabels(), expected);
+    QCOMPARE(f.view.CursorX, x);
+
+    // The cursor line stands at x on all five charts' own layer.
+    for (int k = 1; k <= 5; ++k) {
+        const auto* line = qobject_cast<QCPItemLine*>(f.view.chart(k)->item(0));
+        QVERIFY(line && line->visible());
+        QCOMPARE(line->start->pixelPosition().x(), double(x));
+        QCOMPARE(line->layer()->name(), QStringLiteral("cursor"));
+    }
+    // Off the plot nothing changes; past the last row the labels keep their texts.
+    QTest::mouseMove(chart3, QPoint(int(chart3->xAxis->coordToPixel(50.0)), plot.center().y()));
+    QApplication::processEvents();
+    QCOMPARE(f.valueLabels(), expected);
+}
+
+void TestMultiChart::doubleClickOpensTheEditor()
+{
+    Fixture f;
+    f.view.BuildCharts(boxes({ { "RPM" }, { "Duty", "Valve" } }), false, 99);
+    QApplication::processEvents();
+    QTest::mouseDClick(f.view.Chart2, Qt::LeftButton, Qt::NoModifier, QPoint(100, 40));
+    auto* editor = f.view.findChild<TChartEditor*>(QStringLiteral("ChartEditor2"));
+    QVERIFY(editor);
+    QVERIFY(editor->TitlesGroup->isHidden());
+    QVERIFY(!editor->SeriesGroup->isHidden());
+    editor->findChild<QSpinBox*>(QStringLiteral("Width2"))->setValue(3);
+    editor->findChild<QCheckBox*>(QStringLiteral("Visible1"))->setChecked(false);
+    editor->findChild<QPushButton*>(QStringLiteral("Colour2"))->click();
+    auto* colours = editor->findChild<QColorDialog*>(QStringLiteral("ColourDialog"));
+    QVERIFY(colours);
+    colours->setCurrentColor(QColor(Qt::green));
+    colours->accept();
+    // Axis 1 is the bottom one; axis 3 belongs to the second series.
+    editor->findChild<QDoubleSpinBox*>(QStringLiteral("Minimum3"))->setValue(-5);
+    editor->findChild<QDoubleSpinBox*>(QStringLiteral("Maximum3"))->setValue(5);
+    editor->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok)->click();
+    QCOMPARE(f.view.series(6)->pen().width(), 3);
+    QCOMPARE(f.view.series(6)->pen().color(), QColor(Qt::green));
+    // The labels beside the chart follow their series' colour.
+    QCOMPARE(f.view.label(11)->palette().color(QPalette::WindowText), QColor(Qt::green));
+    QVERIFY(!f.view.series(5)->visible());
+    QCOMPARE(f.view.series(6)->valueAxis()->range(), QCPRange(-5, 5));
+    QCOMPARE(f.view.Chart2->xAxis->range(), QCPRange(0, 99));
+}
+
+void TestMultiChart::scaledOnceAfterASecond()
+{
+    Fixture f;
+    QList<QSize> calls;
+    f.view.setScaleToScreen([&](QWidget* w, int width, int height) {
+        QCOMPARE(w, &f.view);
+        calls << QSize(width, height);
+    });
+    QTRY_COMPARE_WITH_TIMEOUT(calls.size(), 1, 10000);
+    QVERIFY(!f.view.Timer1->isActive());
+    QCOMPARE(calls.front(), QSize(1024, 768));
+}
+
+void TestMultiChart::exportBitmap_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("written");
+    QTest::newRow("suffix appended") << "view"
+                                     << "view.bmp";
+    QTest::newRow("suffix kept") << "view.BMP"
+                                 << "view.BMP";
+}
+
+void TestMultiChart::exportBitmap()
+{
+    QFETCH(QString, typed);
+    QFETCH(QString, written);
+    QTemporaryDir dir;
+    Fixture f;
+    f.view.BuildCharts(boxes({ { "RPM", "Valve" }, { "Duty" }, {}, {}, {} }), false, 99);
+    f.view.resize(1024, 768);
+    QApplication::processEvents();
+    f.view.ExporttoJPEG1->trigger();
+    QFileDialog* dialog = f.view.SaveDialog1;
+    QTRY_VERIFY(dialog->isVisible());
+    QCOMPARE(dialog->windowTitle(), QStringLiteral("Export to BITMAP"));
+    dialog->selectFile(dir.filePath(typed));
+    QMetaObject::invokeMethod(dialog, "accept");
+    QApplication::processEvents();
+
+    QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList { written });
+    QImage file(dir.filePath(written), "BMP");
+    QCOMPARE(file.size(), f.view.centralWidget()->size());
+    const QImage clip = QGuiApplication::clipboard()->image();
+    QCOMPARE(
+        clip.convertToFormat(QImage::Format_RGB32), file.convertToFormat(QImage::Format_RGB32));
+    // The picture is the view: the panel colour shows beside a black chart.
+    QCOMPARE(file.pixelColor(2, 60), QColor(0x43, 0x49, 0x4E));
+    QCOMPARE(file.pixelColor(f.view.Chart1->x() + 2, 60), QColor(Qt::black));
+    QVERIFY(f.prompts.errors.isEmpty());
+}
+
+void TestMultiChart::exportVectorAndFailure()
+{
+    QTemporaryDir dir;
+    Fixture f;
+    f.view.BuildCharts(boxes({ { "RPM", "Valve" }, { "Duty" }, {}, {}, {} }), false, 99);
+    QApplication::processEvents();
+    f.view.exportView(dir.filePath("view"), QStringLiteral("SVG"));
+    const QByteArray svg = readBytes(dir.filePath("view.svg"));
+    QVERIFY(svg.contains("<svg"));
+    QVERIFY(svg.contains("<polyline"));
+    QVERIFY(!svg.contains("<image"));
+    QVERIFY(svg.contains(">RPM<"));
+    f.view.exportView(dir.filePath("view.pdf"), QStringLiteral("PDF"));
+    QVERIFY(readBytes(dir.filePath("view.pdf")).startsWith("%PDF"));
+
+    f.view.ExportPng->trigger();
+    f.view.SaveDialog1->selectFile(dir.filePath("missing/view"));
+    QMetaObject::invokeMethod(f.view.SaveDialog1, "accept");
+    QApplication::processEvents();
+    QCOMPARE(f.prompts.errors.size(), 1);
+    QVERIFY2(f.prompts.errors[0].startsWith("Cannot create file"), qPrintable(f.prompts.errors[0]));
+    QVERIFY(!QFile::exists(dir.filePath("missing/view.png")));
+}
+
+void TestMultiChart::setupDropRules()
+{
+    Fixture f(grid({ "1,2,3,4,5,6" }, { "RPM", "rpm", "MAP", "TPS", "ECT", "IAT" }));
+    TSetupMultigraph setup(f.book, f.view, f.prompts);
+    QCOMPARE(itemsOf(setup.ListBox1), (QStringList { "RPM", "rpm", "MAP", "TPS", "ECT", "IAT" }));
+    QCOMPARE(setup.Label2->text(), QStringLiteral("Drag And Drop Values"));
+    for (const char* name : { "RPM", "rpm", "RPM", "MAP", "TPS", "ECT" }) {
+        setup.dropOnBox(2, QString::fromLatin1(name));
+    }
+    QCOMPARE(setup.boxNames(2), (QStringList { "RPM", "rpm", "MAP", "TPS" }));
+    QCOMPARE(f.prompts.notices,
+        (QStringList { "This item already is here!", "To Many Items. 4 only!" }));
+    // The same name may stand in several boxes.
+    setup.dropOnBox(5, QStringLiteral("RPM"));
+    QCOMPARE(setup.boxNames(5), QStringList { "RPM" });
+}
+
+void TestMultiChart::dragCarriesTheName()
+{
+    Fixture f(grid({ "1,2,3" }, { "RPM", "MAP", "TPS" }));
+    TSetupMultigraph first(f.book, f.view, f.prompts);
+    f.book.replaceContents(1, grid({ "1,2" }, { "Speed", "Gear" }));
+    TSetupMultigraph second(f.book, f.view, f.prompts);
+    first.show();
+    second.show();
+    QApplication::processEvents();
+    dragOnto(first.ListBox1, 2, first.ListBox4);
+    // From one window onto another's box: the dragged name, not the other list's item.
+    dragOnto(first.ListBox1, 1, second.ListBox2);
+    QCOMPARE(itemsOf(first.ListBox4), QStringList { "TPS" });
+    QCOMPARE(itemsOf(second.ListBox2), QStringList { "MAP" });
+    // Other drags (plain text) are refused.
+    QMimeData text;
+    text.setText(QStringLiteral("RPM"));
+    QDropEvent drop(QPointF(5, 5), Qt::CopyAction, &text, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(second.ListBox2->viewport(), &drop);
+    QCOMPARE(itemsOf(second.ListBox2), QStringList { "MAP" });
+}
+
+void TestMultiChart::massMove_data()
+{
+    QTest::addColumn<int>("headings");
+    QTest::addColumn<QList<int>>("sizes");
+    QTest::newRow("6") << 6 << QList { 4, 2, 0, 0, 0 };
+    QTest::newRow("25") << 25 << QList { 4, 4, 4, 4, 4 };
+}
+
+void TestMultiChart::massMove()
+{
+    QFETCH(int, headings);
+    QFETCH(QList<int>, sizes);
+    QStringList names;
+    QStringList row;
+    for (int i = 1; i <= headings; ++i) {
+        names << QStringLiteral("C%1").arg(i);
+        row << QString::number(i);
+    }
+    Fixture f(grid({ row.join(',') }, names));
+    TSetupMultigraph setup(f.book, f.view, f.prompts);
+    setup.dropOnBox(3, QStringLiteral("C1"));
+    setup.Button3->click();
+    QList<int> got;
+    QStringList placed;
+    for (int k = 1; k <= 5; ++k) {
+        got << setup.boxNames(k).size();
+        placed << setup.boxNames(k);
+    }
+    QCOMPARE(got, sizes);
+    QCOMPARE(placed, names.mid(0, 20));
+}
+
+void TestMultiChart::popupMenusAndOpenChart()
+{
+    Fixture f;
+    f.view.BuildCharts(boxes({ { "RPM" }, { "Duty" }, {}, {}, {} }), false, 99);
+    TSetupMultigraph setup(f.book, f.view, f.prompts);
+    // Making a setup window empties the view's series.
+    QCOMPARE(f.points(1), 0);
+    setup.dropOnBox(3, QStringLiteral("RPM"));
+    setup.dropOnBox(3, QStringLiteral("Valve"));
+    auto* remove = setup.findChild<QAction*>(QStringLiteral("RemoveIetm1"));
+    QVERIFY(setup.PopupMenu3->actions().contains(remove));
+    remove->trigger(); // nothing selected: nothing removed
+    QCOMPARE(setup.boxNames(3), (QStringList { "RPM", "Valve" }));
+    setup.ListBox4->setCurrentRow(0);
+    remove->trigger();
+    QCOMPARE(setup.boxNames(3), QStringList { "Valve" });
+
+    setup.dropOnBox(1, QStringLiteral("Duty"));
+    setup.CheckBox1->setChecked(true);
+    setup.SpinEdit1->setValue(300);
+    setup.Button1->click();
+    QCOMPARE(f.points(1), 4);
+    QCOMPARE(f.points(9), 4);
+    QCOMPARE(f.view.Chart1->xAxis->range(), QCPRange(0, 300));
+    QCOMPARE(f.view.series(1)->valueAxis()->range().upper, 1417.6912);
+
+    setup.findChild<QAction*>(QStringLiteral("ClearBox3"))->trigger();
+    QVERIFY(setup.boxNames(3).isEmpty());
+    QCOMPARE(f.points(9), 0);
+    QCOMPARE(f.points(1), 4);
+    QCOMPARE(f.view.label(17)->text(), QStringLiteral("Valve")); // labels stay
+    setup.Button2->click();
+    QVERIFY(setup.boxNames(1).isEmpty());
+    QCOMPARE(f.points(1), 0);
+}
+
+void TestMultiChart::closedSetupIsFreed()
+{
+    Fixture f;
+    QPointer<TSetupMultigraph> setup = new TSetupMultigraph(f.book, f.view, f.prompts);
+    setup->show();
+    QApplication::processEvents();
+    setup->close();
+    QTRY_VERIFY(setup.isNull());
+}
+
+QTEST_MAIN(TestMultiChart)
+#include "tst_multichart.moc"
