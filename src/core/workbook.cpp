@@ -352,24 +352,38 @@ std::uint64_t TextPool::append(const TextPool& other)
 
 int Worksheet::LastRow() const
 {
-    if (m_lastRow.value < 0) {
+    int value = m_lastRow.get();
+    if (value < 0) {
         std::size_t last = 0;
         for (const SheetColumn& c : m_cols) {
             last = std::max(last, c.cells.size());
         }
-        m_lastRow.value = int(last);
+        value = int(last);
+        m_lastRow.set(value);
     }
-    return m_lastRow.value;
+    return value;
 }
 
 int Worksheet::LastCol() const
 {
-    for (std::size_t i = m_cols.size(); i > 0; --i) {
-        if (!m_cols[i - 1].cells.empty()) {
-            return int(i);
+    int value = m_lastCol.get();
+    if (value < 0) {
+        value = 0;
+        for (std::size_t i = m_cols.size(); i > 0; --i) {
+            if (!m_cols[i - 1].cells.empty()) {
+                value = int(i);
+                break;
+            }
         }
+        m_lastCol.set(value);
     }
-    return 0;
+    return value;
+}
+
+void Worksheet::forgetExtent()
+{
+    m_lastRow.set(-1);
+    m_lastCol.set(-1);
 }
 
 int Worksheet::usedCols() const
@@ -502,8 +516,11 @@ void Worksheet::trimColumn(SheetColumn& c)
         return;
     }
     c.cells.resize(n);
-    if (m_lastRow.value == int(before)) {
-        m_lastRow.value = -1;
+    if (m_lastRow.get() == int(before)) {
+        m_lastRow.set(-1);
+    }
+    if (n == 0 && m_lastCol.get() == int(&c - m_cols.data()) + 1) {
+        m_lastCol.set(-1);
     }
 }
 
@@ -540,9 +557,14 @@ void Worksheet::putCell(int row, int col, Cell cell)
     SheetColumn& c = column(col);
     if (std::size_t(row) > c.cells.size()) {
         c.cells.resize(std::size_t(row));
-        if (m_lastRow.value >= 0 && row > m_lastRow.value) {
-            m_lastRow.value = row;
+        const int lastRow = m_lastRow.get();
+        if (lastRow >= 0 && row > lastRow) {
+            m_lastRow.set(row);
         }
+    }
+    const int lastCol = m_lastCol.get();
+    if (lastCol >= 0 && col > lastCol) {
+        m_lastCol.set(col);
     }
     c.cells[row - 1] = cell;
 }
@@ -604,7 +626,7 @@ void Worksheet::DeleteCells(int row1, int col1, int row2, int col2, int shift)
     } else {
         return;
     }
-    m_lastRow.value = -1;
+    forgetExtent();
     releasePoolIfEmpty();
 }
 
@@ -718,7 +740,7 @@ RowOrder Worksheet::sortBlock(int row1, int col1, int row2, int col2, int keyCol
         }
         cells.resize(last);
     }
-    m_lastRow.value = -1;
+    forgetExtent();
     return { row1, col1, int(lastCol), std::move(order) };
 }
 
@@ -776,7 +798,7 @@ void Worksheet::applyRowOrder(const RowOrder& order, bool inverse)
         std::copy(gathered.begin(), gathered.end(), cells.begin() + std::ptrdiff_t(first));
         trimColumn(m_cols[c - 1]);
     }
-    m_lastRow.value = -1;
+    forgetExtent();
 }
 
 void Worksheet::DeleteSelection()
@@ -803,7 +825,7 @@ void Worksheet::emptyBlock(int row1, int col1, int row2, int col2)
         }
         cells.resize(n);
     }
-    m_lastRow.value = -1;
+    forgetExtent();
     releasePoolIfEmpty();
 }
 
@@ -885,7 +907,7 @@ void Worksheet::putBlock(int row, int col, const CellBlock& block)
             dest.begin() + std::ptrdiff_t(rest.last), Cell::empty());
         trimColumn(m_cols[c - 1]);
     }
-    m_lastRow.value = -1;
+    forgetExtent();
     releasePoolIfEmpty();
 }
 
@@ -915,7 +937,7 @@ void Worksheet::insertBlockRows(int row, int col, const CellBlock& block)
         copyRebased(src, dest.data() + first, base);
         trimColumn(m_cols[c - 1]);
     }
-    m_lastRow.value = -1;
+    forgetExtent();
 }
 
 void Worksheet::insertBlockColumns(int col, const CellBlock& block)
@@ -944,14 +966,15 @@ void Worksheet::insertBlockColumns(int col, const CellBlock& block)
         dest.resize(src.size());
         copyRebased(src, dest.data(), base);
     }
-    m_lastRow.value = -1;
+    forgetExtent();
 }
 
 void Worksheet::swapContents(Worksheet& other) noexcept
 {
     std::swap(m_cols, other.m_cols);
     std::swap(m_pool, other.m_pool);
-    std::swap(m_lastRow.value, other.m_lastRow.value);
+    std::swap(m_lastRow, other.m_lastRow);
+    std::swap(m_lastCol, other.m_lastCol);
 }
 
 QString Worksheet::selectionText() const
@@ -1039,7 +1062,7 @@ void Worksheet::appendBlock(
         }
         src.clear();
     }
-    m_lastRow.value = -1;
+    forgetExtent();
 }
 
 Workbook::Workbook(QObject* parent)

@@ -4,6 +4,7 @@
 #include <QObject>
 #include <QString>
 #include <QStringView>
+#include <atomic>
 #include <cstdint>
 #include <cstring>
 #include <memory>
@@ -106,7 +107,9 @@ public:
     Worksheet(const Worksheet&) = default;
     Worksheet& operator=(const Worksheet&) = default;
 
+    /// The last row holding data; kept between calls, so asking again costs nothing.
     int LastRow() const;
+    /// The last column holding data; kept between calls like LastRow.
     int LastCol() const;
     int MaxRow() const { return LastRow(); }
     /// The highest column that has data, a heading or a width set (what the grid must show).
@@ -195,23 +198,34 @@ public:
     const std::vector<SheetColumn>& columns() const { return m_cols; }
 
 private:
-    // The last data row, worked out when first asked; a moved-from sheet forgets it.
-    struct RowCache {
-        int value = -1; // -1: not known
-        RowCache() = default;
-        RowCache(const RowCache&) = default;
-        RowCache& operator=(const RowCache&) = default;
-        RowCache(RowCache&& other) noexcept
-            : value(other.value)
+    // The last data row or column, worked out when first asked and then kept up to date
+    // where that is cheap; -1 when not known. Atomic, because threads that only read the
+    // sheet (the report's) may ask first at the same time. A moved-from sheet forgets it.
+    struct ExtentCache {
+        std::atomic<int> value = -1;
+        ExtentCache() = default;
+        ExtentCache(const ExtentCache& other)
+            : value(other.get())
         {
-            other.value = -1;
         }
-        RowCache& operator=(RowCache&& other) noexcept
+        ExtentCache& operator=(const ExtentCache& other)
         {
-            value = other.value;
-            other.value = -1;
+            set(other.get());
             return *this;
         }
+        ExtentCache(ExtentCache&& other) noexcept
+            : value(other.get())
+        {
+            other.set(-1);
+        }
+        ExtentCache& operator=(ExtentCache&& other) noexcept
+        {
+            set(other.get());
+            other.set(-1);
+            return *this;
+        }
+        int get() const { return value.load(std::memory_order_relaxed); }
+        void set(int v) { value.store(v, std::memory_order_relaxed); }
     };
 
     SheetColumn& column(int col);
@@ -219,11 +233,13 @@ private:
     void trimColumn(SheetColumn& c);
     RowOrder sortBlock(int row1, int col1, int row2, int col2, int keyCol, bool ascending);
     std::uint64_t adoptTexts(const Worksheet& block);
+    void forgetExtent();
     void releasePoolIfEmpty();
 
     std::vector<SheetColumn> m_cols; // m_cols[0] is column 1
     TextPool m_pool;
-    mutable RowCache m_lastRow;
+    mutable ExtentCache m_lastRow;
+    mutable ExtentCache m_lastCol;
     int m_row = 1;
     int m_col = 1;
     int m_selStartRow = 1;

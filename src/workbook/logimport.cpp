@@ -467,13 +467,20 @@ int parsingThreads(const TextReadTuning& tuning)
     return std::clamp(QThread::idealThreadCount(), 2, 8);
 }
 
-// Applies the heading rules to the fields of the first line.
-void putHeadings(Worksheet& sheet, std::vector<QString>& fields)
+// Heading fields between two calls of the heading loop's progress hook.
+constexpr std::size_t headingsPerTick = 4096;
+
+// Applies the heading rules to the fields of the first line; calls tick(fields done) now and
+// then, which may throw to stop.
+template <class Tick> void putHeadings(Worksheet& sheet, std::vector<QString>& fields, Tick&& tick)
 {
     const QString noTitle = QStringLiteral("No Title");
     int h = 1;
     int n = 1;
     for (std::size_t k = 0; k + 1 < fields.size(); ++k) {
+        if (k % headingsPerTick == headingsPerTick - 1) {
+            tick(k);
+        }
         QString& t = fields[k];
         const int lastCol = sheet.LastCol();
         for (int j = 1; j <= lastCol + 1; ++j) {
@@ -770,7 +777,16 @@ private:
             }
             ++p;
         }
-        putHeadings(m_sheet, fields);
+        // The heading line is split before any heading is put, so its progress is told in
+        // bytes in proportion to the headings put.
+        const std::int64_t headingBytes = std::int64_t(end - begin);
+        putHeadings(m_sheet, fields, [&](std::size_t done) {
+            checkCancel();
+            if (m_control.progress) {
+                m_control.progress(
+                    headingBytes * std::int64_t(done) / std::int64_t(fields.size()), m_total);
+            }
+        });
         return fields.size();
     }
 

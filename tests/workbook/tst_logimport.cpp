@@ -194,6 +194,7 @@ private slots:
     void xlsFailures_data();
     void xlsFailures();
     void cancelAndProgress();
+    void longHeadingLine();
     void blockEdgesMatchPlainReading();
     void parallelMatchesSerial_data();
     void parallelMatchesSerial();
@@ -600,6 +601,46 @@ void TestLogImport::cancelAndProgress()
     Worksheet s;
     QVERIFY_THROWS_EXCEPTION(ImportCancelled, readTextLog(s, path, {}, midway, { 4096, 2 }));
     QCOMPARE(calls, 3);
+}
+
+void TestLogImport::longHeadingLine()
+{
+    // A heading line of many fields once took time by the square of its fields, without a
+    // sign of life; each field is still tested against the first heading alone, since the
+    // blank sheet holds no data yet.
+    constexpr int fields = 50000;
+    QByteArray line = "Time";
+    for (int k = 2; k <= fields; ++k) {
+        line += k % 1000 == 0 ? QByteArray(",ime") : "," + QByteArray::number(k);
+    }
+    const QByteArray file = line + "\n1,2\n";
+    const QString path = write(file);
+
+    QList<std::int64_t> seen;
+    ImportControl follow;
+    follow.progress = [&](std::int64_t done, std::int64_t) { seen << done; };
+    Worksheet sheet;
+    readTextLog(sheet, path, {}, follow, { 4096, 2 });
+    QCOMPARE(sheet.ColumnHeading(1000), QStringLiteral("ime(repeat)1"));
+    QCOMPARE(sheet.ColumnHeading(49000), QStringLiteral("ime(repeat)49"));
+    QCOMPARE(sheet.ColumnHeading(fields), QStringLiteral("ime")); // the last is never tested
+    QCOMPARE(sheet.ColumnHeading(1001), QStringLiteral("1001"));
+    QCOMPARE(sheet.usedCols(), fields);
+    QCOMPARE(sheet.LastCol(), 2);
+    const auto headingBytes = std::int64_t(line.size());
+    const auto during = std::count_if(seen.begin(), seen.end(),
+        [&](std::int64_t done) { return done > 0 && done < headingBytes; });
+    QVERIFY(during >= 10);
+    QVERIFY(std::is_sorted(seen.begin(), seen.end()));
+
+    // Cancel is heard while the headings are put.
+    std::atomic<bool> cancel = false;
+    ImportControl stop;
+    stop.cancel = &cancel;
+    stop.progress = [&](std::int64_t, std::int64_t) { cancel = true; };
+    Worksheet stopped;
+    QVERIFY_THROWS_EXCEPTION(ImportCancelled, readTextLog(stopped, path, {}, stop, { 4096, 2 }));
+    QVERIFY(stopped.usedCols() < fields);
 }
 
 void TestLogImport::blockEdgesMatchPlainReading()
