@@ -76,10 +76,25 @@ private:
     std::vector<char16_t> m_units;
 };
 
-/// One column of a sheet: its cells from row 1 down to its last non-empty cell (never a
-/// trailing empty cell), its heading and its width.
-struct SheetColumn {
+/// The stored cells of one column: rows first + 1 .. first + cells.size(); the rows above
+/// are empty, and the last stored cell never is. So a column costs what its cells span, not
+/// what lies above them.
+struct ColumnCells {
     std::vector<Cell> cells;
+    std::size_t first = 0; // rows stored start after this many; 0 when nothing is stored
+
+    /// The number of the column's last stored row (0 when nothing is stored).
+    std::size_t end() const { return first + cells.size(); }
+    /// The cell of zero-based row r, empty outside what is stored.
+    Cell at(std::size_t r) const
+    {
+        const std::size_t i = r - first; // rows above wrap round to a large index
+        return i < cells.size() ? cells[i] : Cell::empty();
+    }
+};
+
+/// One column of a sheet: its stored cells, its heading and its width.
+struct SheetColumn : ColumnCells {
     QString heading;
     std::int16_t width = 0; // 0: never set, the default width applies
 };
@@ -191,9 +206,10 @@ public:
     /// The rows and columns (in that order) that pasting text covers; 0, 0 for no text.
     static std::pair<int, int> pasteExtent(const QString& text);
 
-    /// Bulk fill used by the import: puts rows firstRow.. of columns 1..cols.size() from cells
-    /// whose text offsets refer to pool. Columns must not hold cells at or below firstRow.
-    void appendBlock(int firstRow, std::vector<std::vector<Cell>>& cols, const TextPool& pool);
+    /// Bulk fill used by the import: puts the cells of columns 1..cols.size() with their
+    /// rows counted from firstRow, text offsets referring to pool. Columns must not hold
+    /// cells at or below firstRow. Takes the cells out of cols.
+    void appendBlock(int firstRow, std::vector<ColumnCells>& cols, const TextPool& pool);
 
     const std::vector<SheetColumn>& columns() const { return m_cols; }
 

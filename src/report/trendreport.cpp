@@ -393,9 +393,11 @@ public:
             if (std::size_t(c) < columns.size()) {
                 m_data.push_back(columns[c].cells.data());
                 m_sizes.push_back(columns[c].cells.size());
+                m_firsts.push_back(columns[c].first);
             } else {
                 m_data.push_back(nullptr);
                 m_sizes.push_back(0);
+                m_firsts.push_back(0);
             }
         }
         if (!utf8) {
@@ -435,8 +437,9 @@ public:
 private:
     Cell cellAt(int row, int c) const
     {
-        return std::size_t(row) <= m_sizes[std::size_t(c)] ? m_data[std::size_t(c)][row - 1]
-                                                           : Cell::empty();
+        // Rows above a column's first stored one wrap round to a large index.
+        const std::size_t i = std::size_t(row - 1) - m_firsts[std::size_t(c)];
+        return i < m_sizes[std::size_t(c)] ? m_data[std::size_t(c)][i] : Cell::empty();
     }
 
     std::size_t textRoom(QStringView text) const
@@ -518,6 +521,7 @@ private:
     const Pieces& m_pieces;
     std::vector<const Cell*> m_data;
     std::vector<std::size_t> m_sizes;
+    std::vector<std::size_t> m_firsts;
     std::vector<double> m_prev; // trend values of the row above
     std::vector<double> m_cur;
     std::optional<QStringEncoder> m_encoder; // only when the system encoding is not UTF-8

@@ -160,7 +160,7 @@ constexpr auto fieldStops = [] {
 
 // The cells of whole lines of the file, kept per column as the sheet wants them.
 struct ParsedBlock {
-    std::vector<std::vector<Cell>> cols;
+    std::vector<ColumnCells> cols; // rows counted from the block's first line
     TextPool pool;
     std::size_t rows = 0; // lines in the block, empty ones included
 };
@@ -179,6 +179,7 @@ public:
     void parse(const Byte* begin, const Byte* end, std::size_t headingCols, std::size_t reserveRows,
         ParsedBlock& out)
     {
+        m_headingCols = headingCols;
         if (reserveRows != 0) {
             m_reserveRows = reserveRows;
         } else {
@@ -269,15 +270,19 @@ private:
         if (col >= out.cols.size()) {
             const std::size_t from = out.cols.size();
             out.cols.resize(col + 1);
-            for (std::size_t c = from; c <= col; ++c) {
-                out.cols[c].reserve(m_reserveRows);
+            // Room for the columns of the heading only: a line wider than the heading must
+            // not reserve a column's worth of rows for each of its fields.
+            for (std::size_t c = from; c <= col && c < m_headingCols; ++c) {
+                out.cols[c].cells.reserve(m_reserveRows);
             }
         }
-        std::vector<Cell>& cells = out.cols[col];
-        if (cells.size() < row) {
-            cells.resize(row);
+        ColumnCells& column = out.cols[col];
+        if (column.cells.empty()) {
+            column.first = row; // a column begins at its first cell, not at the block's top
+        } else if (column.end() < row) {
+            column.cells.resize(row - column.first);
         }
-        cells.push_back(cell);
+        column.cells.push_back(cell);
     }
 
     void field(const Byte* begin, const Byte* end, bool high, std::size_t row, std::size_t col,
@@ -319,6 +324,7 @@ private:
     Encoding m_encoding;
     bool m_trim;
     std::size_t m_reserveRows = 0;
+    std::size_t m_headingCols = 0;
     double m_number = 0;
     std::vector<char16_t> m_scratch;
 };

@@ -575,19 +575,21 @@ void TestWorkbook::appendBlockFromTwoChunks()
     sheet.setColumnHeading(1, QStringLiteral("Time"));
 
     TextPool pool1;
-    std::vector<std::vector<Cell>> chunk1(3);
-    chunk1[0] = { Cell::number(1), Cell::number(2) };
-    chunk1[1] = { Cell::text(pool1.add(u"idle")), Cell::text(pool1.addLatin1("run", 3)) };
-    chunk1[2] = { Cell::empty(), Cell::empty() };
+    std::vector<ColumnCells> chunk1(3);
+    chunk1[0].cells = { Cell::number(1), Cell::number(2) };
+    chunk1[1].cells = { Cell::text(pool1.add(u"idle")), Cell::text(pool1.addLatin1("run", 3)) };
+    chunk1[2].cells = { Cell::empty(), Cell::empty() };
     sheet.appendBlock(1, chunk1, pool1);
     QCOMPARE(sheet.LastRow(), 2);
     QCOMPARE(sheet.LastCol(), 2);
 
     TextPool pool2;
-    std::vector<std::vector<Cell>> chunk2(3);
-    chunk2[0] = { Cell::number(3), Cell::text(pool2.add(QString::fromUtf8("Öl"))), Cell::empty() };
-    chunk2[1] = { Cell::text(pool2.add(u"stop")) };
-    chunk2[2] = { Cell::empty(), Cell::number(9.5), Cell::empty() };
+    std::vector<ColumnCells> chunk2(3);
+    chunk2[0].cells
+        = { Cell::number(3), Cell::text(pool2.add(QString::fromUtf8("Öl"))), Cell::empty() };
+    chunk2[1].cells = { Cell::text(pool2.add(u"stop")) };
+    chunk2[2].cells = { Cell::number(9.5) };
+    chunk2[2].first = 1; // a column whose cells begin below the block's first row
     sheet.appendBlock(3, chunk2, pool2);
 
     QCOMPARE(dump(sheet),
@@ -597,7 +599,8 @@ void TestWorkbook::appendBlockFromTwoChunks()
     for (const SheetColumn& c : sheet.columns()) {
         QVERIFY(c.cells.empty() || !c.cells.back().isEmpty());
     }
-    QCOMPARE(sheet.columns()[2].cells.size(), std::size_t(4));
+    QCOMPARE(sheet.columns()[2].cells.size(), std::size_t(1));
+    QCOMPARE(sheet.columns()[2].first, std::size_t(3));
     QCOMPARE(sheet.columns()[0].cells.size(), std::size_t(4));
 
     // Texts put afterwards do not disturb the appended ones.
@@ -718,15 +721,15 @@ void TestWorkbook::largeSheetOperations()
     constexpr int rows = 200000;
     constexpr int cols = 30;
     Worksheet sheet;
-    std::vector<std::vector<Cell>> block(cols);
+    std::vector<ColumnCells> block(cols);
     TextPool pool;
     for (int c = 0; c < cols; ++c) {
-        block[c].reserve(rows);
+        block[c].cells.reserve(rows);
         for (int r = 1; r <= rows; ++r) {
             if (c == 29 && r % 2 == 0) {
-                block[c].push_back(Cell::text(pool.add(r % 4 == 0 ? u"B" : u"a")));
+                block[c].cells.push_back(Cell::text(pool.add(r % 4 == 0 ? u"B" : u"a")));
             } else {
-                block[c].push_back(Cell::number(double((rows - r) * 100 + c)));
+                block[c].cells.push_back(Cell::number(double((rows - r) * 100 + c)));
             }
         }
     }
