@@ -195,6 +195,7 @@ private slots:
     void xlsFailures();
     void cancelAndProgress();
     void longHeadingLine();
+    void wideLineBelowEmptyLines();
     void blockEdgesMatchPlainReading();
     void parallelMatchesSerial_data();
     void parallelMatchesSerial();
@@ -641,6 +642,32 @@ void TestLogImport::longHeadingLine()
     Worksheet stopped;
     QVERIFY_THROWS_EXCEPTION(ImportCancelled, readTextLog(stopped, path, {}, stop, { 4096, 2 }));
     QVERIFY(stopped.usedCols() < fields);
+}
+
+void TestLogImport::wideLineBelowEmptyLines()
+{
+    // Every column of one wide line far down was once padded with empty cells from row 1
+    // (gigabytes for a small file); it now holds what the line holds.
+    constexpr int lines = 3000;
+    constexpr int fields = 3000;
+    QByteArray wide;
+    for (int k = 1; k <= fields; ++k) {
+        wide += (k > 1 ? "," : "") + QByteArray::number(k);
+    }
+    const QString path = write("Time\n" + QByteArray(lines, '\n') + wide + "\n");
+    for (const int threads : { 1, 3 }) {
+        Worksheet sheet;
+        readTextLog(sheet, path, {}, {}, { 4096, threads });
+        QCOMPARE(sheet.LastRow(), lines + 1);
+        QCOMPARE(sheet.LastCol(), fields);
+        QCOMPARE(sheet.CellNumber(lines + 1, fields), double(fields));
+        QVERIFY(sheet.isEmpty(lines, 1));
+        std::size_t stored = 0;
+        for (const SheetColumn& c : sheet.columns()) {
+            stored += c.cells.capacity();
+        }
+        QVERIFY2(stored < 4 * fields, qPrintable(QString::number(stored)));
+    }
 }
 
 void TestLogImport::blockEdgesMatchPlainReading()
