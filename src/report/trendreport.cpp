@@ -2,6 +2,7 @@
 #include "report/trendreport.h"
 
 #include "core/numbers.h"
+#include "core/numberscan.h"
 
 #include <QByteArray>
 #include <QSaveFile>
@@ -35,124 +36,6 @@ constexpr std::size_t blockBytes = std::size_t(1) << 20;
 constexpr int maxThreads = 8;
 // The longest %.15g text: "-1.23456789012345e-308".
 constexpr std::size_t numberRoom = 32;
-
-constexpr double powersOfTen[] = { 1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9, 1e10, 1e11,
-    1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22 };
-
-template <class Char> inline unsigned unitAt(const Char* s, std::size_t k)
-{
-    return static_cast<std::make_unsigned_t<Char>>(s[k]);
-}
-
-inline bool isDigit(unsigned u) { return u - '0' < 10u; }
-
-template <class Char> double trendValueOf(const Char* s, std::size_t n)
-{
-    std::size_t i = 0;
-    while (i < n && (unitAt(s, i) == ' ' || unitAt(s, i) == '\t')) {
-        ++i;
-    }
-    bool negative = false;
-    if (i < n && (unitAt(s, i) == '+' || unitAt(s, i) == '-')) {
-        negative = unitAt(s, i) == '-';
-        ++i;
-    }
-    const std::size_t start = i;
-    // The value is mantissa x 10^exponent, give or take the digits past the 19th.
-    std::uint64_t mantissa = 0;
-    int digits = 0;
-    long long exponent = 0;
-    bool dropped = false;
-    bool anyDigit = false;
-    for (; i < n && isDigit(unitAt(s, i)); ++i) {
-        anyDigit = true;
-        const unsigned d = unitAt(s, i) - '0';
-        if (digits == 0 && d == 0) {
-            continue;
-        }
-        if (digits < 19) {
-            mantissa = mantissa * 10 + d;
-            ++digits;
-        } else {
-            ++exponent;
-            dropped = dropped || d != 0;
-        }
-    }
-    if (i < n && unitAt(s, i) == '.') {
-        std::size_t j = i + 1;
-        bool fraction = false;
-        for (; j < n && isDigit(unitAt(s, j)); ++j) {
-            fraction = true;
-            const unsigned d = unitAt(s, j) - '0';
-            if (digits == 0 && d == 0) {
-                --exponent;
-            } else if (digits < 19) {
-                mantissa = mantissa * 10 + d;
-                ++digits;
-                --exponent;
-            } else {
-                dropped = dropped || d != 0;
-            }
-        }
-        if (anyDigit || fraction) {
-            anyDigit = true;
-            i = j;
-        }
-    }
-    if (!anyDigit) {
-        return 0.0;
-    }
-    // An exponent marker counts only when digits follow it.
-    if (i < n && (unitAt(s, i) == 'e' || unitAt(s, i) == 'E')) {
-        std::size_t j = i + 1;
-        bool expNegative = false;
-        if (j < n && (unitAt(s, j) == '+' || unitAt(s, j) == '-')) {
-            expNegative = unitAt(s, j) == '-';
-            ++j;
-        }
-        const std::size_t expStart = j;
-        long long e = 0;
-        for (; j < n && isDigit(unitAt(s, j)); ++j) {
-            if (e < 1'000'000'000) {
-                e = e * 10 + (unitAt(s, j) - '0');
-            }
-        }
-        if (j > expStart) {
-            exponent += expNegative ? -e : e;
-            i = j;
-        }
-    }
-    if (mantissa == 0) {
-        return negative ? -0.0 : 0.0;
-    }
-    if (!dropped && digits <= 15 && exponent >= -22 && exponent <= 22) {
-        // An exact mantissa and an exact power of ten: one correctly rounded operation.
-        double v = double(mantissa);
-        v = exponent < 0 ? v / powersOfTen[-exponent] : v * powersOfTen[exponent];
-        return negative ? -v : v;
-    }
-    const std::size_t length = i - start;
-    char small[128];
-    std::string large;
-    char* text = small;
-    if (length > sizeof small) {
-        large.resize(length);
-        text = large.data();
-    }
-    for (std::size_t k = 0; k < length; ++k) {
-        text[k] = char(unitAt(s, start + k));
-    }
-    double v = 0;
-    const auto [end, ec] = std::from_chars(text, text + length, v, std::chars_format::general);
-    (void)end;
-    if (ec == std::errc::result_out_of_range) {
-        const bool overflow = digits - 1 + exponent > 0;
-        v = overflow ? std::numeric_limits<double>::infinity() : 0.0;
-    } else if (ec != std::errc()) {
-        v = 0.0;
-    }
-    return negative ? -v : v;
-}
 
 // Writes m x 10^-places as a decimal without trailing zeros.
 char* writeDecimal(char* p, bool negative, std::uint64_t m, int places)
@@ -201,19 +84,19 @@ char* formatNumber(char* out, double v, double& trend)
     const double a = std::fabs(v);
     if (a >= 1e-4 && a < 1e15) {
         for (int k = 0; k <= 9; ++k) {
-            const double x = a * powersOfTen[k];
+            const double x = a * exactPowersOfTen[k];
             if (x >= 1e15) {
                 break;
             }
             const auto m = std::uint64_t(x + 0.5);
-            if (m < 1'000'000'000'000'000ull && double(m) / powersOfTen[k] == a) {
+            if (m < 1'000'000'000'000'000ull && double(m) / exactPowersOfTen[k] == a) {
                 trend = v;
                 return writeDecimal(out, v < 0, m, k);
             }
         }
     }
     const int n = appendNumberText(out, v);
-    trend = trendValueOf(out, std::size_t(n));
+    trend = leadingValue(out, std::size_t(n));
     return out + n;
 }
 
@@ -659,7 +542,7 @@ int threadCount(const ReportControl& control, int blocks)
 
 } // namespace
 
-double TrendValue(QStringView text) { return trendValueOf(text.utf16(), std::size_t(text.size())); }
+double TrendValue(QStringView text) { return leadingValue(text.utf16(), std::size_t(text.size())); }
 
 QString reportBaseName(const QString& sheetTitle)
 {

@@ -146,9 +146,6 @@ inline void trimBlanks(const Byte*& begin, const Byte*& end)
     }
 }
 
-constexpr double exactPowersOfTen[]
-    = { 1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15 };
-
 // ",", LF and CR end a field.
 constexpr auto fieldStops = [] {
     std::array<bool, 256> t {};
@@ -232,36 +229,14 @@ private:
     // general path (which gives the same value for such a field).
     const Byte* plainNumber(const Byte* p)
     {
-        const bool negative = *p == '-';
-        p += negative ? 1 : 0;
-        const Byte* const intStart = p;
-        std::uint64_t mantissa = 0;
-        while (unsigned(*p - '0') < 10) {
-            mantissa = mantissa * 10 + unsigned(*p - '0');
-            ++p;
-        }
-        const auto intDigits = p - intStart;
-        if (intDigits == 0) {
+        // Every block ends in a line end, so the unbounded scan stops in it.
+        ShortDecimal d;
+        p = scanShortDecimal<false>(p, p, d);
+        // The trim cut would shorten a longer fraction.
+        if (!p || !fieldStops[*p] || (m_trim && d.fracDigits > 3)) {
             return nullptr;
         }
-        std::ptrdiff_t fracDigits = 0;
-        if (*p == '.') {
-            const Byte* const fracStart = ++p;
-            while (unsigned(*p - '0') < 10) {
-                mantissa = mantissa * 10 + unsigned(*p - '0');
-                ++p;
-            }
-            fracDigits = p - fracStart;
-            // The trim cut would shorten a longer fraction.
-            if (fracDigits == 0 || (m_trim && fracDigits > 3)) {
-                return nullptr;
-            }
-        }
-        if (!fieldStops[*p] || intDigits + fracDigits > 15) {
-            return nullptr;
-        }
-        const double v = double(mantissa) / exactPowersOfTen[fracDigits];
-        m_number = negative ? -v : v;
+        m_number = d.value();
         return m_number == -90000.0 ? nullptr : p;
     }
 
