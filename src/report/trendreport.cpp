@@ -3,6 +3,7 @@
 
 #include "core/numbers.h"
 #include "core/numberscan.h"
+#include "core/orderedpool.h"
 
 #include <QByteArray>
 #include <QSaveFile>
@@ -10,15 +11,11 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
-#include <condition_variable>
 #include <cstring>
-#include <exception>
 #include <limits>
 #include <memory>
-#include <mutex>
 #include <optional>
 #include <string>
-#include <thread>
 #include <type_traits>
 #include <vector>
 
@@ -411,131 +408,17 @@ private:
     QString m_scratch;
 };
 
-// Blocks formatted by worker threads and handed to the writer in order. At most two blocks a
-// thread are held, so memory stays bounded whatever the size of the sheet.
-class BlockPipeline {
-public:
-    using Format = std::function<void(RowFormatter&, int block, ByteBuffer&)>;
-    using MakeFormatter = std::function<std::unique_ptr<RowFormatter>()>;
-
-    BlockPipeline(int threads, int blocks, const MakeFormatter& make, Format format)
-        : m_slots(std::size_t(threads) * 2)
-        , m_blocks(blocks)
-        , m_format(std::move(format))
-    {
-        try {
-            for (int t = 0; t < threads; ++t) {
-                m_threads.emplace_back([this, make] { work(make); });
-            }
-        } catch (...) {
-            stopAndJoin();
-            throw;
-        }
-    }
-
-    ~BlockPipeline() { stopAndJoin(); }
-
-    /// Waits until block is formatted; rethrows what a worker threw.
-    const ByteBuffer& wait(int block)
-    {
-        Slot& slot = m_slots[std::size_t(block) % m_slots.size()];
-        std::unique_lock lock(m_mutex);
-        m_changed.wait(lock, [&] { return m_error || (slot.block == block && slot.ready); });
-        if (m_error) {
-            std::rethrow_exception(m_error);
-        }
-        return slot.buffer;
-    }
-
-    /// Gives the slot of a written block back to the workers.
-    void release(int block)
-    {
-        {
-            std::lock_guard lock(m_mutex);
-            Slot& slot = m_slots[std::size_t(block) % m_slots.size()];
-            slot.block = -1;
-            slot.ready = false;
-        }
-        m_changed.notify_all();
-    }
-
-private:
-    void stopAndJoin()
-    {
-        {
-            std::lock_guard lock(m_mutex);
-            m_stop = true;
-        }
-        m_changed.notify_all();
-        for (std::thread& t : m_threads) {
-            t.join();
-        }
-        m_threads.clear();
-    }
-
-    struct Slot {
-        ByteBuffer buffer;
-        int block = -1; // -1: free
-        bool ready = false;
-    };
-
-    void work(const MakeFormatter& make)
-    {
-        try {
-            const std::unique_ptr<RowFormatter> formatter = make();
-            for (;;) {
-                Slot* slot = nullptr;
-                int block = 0;
-                {
-                    std::unique_lock lock(m_mutex);
-                    m_changed.wait(lock, [&] {
-                        return m_stop || m_next >= m_blocks
-                            || m_slots[std::size_t(m_next) % m_slots.size()].block == -1;
-                    });
-                    if (m_stop || m_next >= m_blocks) {
-                        return;
-                    }
-                    block = m_next++;
-                    slot = &m_slots[std::size_t(block) % m_slots.size()];
-                    slot->block = block;
-                    slot->ready = false;
-                }
-                slot->buffer.clear();
-                m_format(*formatter, block, slot->buffer);
-                {
-                    std::lock_guard lock(m_mutex);
-                    slot->ready = true;
-                }
-                m_changed.notify_all();
-            }
-        } catch (...) {
-            {
-                std::lock_guard lock(m_mutex);
-                if (!m_error) {
-                    m_error = std::current_exception();
-                }
-                m_stop = true;
-            }
-            m_changed.notify_all();
-        }
-    }
-
-    std::mutex m_mutex;
-    std::condition_variable m_changed;
-    std::vector<Slot> m_slots;
-    int m_blocks;
-    int m_next = 0;
-    bool m_stop = false;
-    std::exception_ptr m_error;
-    Format m_format;
-    std::vector<std::thread> m_threads;
+// One block of rows on its way through the formatting threads.
+struct FormatJob : PoolJob {
+    int block = 0;
+    ByteBuffer buffer;
 };
 
 int threadCount(const ReportControl& control, int blocks)
 {
     int threads = control.threads;
     if (threads <= 0) {
-        threads = std::min(int(std::thread::hardware_concurrency()), maxThreads);
+        threads = std::min(usableProcessors(), maxThreads);
     }
     return std::clamp(std::min(threads, blocks), 1, 64);
 }
@@ -622,18 +505,38 @@ void writeTrendReport(const Worksheet& sheet, const ReportColors& colors,
             report(b);
         }
     } else {
-        BlockPipeline pipeline(
-            threads, blocks,
-            [&] { return std::make_unique<RowFormatter>(sheet, cols, pieces, utf8); },
-            [&](RowFormatter& formatter, int block, ByteBuffer& out) {
-                const auto [first, end] = blockRows(block);
-                formatter.format(first, end, out);
-            });
+        // Two blocks a thread in flight, their buffers reused, so memory stays bounded
+        // whatever the size of the sheet. The jobs outlive the pool that works on them.
+        std::vector<std::unique_ptr<FormatJob>> jobs(std::size_t(threads) * 2);
+        for (auto& job : jobs) {
+            job = std::make_unique<FormatJob>();
+        }
+        OrderedPool<FormatJob> pool(threads, [&] {
+            auto formatter = std::make_shared<RowFormatter>(sheet, cols, pieces, utf8);
+            return [formatter, &blockRows](FormatJob& job) {
+                const auto [first, end] = blockRows(job.block);
+                job.buffer.clear();
+                formatter->format(first, end, job.buffer);
+            };
+        });
+        int submitted = 0;
+        auto submitNext = [&] {
+            if (submitted < blocks) {
+                FormatJob& job = *jobs[std::size_t(submitted) % jobs.size()];
+                job.block = submitted++;
+                job.done = false;
+                pool.submit(job);
+            }
+        };
+        for (std::size_t i = 0; i < jobs.size(); ++i) {
+            submitNext();
+        }
         for (int b = 0; b < blocks; ++b) {
-            const ByteBuffer& buffer = pipeline.wait(b);
-            write(buffer.data(), buffer.size());
-            pipeline.release(b);
+            FormatJob& job = *jobs[std::size_t(b) % jobs.size()];
+            pool.wait(job);
+            write(job.buffer.data(), job.buffer.size());
             report(b);
+            submitNext();
         }
     }
 

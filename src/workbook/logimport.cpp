@@ -3,6 +3,7 @@
 
 #include "core/error.h"
 #include "core/numbers.h"
+#include "core/orderedpool.h"
 #include "workbook/autowidth.h"
 #include "workbook/logreader.h"
 #include "workbook/ls1m.h"
@@ -10,19 +11,14 @@
 
 #include <QDir>
 #include <QFile>
-#include <QThread>
 #include <algorithm>
 #include <array>
 #include <atomic>
 #include <climits>
-#include <condition_variable>
 #include <cstring>
 #include <deque>
-#include <exception>
 #include <memory>
-#include <mutex>
 #include <string_view>
-#include <thread>
 #include <vector>
 
 namespace pelorix {
@@ -252,10 +248,12 @@ private:
             }
         }
         ColumnCells& column = out.cols[col];
-        if (column.cells.empty()) {
-            column.first = row; // a column begins at its first cell, not at the block's top
-        } else if (column.end() < row) {
-            column.cells.resize(row - column.first);
+        if (column.end() != row) {
+            if (column.cells.empty()) {
+                column.first = row; // a column begins at its first cell, not at the top
+            } else {
+                column.cells.resize(row - column.first);
+            }
         }
         column.cells.push_back(cell);
     }
@@ -326,15 +324,13 @@ struct ByteBuffer {
 };
 
 // One block on its way through the parsing threads.
-struct Job {
+struct Job : PoolJob {
     ByteBuffer data; // whole lines, then one line end as the scan's stop
     bool skipLeadingLf = false; // the previous block ended with the CR of a CR LF
     std::size_t reserveRows = 0; // rows to make room for in each column; 0: from the block
     std::int64_t endOffset = 0; // file offset after the block
     ParsedBlock result;
-    std::atomic<bool> done = false;
     bool notUtf8 = false;
-    std::exception_ptr error;
 };
 
 void runJob(Job& job, Encoding encoding, bool trim, std::size_t headingCols)
@@ -349,92 +345,8 @@ void runJob(Job& job, Encoding encoding, bool trim, std::size_t headingCols)
         parser.parse(begin, end, headingCols, job.reserveRows, job.result);
     } catch (const NotUtf8&) {
         job.notUtf8 = true;
-    } catch (...) {
-        job.error = std::current_exception();
     }
 }
-
-// Parsing threads that take jobs in the order given. Destroying the pool drops jobs not
-// yet started and waits for those running.
-class ParserPool {
-public:
-    ParserPool(int threads, Encoding encoding, bool trim, std::size_t headingCols)
-        : m_encoding(encoding)
-        , m_trim(trim)
-        , m_headingCols(headingCols)
-    {
-        for (int i = 0; i < threads; ++i) {
-            m_threads.emplace_back([this] { work(); });
-        }
-    }
-    ~ParserPool()
-    {
-        {
-            std::lock_guard lock(m_mutex);
-            m_stopping = true;
-            m_pending.clear();
-        }
-        m_wake.notify_all();
-        for (std::thread& t : m_threads) {
-            t.join();
-        }
-    }
-    ParserPool(const ParserPool&) = delete;
-    ParserPool& operator=(const ParserPool&) = delete;
-
-    void submit(Job* job)
-    {
-        if (m_threads.empty()) {
-            runJob(*job, m_encoding, m_trim, m_headingCols);
-            job->done = true;
-            return;
-        }
-        {
-            std::lock_guard lock(m_mutex);
-            m_pending.push_back(job);
-        }
-        m_wake.notify_one();
-    }
-
-    void waitFor(Job* job)
-    {
-        std::unique_lock lock(m_mutex);
-        m_finished.wait(lock, [job] { return job->done.load(); });
-    }
-
-private:
-    void work()
-    {
-        for (;;) {
-            Job* job = nullptr;
-            {
-                std::unique_lock lock(m_mutex);
-                m_wake.wait(lock, [this] { return m_stopping || !m_pending.empty(); });
-                if (m_stopping) {
-                    return;
-                }
-                job = m_pending.front();
-                m_pending.pop_front();
-            }
-            runJob(*job, m_encoding, m_trim, m_headingCols);
-            {
-                std::lock_guard lock(m_mutex);
-                job->done = true;
-            }
-            m_finished.notify_all();
-        }
-    }
-
-    Encoding m_encoding;
-    bool m_trim;
-    std::size_t m_headingCols;
-    std::mutex m_mutex;
-    std::condition_variable m_wake;
-    std::condition_variable m_finished;
-    std::deque<Job*> m_pending;
-    bool m_stopping = false;
-    std::vector<std::thread> m_threads;
-};
 
 int parsingThreads(const TextReadTuning& tuning)
 {
@@ -445,7 +357,7 @@ int parsingThreads(const TextReadTuning& tuning)
         return tuning.threads;
     }
     // The processors this process may run on, not all the machine has.
-    return std::clamp(QThread::idealThreadCount(), 2, 8);
+    return std::clamp(usableProcessors(), 2, 8);
 }
 
 // Heading fields between two calls of the heading loop's progress hook.
@@ -642,17 +554,18 @@ private:
 
         // Blocks in flight are owned here and outlive the pool that works on them.
         std::deque<std::unique_ptr<Job>> inFlight;
-        ParserPool pool(m_threads, encoding, m_options.trim, headingCols);
+        const bool trim = m_options.trim;
+        OrderedPool<Job> pool(m_threads, [encoding, trim, headingCols] {
+            return [encoding, trim, headingCols](
+                       Job& job) { runJob(job, encoding, trim, headingCols); };
+        });
         std::int64_t nextRow = 1;
         bool first = true;
 
         auto appendOldest = [&] {
             checkCancel();
             Job* job = inFlight.front().get();
-            pool.waitFor(job);
-            if (job->error) {
-                std::rethrow_exception(job->error);
-            }
+            pool.wait(*job);
             if (job->notUtf8) {
                 throw NotUtf8 {};
             }
@@ -717,9 +630,9 @@ private:
                 readMore(cur);
             }
             inFlight.push_back(std::move(job));
-            pool.submit(inFlight.back().get());
-            while (
-                inFlight.size() >= m_maxInFlight || (!inFlight.empty() && inFlight.front()->done)) {
+            pool.submit(*inFlight.back());
+            while (inFlight.size() >= m_maxInFlight
+                || (!inFlight.empty() && inFlight.front()->done.load(std::memory_order_acquire))) {
                 appendOldest();
             }
         }
