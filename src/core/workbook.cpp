@@ -1115,7 +1115,13 @@ void Worksheet::appendBlock(int firstRow, std::vector<ColumnCells>& cols, const 
         SheetColumn& dest = column(int(i + 1));
         const std::size_t at = start + src.first;
         if (dest.cells.empty()) {
-            dest.cells = std::move(cells);
+            // The first block's columns were sized for the whole file and become the
+            // sheet's; a later block's column that begins one keeps only what it holds.
+            if (start == 0 || cells.capacity() <= 2 * n + 64) {
+                dest.cells = std::move(cells);
+            } else {
+                dest.cells.assign(cells.begin(), cells.end());
+            }
             dest.first = at;
         } else {
             cover(dest, dest.first, at + n);

@@ -173,17 +173,7 @@ public:
         ParsedBlock& out)
     {
         m_headingCols = headingCols;
-        if (reserveRows != 0) {
-            m_reserveRows = reserveRows;
-        } else {
-            const std::size_t lines = std::size_t(std::count(begin, end, Byte('\n')));
-            // Reserve only when the block looks like a table, so a file of many short lines
-            // after a very wide heading line cannot reserve without bound.
-            m_reserveRows = lines * std::max<std::size_t>(headingCols, 1)
-                    <= 4 * std::size_t(end - begin) + 1024
-                ? lines + 1
-                : 0;
-        }
+        m_reserveRows = reserveRows;
         const Byte* p = begin;
         std::size_t row = 0;
         while (p < end) {
@@ -327,7 +317,7 @@ struct ByteBuffer {
 struct Job : PoolJob {
     ByteBuffer data; // whole lines, then one line end as the scan's stop
     bool skipLeadingLf = false; // the previous block ended with the CR of a CR LF
-    std::size_t reserveRows = 0; // rows to make room for in each column; 0: from the block
+    std::size_t reserveRows = 0; // rows to make room for in each column of the heading
     std::int64_t endOffset = 0; // file offset after the block
     ParsedBlock result;
     bool notUtf8 = false;
@@ -491,10 +481,47 @@ private:
         m_offset += std::int64_t(got);
     }
 
+    // Block columns that were emptied into the sheet, kept with their room for later blocks:
+    // fresh ones would be faulted in and freed again for every block.
+    ParsedBlock takeBlock()
+    {
+        if (m_spareBlocks.empty()) {
+            return {};
+        }
+        ParsedBlock b = std::move(m_spareBlocks.back());
+        m_spareBlocks.pop_back();
+        return b;
+    }
+
+    void giveBack(ParsedBlock&& b)
+    {
+        std::size_t room = b.pool.sizeInUnits();
+        for (ColumnCells& c : b.cols) {
+            c.cells.clear();
+            c.first = 0;
+            room += c.cells.capacity() * sizeof(Cell);
+        }
+        b.pool.clear();
+        b.rows = 0;
+        if (m_spareBlocks.size() < m_maxInFlight && room <= 16 * m_blockBytes) {
+            m_spareBlocks.push_back(std::move(b));
+        }
+    }
+
+    // Rows to make room for in a later block's columns, at the first block's lines per byte:
+    // counting its lines would cost a pass over it. None when the block does not look like a
+    // table, so a file of many short lines after a very wide heading cannot reserve without
+    // bound.
+    std::size_t blockRows(std::size_t bytes, std::size_t headingCols) const
+    {
+        const auto rows = std::size_t(double(bytes) * m_linesPerByte * 1.25) + 16;
+        return rows * std::max<std::size_t>(headingCols, 1) <= 4 * bytes + 1024 ? rows : 0;
+    }
+
     // Rows to make room for in the first block's columns, which become the sheet's: the
     // file's size at the first block's bytes per line, with a margin. Room that is never
     // filled is never touched, so it costs no memory.
-    std::size_t estimateRows(const ByteBuffer& block, std::size_t headingCols) const
+    std::size_t estimateRows(const ByteBuffer& block, std::size_t headingCols)
     {
         const Byte* b = block.bytes.get();
         std::size_t lines = std::size_t(std::count(b, b + block.size, Byte('\n')));
@@ -504,6 +531,7 @@ private:
         if (lines == 0 || block.size == 0) {
             return 0;
         }
+        m_linesPerByte = double(lines) / double(block.size);
         const double remaining = double(m_total - (m_offset - std::int64_t(block.size)));
         double rows = double(lines) * remaining / double(block.size) * 1.1 + 16;
         // Never more room than one cell for each byte of the file.
@@ -515,6 +543,8 @@ private:
     {
         m_offset = 0;
         m_spare.clear();
+        m_spareBlocks.clear();
+        m_linesPerByte = 0;
         ByteBuffer cur = takeBuffer();
         readMore(cur);
         std::size_t start = 0;
@@ -579,6 +609,7 @@ private:
                 m_control.progress(job->endOffset, m_total);
             }
             giveBack(std::move(job->data));
+            giveBack(std::move(job->result));
             inFlight.pop_front();
         };
 
@@ -621,6 +652,9 @@ private:
             if (first) {
                 job->reserveRows = estimateRows(cur, headingCols);
                 first = false;
+            } else {
+                job->reserveRows = blockRows(cur.size, headingCols);
+                job->result = takeBlock();
             }
             job->data = std::move(cur);
             cur = std::move(next);
@@ -696,6 +730,8 @@ private:
     std::int64_t m_offset = 0;
     bool m_eof = false;
     std::vector<ByteBuffer> m_spare;
+    std::vector<ParsedBlock> m_spareBlocks;
+    double m_linesPerByte = 0;
 };
 
 } // namespace
