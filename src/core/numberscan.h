@@ -47,7 +47,12 @@ template <NumberForm form, class Char>
 [[gnu::always_inline]] inline ScannedNumber scanNumber(const Char* s, std::size_t n)
 {
     constexpr bool whole = form == NumberForm::whole;
+    // Kept in locals while scanning: stores into the result might alias the text read.
     ScannedNumber out;
+    std::uint64_t mantissa = 0;
+    int digits = 0;
+    long long exponent = 0;
+    bool dropped = false;
     std::size_t i = 0;
     if (!whole) {
         while (i < n && (codeUnitAt(s, i) == ' ' || codeUnitAt(s, i) == '\t')) {
@@ -63,15 +68,15 @@ template <NumberForm form, class Char>
     for (; i < n && isDecimalDigit(codeUnitAt(s, i)); ++i) {
         intDigits = true;
         const unsigned d = codeUnitAt(s, i) - '0';
-        if (out.digits == 0 && d == 0) {
+        if (digits == 0 && d == 0) {
             continue;
         }
-        if (out.digits < 19) {
-            out.mantissa = out.mantissa * 10 + d;
-            ++out.digits;
+        if (digits < 19) {
+            mantissa = mantissa * 10 + d;
+            ++digits;
         } else {
-            ++out.exponent;
-            out.dropped = out.dropped || d != 0;
+            ++exponent;
+            dropped = dropped || d != 0;
         }
     }
     if (whole && !intDigits) {
@@ -84,14 +89,14 @@ template <NumberForm form, class Char>
         for (; j < n && isDecimalDigit(codeUnitAt(s, j)); ++j) {
             fraction = true;
             const unsigned d = codeUnitAt(s, j) - '0';
-            if (out.digits == 0 && d == 0) {
-                --out.exponent;
-            } else if (out.digits < 19) {
-                out.mantissa = out.mantissa * 10 + d;
-                ++out.digits;
-                --out.exponent;
+            if (digits == 0 && d == 0) {
+                --exponent;
+            } else if (digits < 19) {
+                mantissa = mantissa * 10 + d;
+                ++digits;
+                --exponent;
             } else {
-                out.dropped = out.dropped || d != 0;
+                dropped = dropped || d != 0;
             }
         }
         if (whole && !fraction) {
@@ -122,7 +127,7 @@ template <NumberForm form, class Char>
             }
         }
         if (j > expStart) {
-            out.exponent += expNegative ? -e : e;
+            exponent += expNegative ? -e : e;
             i = j;
         } else if (whole) {
             return out;
@@ -131,6 +136,10 @@ template <NumberForm form, class Char>
     if (whole && i != n) {
         return out;
     }
+    out.mantissa = mantissa;
+    out.digits = digits;
+    out.exponent = exponent;
+    out.dropped = dropped;
     out.end = i;
     out.found = true;
     return out;
@@ -139,7 +148,7 @@ template <NumberForm form, class Char>
 /// The value of a scanned number by the library's parser, for the numbers that one
 /// operation cannot round; nothing outside the range of a double.
 template <class Char>
-[[gnu::noinline]] std::optional<double> libraryValue(const ScannedNumber& number, const Char* s)
+inline std::optional<double> libraryValue(const ScannedNumber& number, const Char* s)
 {
     const std::size_t length = number.end - number.begin;
     const char* text = nullptr;
