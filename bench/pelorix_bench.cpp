@@ -8,6 +8,8 @@
 //   (reportbench.cpp).
 // pelorix-bench commands LOG
 //   imports LOG and times each workbook command, its undo and its redo (commandsbench.cpp).
+// pelorix-bench numbers [COUNT]
+//   times each reading of numbers from text (numbersbench.cpp).
 
 #include "benchsupport.h"
 #include "core/prompts.h"
@@ -26,6 +28,7 @@ using namespace pelorix;
 
 int reportMode(const QString& log, int argc, char** argv);
 int commandsMode(const QString& log, int argc, char** argv);
+int numbersMode(int argc, char** argv);
 
 namespace {
 
@@ -42,7 +45,8 @@ int usage()
         "usage: pelorix-bench import LOG [--trim] [--threads N] [--block BYTES]\n"
         "       pelorix-bench compare LOG\n"
         "       pelorix-bench report LOG [--out FILE] [--threads N] [--theme-file FILE]\n"
-        "       pelorix-bench commands LOG\n");
+        "       pelorix-bench commands LOG\n"
+        "       pelorix-bench numbers [COUNT]\n");
     return 2;
 }
 
@@ -143,6 +147,9 @@ int compareMode(const QString& path)
 
 int main(int argc, char** argv)
 {
+    if (argc >= 2 && std::string(argv[1]) == "numbers") {
+        return numbersMode(argc, argv);
+    }
     if (argc < 3) {
         return usage();
     }
