@@ -88,6 +88,18 @@ void clearRows(ColumnCells& c, std::size_t lo, std::size_t hi)
 // the span from the first to the last non-empty cell of src is stored. The caller trims.
 void putRows(ColumnCells& c, std::size_t at, const Cell* src, std::size_t n, std::uint64_t base)
 {
+    if (n != 0 && c.first <= at && at + n <= c.end()) {
+        // Rows already stored (a sort's, mostly): a plain copy, empty cells included.
+        Cell* dest = c.cells.data() + (at - c.first);
+        if (base == 0) {
+            std::copy(src, src + n, dest);
+        } else {
+            for (std::size_t i = 0; i < n; ++i) {
+                dest[i] = src[i].isText() ? Cell::text(src[i].textOffset() + base) : src[i];
+            }
+        }
+        return;
+    }
     clearRows(c, at, at + n);
     std::size_t a = 0;
     while (a < n && src[a].isEmpty()) {
@@ -758,9 +770,11 @@ RowOrder Worksheet::sortBlock(int row1, int col1, int row2, int col2, int keyCol
     std::vector<TextItem> texts;
     std::vector<std::uint32_t> empties;
     numbers.reserve(n);
+    // Where the key column stores every row of the block its cells are read directly.
+    const bool keyCovers = key.first <= first && first + n <= key.end();
+    const Cell* keyCells = keyCovers ? key.cells.data() + (first - key.first) : nullptr;
     for (std::size_t i = 0; i < n; ++i) {
-        const std::size_t r = first + i;
-        const Cell c = key.at(r);
+        const Cell c = keyCovers ? keyCells[i] : key.at(first + i);
         const auto index = std::uint32_t(i);
         if (c.isEmpty()) {
             empties.push_back(index);
@@ -821,8 +835,15 @@ RowOrder Worksheet::sortBlock(int row1, int col1, int row2, int col2, int keyCol
         if (column.end() <= first || column.cells.empty()) {
             continue;
         }
-        for (std::size_t i = 0; i < n; ++i) {
-            gathered[i] = column.at(first + order[i]);
+        if (column.first <= first && first + n <= column.end()) {
+            const Cell* from = column.cells.data() + (first - column.first);
+            for (std::size_t i = 0; i < n; ++i) {
+                gathered[i] = from[order[i]];
+            }
+        } else {
+            for (std::size_t i = 0; i < n; ++i) {
+                gathered[i] = column.at(first + order[i]);
+            }
         }
         putRows(column, first, gathered.data(), n, 0);
         trimColumn(column);
@@ -869,12 +890,24 @@ void Worksheet::applyRowOrder(const RowOrder& order, bool inverse)
         if (column.end() <= first || column.cells.empty()) {
             continue;
         }
-        for (std::size_t i = 0; i < n; ++i) {
-            const std::uint32_t j = order.order[i];
-            if (inverse) {
-                gathered[j] = column.at(first + i);
-            } else {
-                gathered[i] = column.at(first + j);
+        if (column.first <= first && first + n <= column.end()) {
+            const Cell* from = column.cells.data() + (first - column.first);
+            for (std::size_t i = 0; i < n; ++i) {
+                const std::uint32_t j = order.order[i];
+                if (inverse) {
+                    gathered[j] = from[i];
+                } else {
+                    gathered[i] = from[j];
+                }
+            }
+        } else {
+            for (std::size_t i = 0; i < n; ++i) {
+                const std::uint32_t j = order.order[i];
+                if (inverse) {
+                    gathered[j] = column.at(first + i);
+                } else {
+                    gathered[i] = column.at(first + j);
+                }
             }
         }
         putRows(column, first, gathered.data(), n, 0);
