@@ -47,9 +47,9 @@ std::uint64_t fingerprint(const Worksheet& sheet)
         const SheetColumn& column = sheet.columns()[c - 1];
         mixText(column.heading);
         mix(std::uint64_t(std::uint16_t(sheet.ColumnWidth(c))));
-        mix(column.cells.size());
-        for (std::size_t r = 0; r < column.cells.size(); ++r) {
-            const Cell cell = column.cells[r];
+        mix(column.end());
+        for (std::size_t r = 0; r < column.end(); ++r) {
+            const Cell cell = column.at(r);
             if (cell.isText()) {
                 mixText(sheet.textView(int(r + 1), c));
             } else {

@@ -13,6 +13,8 @@
 // pelorix-bench xls-direct BOOK.xls
 //   reads the workbook in this process, straight from FreeXL, as the program did before the
 //   helper; set against "import BOOK.xls", which reads it through the helper.
+// pelorix-bench numbers [COUNT]
+//   times each reading of numbers from text (numbersbench.cpp).
 
 #include "benchsupport.h"
 #include "core/prompts.h"
@@ -33,6 +35,7 @@ using namespace pelorix;
 int reportMode(const QString& log, int argc, char** argv);
 int commandsMode(const QString& log, int argc, char** argv);
 int uploadMode(const QString& path, int argc, char** argv);
+int numbersMode(int argc, char** argv);
 
 namespace {
 
@@ -53,6 +56,7 @@ int usage()
         "       pelorix-bench upload FILE --port N [--host H] [--user U] [--folder F] "
         "[--passive]\n"
         "       pelorix-bench xls-direct BOOK.xls\n"
+        "       pelorix-bench numbers [COUNT]\n"
         "(the benchmarks of windows are in pelorix-bench-windows)\n");
     return 2;
 }
@@ -181,6 +185,9 @@ int compareMode(const QString& path)
 
 int main(int argc, char** argv)
 {
+    if (argc >= 2 && std::string(argv[1]) == "numbers") {
+        return numbersMode(argc, argv);
+    }
     if (argc < 3) {
         return usage();
     }

@@ -144,12 +144,17 @@ void WorkbookView::applyWidths(QTableView* table)
     const Worksheet& sheet = modelOf(table)->sheet();
     auto* header = table->horizontalHeader();
     const int count = header->count();
+    // With updates on, each resize works out where its section is on screen, which costs a
+    // pass over all sections before it: a heading line of a million fields never showed.
+    const bool updates = header->updatesEnabled();
+    header->setUpdatesEnabled(false);
     for (int c = 0; c < count; ++c) {
         const int pixels = widthToPixels(sheet.ColumnWidth(c + 1));
         if (header->sectionSize(c) != pixels) {
             header->resizeSection(c, pixels);
         }
     }
+    header->setUpdatesEnabled(updates);
     m_applyingWidths = false;
 }
 

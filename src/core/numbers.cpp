@@ -2,6 +2,7 @@
 #include "core/numbers.h"
 
 #include "core/error.h"
+#include "core/numberscan.h"
 
 #include <algorithm>
 #include <charconv>
@@ -14,250 +15,35 @@ namespace pelorix {
 
 namespace {
 
-constexpr double exactPowersOfTen[] = { 1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9, 1e10,
-    1e11, 1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22 };
-
-inline bool isDigit(char c) { return c >= '0' && c <= '9'; }
-
-template <class Char> inline char asciiAt(const Char* s, std::size_t k)
-{
-    const auto c = static_cast<std::make_unsigned_t<Char>>(s[k]);
-    return c < 128 ? char(c) : '\x7f';
-}
-
-// The correctly rounded reading of a text that passed the import's grammar; nothing when it
-// lies outside the range of a double.
-std::optional<double> parseWithLibrary(const char* begin, std::size_t n)
-{
-    double v = 0;
-    auto [ptr, ec] = std::from_chars(begin, begin + n, v, std::chars_format::general);
-    if (ec != std::errc() || ptr != begin + n || !std::isfinite(v)) {
-        return std::nullopt;
-    }
-    return v;
-}
-
-// The import's grammar, -?digits[.digits][(e|E)[+-]digits], over s[0, n). It gathers up to 19
-// significant digits while it checks, so most fields need no second pass.
 template <class Char> std::optional<double> wholeNumberImpl(const Char* s, std::size_t n)
 {
-    if (n == 0) {
+    const ScannedNumber number = scanNumber<NumberForm::whole>(s, n);
+    if (!number.found) {
         return std::nullopt;
     }
-    std::size_t i = 0;
-    const bool negative = asciiAt(s, 0) == '-';
-    if (negative) {
-        i = 1;
-    }
-    std::uint64_t mantissa = 0;
-    int digits = 0; // significant digits taken into mantissa
-    int exponent = 0;
-    bool truncated = false;
-    const std::size_t intStart = i;
-    for (; i < n && isDigit(asciiAt(s, i)); ++i) {
-        const int d = asciiAt(s, i) - '0';
-        if (digits == 0 && d == 0) {
-            continue;
-        }
-        if (digits < 19) {
-            mantissa = mantissa * 10 + std::uint64_t(d);
-            ++digits;
-        } else {
-            truncated = true;
-            ++exponent;
-        }
-    }
-    if (i == intStart) {
-        return std::nullopt;
-    }
-    if (i < n && asciiAt(s, i) == '.') {
-        ++i;
-        const std::size_t fracStart = i;
-        for (; i < n && isDigit(asciiAt(s, i)); ++i) {
-            const int d = asciiAt(s, i) - '0';
-            if (digits == 0 && d == 0) {
-                --exponent;
-                continue;
-            }
-            if (digits < 19) {
-                mantissa = mantissa * 10 + std::uint64_t(d);
-                ++digits;
-                --exponent;
-            } else {
-                truncated = true;
-            }
-        }
-        if (i == fracStart) {
-            return std::nullopt;
-        }
-    }
-    if (i < n && (asciiAt(s, i) == 'e' || asciiAt(s, i) == 'E')) {
-        ++i;
-        bool expNegative = false;
-        if (i < n && (asciiAt(s, i) == '+' || asciiAt(s, i) == '-')) {
-            expNegative = asciiAt(s, i) == '-';
-            ++i;
-        }
-        const std::size_t expStart = i;
-        int e = 0;
-        for (; i < n && isDigit(asciiAt(s, i)); ++i) {
-            if (e < 100000) {
-                e = e * 10 + (asciiAt(s, i) - '0');
-            }
-        }
-        if (i == expStart) {
-            return std::nullopt;
-        }
-        exponent += expNegative ? -e : e;
-    }
-    if (i != n) {
-        return std::nullopt;
-    }
-    double v = 0;
-    if (mantissa == 0 && !truncated) {
-        v = negative ? -0.0 : 0.0;
-    } else if (!truncated && digits <= 15 && exponent >= -22 && exponent <= 22) {
-        // Both the mantissa and the power of ten are exact doubles, so one multiplication or
-        // division rounds correctly.
-        v = double(mantissa);
-        v = exponent < 0 ? v / exactPowersOfTen[-exponent] : v * exactPowersOfTen[exponent];
-        v = negative ? -v : v;
-    } else {
-        std::optional<double> exact;
-        if constexpr (sizeof(Char) == 1) {
-            exact = parseWithLibrary(reinterpret_cast<const char*>(s), n);
-        } else {
-            // The grammar passed, so every unit is ASCII.
-            std::string ascii(n, '\0');
-            for (std::size_t k = 0; k < n; ++k) {
-                ascii[k] = char(s[k]);
-            }
-            exact = parseWithLibrary(ascii.data(), n);
-        }
-        if (!exact) {
-            return std::nullopt;
-        }
-        v = *exact;
-    }
-    if (v == -90000.0) {
+    const std::optional<double> v = valueOf(number, s);
+    if (!v || *v == -90000.0) {
         return std::nullopt;
     }
     return v;
-}
-
-template <class Char> double valueOfTextImpl(const Char* s, std::size_t n)
-{
-    auto at = [&](std::size_t k) { return asciiAt(s, k); };
-    std::size_t i = 0;
-    while (i < n && (at(i) == ' ' || at(i) == '\t')) {
-        ++i;
-    }
-    std::string buf;
-    bool negative = false;
-    if (i < n && (at(i) == '+' || at(i) == '-')) {
-        negative = at(i) == '-';
-        if (negative) {
-            buf += '-';
-        }
-        ++i;
-    }
-    // Decimal position of the first significant digit, to tell an overflow from an underflow.
-    int magnitude = 0;
-    bool significant = false;
-    bool anyDigit = false;
-    for (; i < n && isDigit(at(i)); ++i) {
-        buf += at(i);
-        anyDigit = true;
-        significant = significant || at(i) != '0';
-        magnitude += significant ? 1 : 0;
-    }
-    if (i < n && at(i) == '.') {
-        std::size_t j = i + 1;
-        std::string frac;
-        for (; j < n && isDigit(at(j)); ++j) {
-            frac += at(j);
-            if (!significant) {
-                significant = at(j) != '0';
-                magnitude -= significant ? 0 : 1;
-            }
-        }
-        if (!frac.empty() || anyDigit) {
-            buf += anyDigit ? "." : "0.";
-            buf += frac;
-            anyDigit = true;
-            i = j;
-        }
-    }
-    if (!anyDigit) {
-        return 0;
-    }
-    if (i < n && (at(i) == 'e' || at(i) == 'E')) {
-        std::size_t j = i + 1;
-        std::string ex = "e";
-        bool expNegative = false;
-        if (j < n && (at(j) == '+' || at(j) == '-')) {
-            expNegative = at(j) == '-';
-            ex += at(j);
-            ++j;
-        }
-        const std::size_t expDigits = j;
-        int e = 0;
-        for (; j < n && isDigit(at(j)); ++j) {
-            ex += at(j);
-            e = e < 100000 ? e * 10 + (at(j) - '0') : e;
-        }
-        if (j > expDigits) {
-            buf += ex;
-            magnitude += expNegative ? -e : e;
-        }
-    }
-    double v = 0;
-    auto [ptr, ec] = std::from_chars(buf.data(), buf.data() + buf.size(), v);
-    (void)ptr;
-    if (ec == std::errc::result_out_of_range) {
-        // Too large or too small for a double: the nearest representable end.
-        v = magnitude > 0 ? std::numeric_limits<double>::infinity() : 0.0;
-        return negative ? -v : v;
-    }
-    return ec == std::errc() ? v : 0.0;
 }
 
 } // namespace
 
-double ValueOfText(std::string_view text) { return valueOfTextImpl(text.data(), text.size()); }
+double ValueOfText(std::string_view text) { return leadingValue(text.data(), text.size()); }
 
-double ValueOfText(QStringView text) { return valueOfTextImpl(text.utf16(), text.size()); }
+double ValueOfText(QStringView text)
+{
+    return leadingValue(text.utf16(), std::size_t(text.size()));
+}
 
 bool wholeNumber(std::string_view field, double& value)
 {
-    // The common field of a log, -?digits[.digits] with at most 15 digits in all, read in
-    // one pass; everything else takes the general path.
-    const char* p = field.data();
-    const char* const end = p + field.size();
-    const bool negative = p < end && *p == '-';
-    p += negative ? 1 : 0;
-    const char* const intStart = p;
-    std::uint64_t mantissa = 0;
-    while (p < end && unsigned(*p - '0') < 10) {
-        mantissa = mantissa * 10 + unsigned(*p - '0');
-        ++p;
-    }
-    const auto intDigits = p - intStart;
-    std::ptrdiff_t fracDigits = 0;
-    if (p < end && *p == '.' && intDigits > 0) {
-        const char* const fracStart = ++p;
-        while (p < end && unsigned(*p - '0') < 10) {
-            mantissa = mantissa * 10 + unsigned(*p - '0');
-            ++p;
-        }
-        fracDigits = p - fracStart;
-        if (fracDigits == 0) {
-            return false;
-        }
-    }
-    if (p == end && intDigits > 0 && intDigits + fracDigits <= 15) {
-        const double v = double(mantissa) / exactPowersOfTen[fracDigits];
-        value = negative ? -v : v;
+    // The common field of a log is read in one pass; everything else takes the general path.
+    const char* const end = field.data() + field.size();
+    ShortDecimal d;
+    if (const char* stop = scanShortDecimal<true>(field.data(), end, d); stop && stop == end) {
+        value = d.value();
         return value != -90000.0;
     }
     const std::optional<double> v = wholeNumberImpl(field.data(), field.size());
@@ -278,7 +64,7 @@ std::optional<double> wholeNumber(std::string_view field)
 
 std::optional<double> wholeNumber(QStringView field)
 {
-    return wholeNumberImpl(field.utf16(), field.size());
+    return wholeNumberImpl(field.utf16(), std::size_t(field.size()));
 }
 
 int appendNumberText(char* out, double value)

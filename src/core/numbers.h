@@ -3,10 +3,71 @@
 
 #include <QString>
 #include <QStringView>
+#include <cstdint>
 #include <optional>
 #include <string_view>
 
 namespace pelorix {
+
+/// The powers of ten that a double holds exactly.
+inline constexpr double exactPowersOfTen[] = { 1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9,
+    1e10, 1e11, 1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22 };
+
+/// The digits of a short decimal, -?digits[.digits] with at most 15 digits in all, whose value
+/// one division rounds correctly.
+struct ShortDecimal {
+    std::uint64_t mantissa = 0;
+    int fracDigits = 0;
+    bool negative = false;
+
+    double value() const
+    {
+        const double v = double(mantissa) / exactPowersOfTen[fracDigits];
+        return negative ? -v : v;
+    }
+};
+
+/// Reads the short decimal that begins at p; answers where it ends, or null when the text
+/// there is none (no digit first, a point without digits after it, more than 15 digits).
+/// Bounded reads stop at end; unbounded ones stop at the first unit that cannot go on, so
+/// the caller must know one follows. What follows the number is the caller's to judge.
+template <bool Bounded, class Char>
+inline const Char* scanShortDecimal(const Char* p, const Char* end, ShortDecimal& out)
+{
+    auto digitAt = [&](const Char* q) {
+        return (!Bounded || q < end) && unsigned(*q) - unsigned('0') < 10u;
+    };
+    out.negative = (!Bounded || p < end) && *p == '-';
+    p += out.negative ? 1 : 0;
+    const Char* const intStart = p;
+    std::uint64_t mantissa = 0;
+    while (digitAt(p)) {
+        mantissa = mantissa * 10 + (unsigned(*p) - unsigned('0'));
+        ++p;
+    }
+    const auto intDigits = p - intStart;
+    if (intDigits == 0) {
+        return nullptr;
+    }
+    std::ptrdiff_t fracDigits = 0;
+    if ((!Bounded || p < end) && *p == '.') {
+        const Char* const fracStart = ++p;
+        while (digitAt(p)) {
+            mantissa = mantissa * 10 + (unsigned(*p) - unsigned('0'));
+            ++p;
+        }
+        fracDigits = p - fracStart;
+        if (fracDigits == 0) {
+            return nullptr;
+        }
+    }
+    if (intDigits + fracDigits > 15) {
+        return nullptr;
+    }
+    out.mantissa = mantissa;
+    out.fracDigits = int(fracDigits);
+    return p;
+}
 
 /// The leading number of a text: blanks, sign, digits, optional "." and fraction, optional
 /// exponent. Never fails: 0 when the text does not begin with a number. "." is always the

@@ -46,6 +46,83 @@ RowSpan clampRows(std::int64_t row1, std::int64_t row2, std::size_t size)
     return first < last ? RowSpan { first, last } : RowSpan {};
 }
 
+// The rows row1..row2 (from 1) as zero-based [first, last), without regard to what is
+// stored; empty when row2 is above row1.
+RowSpan rowsOf(std::int64_t row1, std::int64_t row2)
+{
+    return clampRows(row1, row2, std::size_t(std::max<std::int64_t>(row2, 0)));
+}
+
+// Makes the column store rows [from, to) (zero-based, from < to), with empty cells where
+// nothing was. Room above grows at least by what is stored, so filling a column upwards
+// row by row moves its cells a bounded number of times.
+void cover(ColumnCells& c, std::size_t from, std::size_t to)
+{
+    if (c.cells.empty()) {
+        c.first = from;
+        c.cells.assign(to - from, Cell::empty());
+        return;
+    }
+    if (from < c.first) {
+        const std::size_t grow = std::max(c.first - from, std::min(c.first, c.cells.size()));
+        c.cells.insert(c.cells.begin(), grow, Cell::empty());
+        c.first -= grow;
+    }
+    if (to > c.end()) {
+        c.cells.resize(to - c.first);
+    }
+}
+
+// Empties the stored cells of rows [lo, hi); the caller trims the column afterwards.
+void clearRows(ColumnCells& c, std::size_t lo, std::size_t hi)
+{
+    lo = std::max(lo, c.first);
+    hi = std::min(hi, c.end());
+    if (lo < hi) {
+        std::fill(c.cells.begin() + std::ptrdiff_t(lo - c.first),
+            c.cells.begin() + std::ptrdiff_t(hi - c.first), Cell::empty());
+    }
+}
+
+// Rows [at, at + n) take src[0, n), empty ones included, text offsets moved by base; only
+// the span from the first to the last non-empty cell of src is stored. The caller trims.
+void putRows(ColumnCells& c, std::size_t at, const Cell* src, std::size_t n, std::uint64_t base)
+{
+    if (n != 0 && c.first <= at && at + n <= c.end()) {
+        // Rows already stored (a sort's, mostly): a plain copy, empty cells included.
+        Cell* dest = c.cells.data() + (at - c.first);
+        if (base == 0) {
+            std::copy(src, src + n, dest);
+        } else {
+            for (std::size_t i = 0; i < n; ++i) {
+                dest[i] = src[i].isText() ? Cell::text(src[i].textOffset() + base) : src[i];
+            }
+        }
+        return;
+    }
+    clearRows(c, at, at + n);
+    std::size_t a = 0;
+    while (a < n && src[a].isEmpty()) {
+        ++a;
+    }
+    std::size_t b = n;
+    while (b > a && src[b - 1].isEmpty()) {
+        --b;
+    }
+    if (a == b) {
+        return;
+    }
+    cover(c, at + a, at + b);
+    Cell* dest = c.cells.data() + (at + a - c.first);
+    if (base == 0) {
+        std::copy(src + a, src + b, dest);
+        return;
+    }
+    for (std::size_t i = a; i < b; ++i) {
+        *dest++ = src[i].isText() ? Cell::text(src[i].textOffset() + base) : src[i];
+    }
+}
+
 inline char16_t foldAscii(char16_t c) { return c >= 'A' && c <= 'Z' ? char16_t(c + 32) : c; }
 
 struct OrderKey {
@@ -352,24 +429,38 @@ std::uint64_t TextPool::append(const TextPool& other)
 
 int Worksheet::LastRow() const
 {
-    if (m_lastRow.value < 0) {
+    int value = m_lastRow.get();
+    if (value < 0) {
         std::size_t last = 0;
         for (const SheetColumn& c : m_cols) {
-            last = std::max(last, c.cells.size());
+            last = std::max(last, c.end());
         }
-        m_lastRow.value = int(last);
+        value = int(last);
+        m_lastRow.set(value);
     }
-    return m_lastRow.value;
+    return value;
 }
 
 int Worksheet::LastCol() const
 {
-    for (std::size_t i = m_cols.size(); i > 0; --i) {
-        if (!m_cols[i - 1].cells.empty()) {
-            return int(i);
+    int value = m_lastCol.get();
+    if (value < 0) {
+        value = 0;
+        for (std::size_t i = m_cols.size(); i > 0; --i) {
+            if (!m_cols[i - 1].cells.empty()) {
+                value = int(i);
+                break;
+            }
         }
+        m_lastCol.set(value);
     }
-    return 0;
+    return value;
+}
+
+void Worksheet::forgetExtent()
+{
+    m_lastRow.set(-1);
+    m_lastCol.set(-1);
 }
 
 int Worksheet::usedCols() const
@@ -422,8 +513,7 @@ Cell Worksheet::cell(int row, int col) const
     if (row < 1 || col < 1 || std::size_t(col) > m_cols.size()) {
         return Cell::empty();
     }
-    const std::vector<Cell>& cells = m_cols[col - 1].cells;
-    return std::size_t(row) > cells.size() ? Cell::empty() : cells[row - 1];
+    return m_cols[col - 1].at(std::size_t(row - 1));
 }
 
 QString Worksheet::CellText(int row, int col) const
@@ -495,17 +585,28 @@ SheetColumn& Worksheet::column(int col)
 
 void Worksheet::trimColumn(SheetColumn& c)
 {
-    const std::size_t before = c.cells.size();
-    std::size_t n = before;
+    const std::size_t before = c.end();
+    std::size_t n = c.cells.size();
     while (n > 0 && c.cells[n - 1].isEmpty()) {
         --n;
     }
-    if (n == before) {
-        return;
-    }
     c.cells.resize(n);
-    if (m_lastRow.value == int(before)) {
-        m_lastRow.value = -1;
+    std::size_t lead = 0;
+    while (lead < n && c.cells[lead].isEmpty()) {
+        ++lead;
+    }
+    if (lead != 0) {
+        c.cells.erase(c.cells.begin(), c.cells.begin() + std::ptrdiff_t(lead));
+        c.first += lead;
+    }
+    if (c.cells.empty()) {
+        c.first = 0;
+        if (m_lastCol.get() == int(&c - m_cols.data()) + 1) {
+            m_lastCol.set(-1);
+        }
+    }
+    if (c.end() != before && m_lastRow.get() == int(before)) {
+        m_lastRow.set(-1);
     }
 }
 
@@ -522,31 +623,58 @@ void Worksheet::putCell(int row, int col, Cell cell)
     if (row < 1 || col < 1) {
         return;
     }
+    const auto r = std::size_t(row - 1);
     if (cell.isEmpty()) {
         if (std::size_t(col) > m_cols.size()) {
             return;
         }
         SheetColumn& c = m_cols[col - 1];
-        if (std::size_t(row) > c.cells.size()) {
+        if (r < c.first || r >= c.end()) {
             return;
         }
-        c.cells[row - 1] = cell;
-        if (std::size_t(row) == c.cells.size()) {
-            trimColumn(c);
-            if (c.cells.empty()) {
+        c.cells[r - c.first] = cell;
+        if (r + 1 == c.end()) {
+            // Only the end is trimmed here: trimming the top would move the cells below
+            // on every put.
+            const std::size_t before = c.end();
+            std::size_t n = c.cells.size();
+            while (n > 0 && c.cells[n - 1].isEmpty()) {
+                --n;
+            }
+            c.cells.resize(n);
+            if (m_lastRow.get() == int(before)) {
+                m_lastRow.set(-1);
+            }
+            if (n == 0) {
+                c.first = 0;
+                if (m_lastCol.get() == col) {
+                    m_lastCol.set(-1);
+                }
                 releasePoolIfEmpty();
             }
         }
         return;
     }
     SheetColumn& c = column(col);
-    if (std::size_t(row) > c.cells.size()) {
-        c.cells.resize(std::size_t(row));
-        if (m_lastRow.value >= 0 && row > m_lastRow.value) {
-            m_lastRow.value = row;
+    if (c.cells.empty()) {
+        c.first = r;
+        c.cells.push_back(cell);
+    } else {
+        if (r < c.first) {
+            cover(c, r, c.end());
+        } else if (r >= c.end()) {
+            c.cells.resize(r + 1 - c.first);
         }
+        c.cells[r - c.first] = cell;
     }
-    c.cells[row - 1] = cell;
+    const int lastRow = m_lastRow.get();
+    if (lastRow >= 0 && row > lastRow) {
+        m_lastRow.set(row);
+    }
+    const int lastCol = m_lastCol.get();
+    if (lastCol >= 0 && col > lastCol) {
+        m_lastCol.set(col);
+    }
 }
 
 void Worksheet::DeleteCells(int row1, int col1, int row2, int col2, int shift)
@@ -556,57 +684,60 @@ void Worksheet::DeleteCells(int row1, int col1, int row2, int col2, int shift)
     if (col2 < col1 || std::size_t(col1) > m_cols.size()) {
         return;
     }
+    const RowSpan rows = rowsOf(row1, row2);
     if (shift == 1) {
-        static const std::vector<Cell> none;
         const auto width = std::size_t(std::int64_t(col2) - col1 + 1);
         for (std::size_t d = std::size_t(col1); d <= m_cols.size(); ++d) {
-            std::vector<Cell>& dest = m_cols[d - 1].cells;
+            SheetColumn& dest = m_cols[d - 1];
             const std::size_t s = d + width;
-            std::vector<Cell>* source = s <= m_cols.size() ? &m_cols[s - 1].cells : nullptr;
-            const std::vector<Cell>& src = source ? *source : none;
-            if (row1 <= 1 && std::size_t(std::max(row2, 0)) >= std::max(dest.size(), src.size())) {
+            SheetColumn* source = s <= m_cols.size() ? &m_cols[s - 1] : nullptr;
+            const std::size_t srcEnd = source ? source->end() : 0;
+            if (row1 <= 1 && rows.last >= std::max(dest.end(), srcEnd)) {
                 // The whole column moves: hand over the vector instead of its cells.
                 if (source) {
-                    dest = std::move(*source);
-                    source->clear();
+                    dest.cells = std::move(source->cells);
+                    dest.first = source->first;
+                    source->cells.clear();
+                    source->first = 0;
                 } else {
-                    dest.clear();
+                    dest.cells.clear();
+                    dest.first = 0;
                 }
                 continue;
             }
-            const RowSpan from = clampRows(row1, row2, src.size());
-            if (from.last > dest.size()) {
-                dest.resize(from.last);
+            clearRows(dest, rows.first, rows.last);
+            if (source) {
+                const std::size_t lo = std::max(rows.first, source->first);
+                const std::size_t hi = std::min(rows.last, srcEnd);
+                if (lo < hi) {
+                    putRows(dest, lo, source->cells.data() + (lo - source->first), hi - lo, 0);
+                }
             }
-            std::copy(src.begin() + std::ptrdiff_t(from.first),
-                src.begin() + std::ptrdiff_t(from.last), dest.begin() + std::ptrdiff_t(from.first));
-            const RowSpan rest = clampRows(
-                std::max<std::int64_t>(std::int64_t(from.last) + 1, row1), row2, dest.size());
-            std::fill(dest.begin() + std::ptrdiff_t(rest.first),
-                dest.begin() + std::ptrdiff_t(rest.last), Cell::empty());
-            std::size_t n = dest.size();
-            while (n > 0 && dest[n - 1].isEmpty()) {
-                --n;
-            }
-            dest.resize(n);
+            trimColumn(dest);
         }
     } else if (shift == 2) {
         const std::size_t last = std::min(std::size_t(col2), m_cols.size());
+        const std::size_t height = rows.last - rows.first;
         for (std::size_t c = std::size_t(col1); c <= last; ++c) {
-            std::vector<Cell>& cells = m_cols[c - 1].cells;
-            const RowSpan span = clampRows(row1, row2, cells.size());
-            cells.erase(cells.begin() + std::ptrdiff_t(span.first),
-                cells.begin() + std::ptrdiff_t(span.last));
-            std::size_t n = cells.size();
-            while (n > 0 && cells[n - 1].isEmpty()) {
-                --n;
+            SheetColumn& column = m_cols[c - 1];
+            if (column.cells.empty() || rows.first >= column.end()) {
+                continue;
             }
-            cells.resize(n);
+            if (rows.last <= column.first) {
+                column.first -= height;
+                continue;
+            }
+            const std::size_t lo = std::max(rows.first, column.first);
+            const std::size_t hi = std::min(rows.last, column.end());
+            column.cells.erase(column.cells.begin() + std::ptrdiff_t(lo - column.first),
+                column.cells.begin() + std::ptrdiff_t(hi - column.first));
+            column.first = std::min(column.first, rows.first);
+            trimColumn(column);
         }
     } else {
         return;
     }
-    m_lastRow.value = -1;
+    forgetExtent();
     releasePoolIfEmpty();
 }
 
@@ -622,7 +753,7 @@ RowOrder Worksheet::sortBlock(int row1, int col1, int row2, int col2, int keyCol
     // Rows below every column of the block are empty throughout and stay where they are.
     std::size_t hi = 0;
     for (std::size_t c = std::size_t(col1); c <= lastCol; ++c) {
-        hi = std::max(hi, m_cols[c - 1].cells.size());
+        hi = std::max(hi, m_cols[c - 1].end());
     }
     hi = std::min(hi, std::size_t(row2));
     const auto first = std::size_t(row1 - 1);
@@ -631,9 +762,8 @@ RowOrder Worksheet::sortBlock(int row1, int col1, int row2, int col2, int keyCol
     }
     const std::size_t n = hi - first;
 
-    static const std::vector<Cell> none;
-    const std::vector<Cell>& key
-        = std::size_t(keyCol) <= m_cols.size() ? m_cols[keyCol - 1].cells : none;
+    static const ColumnCells none;
+    const ColumnCells& key = std::size_t(keyCol) <= m_cols.size() ? m_cols[keyCol - 1] : none;
 
     // Numbers, then a NaN left by a calculation, then texts, then empty cells; ties keep
     // their order.
@@ -642,9 +772,11 @@ RowOrder Worksheet::sortBlock(int row1, int col1, int row2, int col2, int keyCol
     std::vector<TextItem> texts;
     std::vector<std::uint32_t> empties;
     numbers.reserve(n);
+    // Where the key column stores every row of the block its cells are read directly.
+    const bool keyCovers = key.first <= first && first + n <= key.end();
+    const Cell* keyCells = keyCovers ? key.cells.data() + (first - key.first) : nullptr;
     for (std::size_t i = 0; i < n; ++i) {
-        const std::size_t r = first + i;
-        const Cell c = r < key.size() ? key[r] : Cell::empty();
+        const Cell c = keyCovers ? keyCells[i] : key.at(first + i);
         const auto index = std::uint32_t(i);
         if (c.isEmpty()) {
             empties.push_back(index);
@@ -659,7 +791,7 @@ RowOrder Worksheet::sortBlock(int row1, int col1, int row2, int col2, int keyCol
     }
     sortKeys(numbers);
     const TextPool& pool = m_pool;
-    auto textAt = [&](std::uint32_t i) { return pool.at(key[first + i].textOffset()); };
+    auto textAt = [&](std::uint32_t i) { return pool.at(key.at(first + i).textOffset()); };
     std::sort(texts.begin(), texts.end(), [&](const TextItem& a, const TextItem& b) {
         const int order = compareItems(a, b, textAt);
         if (order != 0) {
@@ -701,26 +833,24 @@ RowOrder Worksheet::sortBlock(int row1, int col1, int row2, int col2, int keyCol
 
     std::vector<Cell> gathered(n);
     for (std::size_t c = std::size_t(col1); c <= lastCol; ++c) {
-        std::vector<Cell>& cells = m_cols[c - 1].cells;
-        if (cells.size() <= first) {
+        SheetColumn& column = m_cols[c - 1];
+        if (column.end() <= first || column.cells.empty()) {
             continue;
         }
-        const std::size_t size = cells.size();
-        for (std::size_t i = 0; i < n; ++i) {
-            const std::size_t r = first + order[i];
-            gathered[i] = r < size ? cells[r] : Cell::empty();
+        if (column.first <= first && first + n <= column.end()) {
+            const Cell* from = column.cells.data() + (first - column.first);
+            for (std::size_t i = 0; i < n; ++i) {
+                gathered[i] = from[order[i]];
+            }
+        } else {
+            for (std::size_t i = 0; i < n; ++i) {
+                gathered[i] = column.at(first + order[i]);
+            }
         }
-        if (cells.size() < hi) {
-            cells.resize(hi);
-        }
-        std::copy(gathered.begin(), gathered.end(), cells.begin() + std::ptrdiff_t(first));
-        std::size_t last = cells.size();
-        while (last > 0 && cells[last - 1].isEmpty()) {
-            --last;
-        }
-        cells.resize(last);
+        putRows(column, first, gathered.data(), n, 0);
+        trimColumn(column);
     }
-    m_lastRow.value = -1;
+    forgetExtent();
     return { row1, col1, int(lastCol), std::move(order) };
 }
 
@@ -755,30 +885,37 @@ void Worksheet::applyRowOrder(const RowOrder& order, bool inverse)
         return;
     }
     const auto first = std::size_t(order.firstRow - 1);
-    const std::size_t hi = first + n;
     const std::size_t lastCol = std::min(std::size_t(std::max(order.col2, 0)), m_cols.size());
     std::vector<Cell> gathered(n);
     for (std::size_t c = std::size_t(order.col1); c <= lastCol; ++c) {
-        std::vector<Cell>& cells = m_cols[c - 1].cells;
-        if (cells.size() <= first) {
+        SheetColumn& column = m_cols[c - 1];
+        if (column.end() <= first || column.cells.empty()) {
             continue;
         }
-        if (cells.size() < hi) {
-            cells.resize(hi);
-        }
-        const Cell* from = cells.data() + first;
-        for (std::size_t i = 0; i < n; ++i) {
-            const std::uint32_t j = order.order[i];
-            if (inverse) {
-                gathered[j] = from[i];
-            } else {
-                gathered[i] = from[j];
+        if (column.first <= first && first + n <= column.end()) {
+            const Cell* from = column.cells.data() + (first - column.first);
+            for (std::size_t i = 0; i < n; ++i) {
+                const std::uint32_t j = order.order[i];
+                if (inverse) {
+                    gathered[j] = from[i];
+                } else {
+                    gathered[i] = from[j];
+                }
+            }
+        } else {
+            for (std::size_t i = 0; i < n; ++i) {
+                const std::uint32_t j = order.order[i];
+                if (inverse) {
+                    gathered[j] = column.at(first + i);
+                } else {
+                    gathered[i] = column.at(first + j);
+                }
             }
         }
-        std::copy(gathered.begin(), gathered.end(), cells.begin() + std::ptrdiff_t(first));
-        trimColumn(m_cols[c - 1]);
+        putRows(column, first, gathered.data(), n, 0);
+        trimColumn(column);
     }
-    m_lastRow.value = -1;
+    forgetExtent();
 }
 
 void Worksheet::DeleteSelection()
@@ -789,23 +926,18 @@ void Worksheet::DeleteSelection()
 void Worksheet::emptyBlock(int row1, int col1, int row2, int col2)
 {
     orderCorners(row1, col1, row2, col2);
+    const RowSpan rows = rowsOf(row1, row2);
     const std::size_t last = std::min(std::size_t(std::max(col2, 0)), m_cols.size());
     for (std::size_t c = std::size_t(std::max(col1, 1)); c <= last; ++c) {
-        std::vector<Cell>& cells = m_cols[c - 1].cells;
-        const RowSpan span = clampRows(row1, row2, cells.size());
-        if (span.last == cells.size()) {
-            cells.resize(span.first);
+        SheetColumn& column = m_cols[c - 1];
+        if (rows.first <= column.first && rows.last >= column.end()) {
+            column.cells.clear(); // the whole column: nothing to move or scan
         } else {
-            std::fill(cells.begin() + std::ptrdiff_t(span.first),
-                cells.begin() + std::ptrdiff_t(span.last), Cell::empty());
+            clearRows(column, rows.first, rows.last);
         }
-        std::size_t n = cells.size();
-        while (n > 0 && cells[n - 1].isEmpty()) {
-            --n;
-        }
-        cells.resize(n);
+        trimColumn(column);
     }
-    m_lastRow.value = -1;
+    forgetExtent();
     releasePoolIfEmpty();
 }
 
@@ -820,22 +952,25 @@ CellBlock Worksheet::copyBlock(int row1, int col1, int row2, int col2) const
     if (block.rows == 0 || block.cols == 0) {
         return block;
     }
+    const RowSpan rows = rowsOf(row1, row2);
     const std::size_t last = std::min(std::size_t(col2), m_cols.size());
     for (std::size_t c = std::size_t(col1); c <= last; ++c) {
-        const std::vector<Cell>& src = m_cols[c - 1].cells;
-        const RowSpan span = clampRows(row1, row2, src.size());
-        if (span.first == span.last) {
+        const SheetColumn& src = m_cols[c - 1];
+        const std::size_t lo = std::max(rows.first, src.first);
+        const std::size_t hi = std::min(rows.last, src.end());
+        if (src.cells.empty() || lo >= hi) {
             continue;
         }
-        std::vector<Cell>& dest = block.cells.column(int(c) - col1 + 1).cells;
-        dest.assign(
-            src.begin() + std::ptrdiff_t(span.first), src.begin() + std::ptrdiff_t(span.last));
-        for (Cell& cellAt : dest) {
+        SheetColumn& dest = block.cells.column(int(c) - col1 + 1);
+        dest.first = lo - rows.first;
+        dest.cells.assign(src.cells.begin() + std::ptrdiff_t(lo - src.first),
+            src.cells.begin() + std::ptrdiff_t(hi - src.first));
+        for (Cell& cellAt : dest.cells) {
             if (cellAt.isText()) {
                 cellAt = Cell::text(block.cells.m_pool.add(m_pool.at(cellAt.textOffset())));
             }
         }
-        block.cells.trimColumn(block.cells.m_cols[c - col1]);
+        block.cells.trimColumn(dest);
     }
     return block;
 }
@@ -845,22 +980,6 @@ std::uint64_t Worksheet::adoptTexts(const Worksheet& block)
     return block.m_pool.sizeInUnits() != 0 ? m_pool.append(block.m_pool) : 0;
 }
 
-namespace {
-
-// Copies cells of a block into a sheet's column, moving their text offsets by base.
-void copyRebased(const std::vector<Cell>& src, Cell* dest, std::uint64_t base)
-{
-    if (base == 0) {
-        std::copy(src.begin(), src.end(), dest);
-        return;
-    }
-    for (const Cell& c : src) {
-        *dest++ = c.isText() ? Cell::text(c.textOffset() + base) : c;
-    }
-}
-
-} // namespace
-
 void Worksheet::putBlock(int row, int col, const CellBlock& block)
 {
     if (row < 1 || col < 1 || block.rows <= 0 || block.cols <= 0) {
@@ -869,25 +988,19 @@ void Worksheet::putBlock(int row, int col, const CellBlock& block)
     const std::uint64_t base = adoptTexts(block.cells);
     const auto first = std::size_t(row - 1);
     for (int j = 1; j <= block.cols; ++j) {
-        static const std::vector<Cell> none;
-        const std::vector<Cell>& src
-            = std::size_t(j) <= block.cells.m_cols.size() ? block.cells.m_cols[j - 1].cells : none;
+        static const ColumnCells none;
+        const ColumnCells& src
+            = std::size_t(j) <= block.cells.m_cols.size() ? block.cells.m_cols[j - 1] : none;
         const int c = col + j - 1;
-        if (src.empty() && std::size_t(c) > m_cols.size()) {
+        if (src.cells.empty() && std::size_t(c) > m_cols.size()) {
             continue;
         }
-        std::vector<Cell>& dest = column(c).cells;
-        if (dest.size() < first + src.size()) {
-            dest.resize(first + src.size());
-        }
-        copyRebased(src, dest.data() + first, base);
-        const RowSpan rest = clampRows(
-            std::int64_t(first + src.size()) + 1, std::int64_t(first) + block.rows, dest.size());
-        std::fill(dest.begin() + std::ptrdiff_t(rest.first),
-            dest.begin() + std::ptrdiff_t(rest.last), Cell::empty());
-        trimColumn(m_cols[c - 1]);
+        SheetColumn& dest = column(c);
+        clearRows(dest, first, first + std::size_t(block.rows));
+        putRows(dest, first + src.first, src.cells.data(), src.cells.size(), base);
+        trimColumn(dest);
     }
-    m_lastRow.value = -1;
+    forgetExtent();
     releasePoolIfEmpty();
 }
 
@@ -900,24 +1013,24 @@ void Worksheet::insertBlockRows(int row, int col, const CellBlock& block)
     const auto first = std::size_t(row - 1);
     const auto height = std::size_t(block.rows);
     for (int j = 1; j <= block.cols; ++j) {
-        static const std::vector<Cell> none;
-        const std::vector<Cell>& src
-            = std::size_t(j) <= block.cells.m_cols.size() ? block.cells.m_cols[j - 1].cells : none;
+        static const ColumnCells none;
+        const ColumnCells& src
+            = std::size_t(j) <= block.cells.m_cols.size() ? block.cells.m_cols[j - 1] : none;
         const int c = col + j - 1;
-        if (src.empty()
-            && (std::size_t(c) > m_cols.size() || m_cols[c - 1].cells.size() <= first)) {
+        if (src.cells.empty() && (std::size_t(c) > m_cols.size() || m_cols[c - 1].end() <= first)) {
             continue; // nothing below the gap and nothing to put in it
         }
-        std::vector<Cell>& dest = column(c).cells;
-        if (dest.size() > first) {
-            dest.insert(dest.begin() + std::ptrdiff_t(first), height, Cell::empty());
-        } else {
-            dest.resize(first + src.size());
+        SheetColumn& dest = column(c);
+        if (!dest.cells.empty() && first <= dest.first) {
+            dest.first += height;
+        } else if (first < dest.end()) {
+            dest.cells.insert(
+                dest.cells.begin() + std::ptrdiff_t(first - dest.first), height, Cell::empty());
         }
-        copyRebased(src, dest.data() + first, base);
-        trimColumn(m_cols[c - 1]);
+        putRows(dest, first + src.first, src.cells.data(), src.cells.size(), base);
+        trimColumn(dest);
     }
-    m_lastRow.value = -1;
+    forgetExtent();
 }
 
 void Worksheet::insertBlockColumns(int col, const CellBlock& block)
@@ -932,28 +1045,32 @@ void Worksheet::insertBlockColumns(int col, const CellBlock& block)
             m_cols.resize(last + width);
         }
         for (std::size_t d = last; d >= std::size_t(col); --d) {
-            m_cols[d - 1 + width].cells = std::move(m_cols[d - 1].cells);
-            m_cols[d - 1].cells.clear();
+            ColumnCells& from = m_cols[d - 1];
+            ColumnCells& to = m_cols[d - 1 + width];
+            to.cells = std::move(from.cells);
+            to.first = from.first;
+            from.cells.clear();
+            from.first = 0;
         }
     }
     const std::uint64_t base = adoptTexts(block.cells);
     for (std::size_t j = 1; j <= width && j <= block.cells.m_cols.size(); ++j) {
-        const std::vector<Cell>& src = block.cells.m_cols[j - 1].cells;
-        if (src.empty()) {
+        const ColumnCells& src = block.cells.m_cols[j - 1];
+        if (src.cells.empty()) {
             continue;
         }
-        std::vector<Cell>& dest = column(col + int(j) - 1).cells;
-        dest.resize(src.size());
-        copyRebased(src, dest.data(), base);
+        SheetColumn& dest = column(col + int(j) - 1);
+        putRows(dest, src.first, src.cells.data(), src.cells.size(), base);
     }
-    m_lastRow.value = -1;
+    forgetExtent();
 }
 
 void Worksheet::swapContents(Worksheet& other) noexcept
 {
     std::swap(m_cols, other.m_cols);
     std::swap(m_pool, other.m_pool);
-    std::swap(m_lastRow.value, other.m_lastRow.value);
+    std::swap(m_lastRow, other.m_lastRow);
+    std::swap(m_lastCol, other.m_lastCol);
 }
 
 QString Worksheet::selectionText() const
@@ -1005,8 +1122,7 @@ void Worksheet::pasteTextAt(int top, int left, const QString& text)
     });
 }
 
-void Worksheet::appendBlock(
-    int firstRow, std::vector<std::vector<Cell>>& cols, const TextPool& pool)
+void Worksheet::appendBlock(int firstRow, std::vector<ColumnCells>& cols, const TextPool& pool)
 {
     if (firstRow < 1) {
         return;
@@ -1014,34 +1130,43 @@ void Worksheet::appendBlock(
     const std::uint64_t base = pool.sizeInUnits() != 0 ? m_pool.append(pool) : 0;
     const auto start = std::size_t(firstRow - 1);
     for (std::size_t i = 0; i < cols.size(); ++i) {
-        std::vector<Cell>& src = cols[i];
-        std::size_t n = src.size();
-        while (n > 0 && src[n - 1].isEmpty()) {
+        ColumnCells& src = cols[i];
+        std::vector<Cell>& cells = src.cells;
+        std::size_t n = cells.size();
+        while (n > 0 && cells[n - 1].isEmpty()) {
             --n;
         }
-        src.resize(n);
+        cells.resize(n);
         if (n == 0) {
             continue;
         }
         if (base != 0) {
-            for (Cell& c : src) {
+            for (Cell& c : cells) {
                 if (c.isText()) {
                     c = Cell::text(c.textOffset() + base);
                 }
             }
         }
-        std::vector<Cell>& dest = column(int(i + 1)).cells;
-        if (start == 0 && dest.empty()) {
-            dest = std::move(src);
-        } else {
-            if (dest.size() < start + n) {
-                dest.resize(start + n);
+        SheetColumn& dest = column(int(i + 1));
+        const std::size_t at = start + src.first;
+        if (dest.cells.empty()) {
+            // The first block's columns were sized for the whole file and become the
+            // sheet's; a later block's column that begins one keeps only what it holds.
+            if (start == 0 || cells.capacity() <= 2 * n + 64) {
+                dest.cells = std::move(cells);
+            } else {
+                dest.cells.assign(cells.begin(), cells.end());
             }
-            std::copy(src.begin(), src.end(), dest.begin() + std::ptrdiff_t(start));
+            dest.first = at;
+        } else {
+            cover(dest, dest.first, at + n);
+            std::copy(
+                cells.begin(), cells.end(), dest.cells.begin() + std::ptrdiff_t(at - dest.first));
         }
-        src.clear();
+        cells.clear();
+        src.first = 0;
     }
-    m_lastRow.value = -1;
+    forgetExtent();
 }
 
 Workbook::Workbook(QObject* parent)

@@ -4,6 +4,7 @@
 #include <QObject>
 #include <QString>
 #include <QStringView>
+#include <atomic>
 #include <cstdint>
 #include <cstring>
 #include <memory>
@@ -75,10 +76,25 @@ private:
     std::vector<char16_t> m_units;
 };
 
-/// One column of a sheet: its cells from row 1 down to its last non-empty cell (never a
-/// trailing empty cell), its heading and its width.
-struct SheetColumn {
+/// The stored cells of one column: rows first + 1 .. first + cells.size(); the rows above
+/// are empty, and the last stored cell never is. So a column costs what its cells span, not
+/// what lies above them.
+struct ColumnCells {
     std::vector<Cell> cells;
+    std::size_t first = 0; // rows stored start after this many; 0 when nothing is stored
+
+    /// The number of the column's last stored row (0 when nothing is stored).
+    std::size_t end() const { return first + cells.size(); }
+    /// The cell of zero-based row r, empty outside what is stored.
+    Cell at(std::size_t r) const
+    {
+        const std::size_t i = r - first; // rows above wrap round to a large index
+        return i < cells.size() ? cells[i] : Cell::empty();
+    }
+};
+
+/// One column of a sheet: its stored cells, its heading and its width.
+struct SheetColumn : ColumnCells {
     QString heading;
     std::int16_t width = 2342; // the default width until one is set; 0 is a width too
     bool widthSet = false;
@@ -107,7 +123,9 @@ public:
     Worksheet(const Worksheet&) = default;
     Worksheet& operator=(const Worksheet&) = default;
 
+    /// The last row holding data; kept between calls, so asking again costs nothing.
     int LastRow() const;
+    /// The last column holding data; kept between calls like LastRow.
     int LastCol() const;
     int MaxRow() const { return LastRow(); }
     /// The highest column that has data, a heading or a width set (what the grid must show).
@@ -189,30 +207,42 @@ public:
     /// The rows and columns (in that order) that pasting text covers; 0, 0 for no text.
     static std::pair<int, int> pasteExtent(const QString& text);
 
-    /// Bulk fill used by the import: puts rows firstRow.. of columns 1..cols.size() from cells
-    /// whose text offsets refer to pool. Columns must not hold cells at or below firstRow.
-    void appendBlock(int firstRow, std::vector<std::vector<Cell>>& cols, const TextPool& pool);
+    /// Bulk fill used by the import: puts the cells of columns 1..cols.size() with their
+    /// rows counted from firstRow, text offsets referring to pool. Columns must not hold
+    /// cells at or below firstRow. Takes the cells out of cols.
+    void appendBlock(int firstRow, std::vector<ColumnCells>& cols, const TextPool& pool);
 
     const std::vector<SheetColumn>& columns() const { return m_cols; }
 
 private:
-    // The last data row, worked out when first asked; a moved-from sheet forgets it.
-    struct RowCache {
-        int value = -1; // -1: not known
-        RowCache() = default;
-        RowCache(const RowCache&) = default;
-        RowCache& operator=(const RowCache&) = default;
-        RowCache(RowCache&& other) noexcept
-            : value(other.value)
+    // The last data row or column, worked out when first asked and then kept up to date
+    // where that is cheap; -1 when not known. Atomic, because threads that only read the
+    // sheet (the report's) may ask first at the same time. A moved-from sheet forgets it.
+    struct ExtentCache {
+        std::atomic<int> value = -1;
+        ExtentCache() = default;
+        ExtentCache(const ExtentCache& other)
+            : value(other.get())
         {
-            other.value = -1;
         }
-        RowCache& operator=(RowCache&& other) noexcept
+        ExtentCache& operator=(const ExtentCache& other)
         {
-            value = other.value;
-            other.value = -1;
+            set(other.get());
             return *this;
         }
+        ExtentCache(ExtentCache&& other) noexcept
+            : value(other.get())
+        {
+            other.set(-1);
+        }
+        ExtentCache& operator=(ExtentCache&& other) noexcept
+        {
+            set(other.get());
+            other.set(-1);
+            return *this;
+        }
+        int get() const { return value.load(std::memory_order_relaxed); }
+        void set(int v) { value.store(v, std::memory_order_relaxed); }
     };
 
     SheetColumn& column(int col);
@@ -220,11 +250,13 @@ private:
     void trimColumn(SheetColumn& c);
     RowOrder sortBlock(int row1, int col1, int row2, int col2, int keyCol, bool ascending);
     std::uint64_t adoptTexts(const Worksheet& block);
+    void forgetExtent();
     void releasePoolIfEmpty();
 
     std::vector<SheetColumn> m_cols; // m_cols[0] is column 1
     TextPool m_pool;
-    mutable RowCache m_lastRow;
+    mutable ExtentCache m_lastRow;
+    mutable ExtentCache m_lastCol;
     int m_row = 1;
     int m_col = 1;
     int m_selStartRow = 1;

@@ -2,6 +2,8 @@
 #include "report/trendreport.h"
 
 #include "core/numbers.h"
+#include "core/numberscan.h"
+#include "core/orderedpool.h"
 #include "core/wholefilewriter.h"
 
 #include <QByteArray>
@@ -9,15 +11,11 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
-#include <condition_variable>
 #include <cstring>
-#include <exception>
 #include <limits>
 #include <memory>
-#include <mutex>
 #include <optional>
 #include <string>
-#include <thread>
 #include <type_traits>
 #include <vector>
 
@@ -35,124 +33,6 @@ constexpr std::size_t blockBytes = std::size_t(1) << 20;
 constexpr int maxThreads = 8;
 // The longest %.15g text: "-1.23456789012345e-308".
 constexpr std::size_t numberRoom = 32;
-
-constexpr double powersOfTen[] = { 1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9, 1e10, 1e11,
-    1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22 };
-
-template <class Char> inline unsigned unitAt(const Char* s, std::size_t k)
-{
-    return static_cast<std::make_unsigned_t<Char>>(s[k]);
-}
-
-inline bool isDigit(unsigned u) { return u - '0' < 10u; }
-
-template <class Char> double trendValueOf(const Char* s, std::size_t n)
-{
-    std::size_t i = 0;
-    while (i < n && (unitAt(s, i) == ' ' || unitAt(s, i) == '\t')) {
-        ++i;
-    }
-    bool negative = false;
-    if (i < n && (unitAt(s, i) == '+' || unitAt(s, i) == '-')) {
-        negative = unitAt(s, i) == '-';
-        ++i;
-    }
-    const std::size_t start = i;
-    // The value is mantissa x 10^exponent, give or take the digits past the 19th.
-    std::uint64_t mantissa = 0;
-    int digits = 0;
-    long long exponent = 0;
-    bool dropped = false;
-    bool anyDigit = false;
-    for (; i < n && isDigit(unitAt(s, i)); ++i) {
-        anyDigit = true;
-        const unsigned d = unitAt(s, i) - '0';
-        if (digits == 0 && d == 0) {
-            continue;
-        }
-        if (digits < 19) {
-            mantissa = mantissa * 10 + d;
-            ++digits;
-        } else {
-            ++exponent;
-            dropped = dropped || d != 0;
-        }
-    }
-    if (i < n && unitAt(s, i) == '.') {
-        std::size_t j = i + 1;
-        bool fraction = false;
-        for (; j < n && isDigit(unitAt(s, j)); ++j) {
-            fraction = true;
-            const unsigned d = unitAt(s, j) - '0';
-            if (digits == 0 && d == 0) {
-                --exponent;
-            } else if (digits < 19) {
-                mantissa = mantissa * 10 + d;
-                ++digits;
-                --exponent;
-            } else {
-                dropped = dropped || d != 0;
-            }
-        }
-        if (anyDigit || fraction) {
-            anyDigit = true;
-            i = j;
-        }
-    }
-    if (!anyDigit) {
-        return 0.0;
-    }
-    // An exponent marker counts only when digits follow it.
-    if (i < n && (unitAt(s, i) == 'e' || unitAt(s, i) == 'E')) {
-        std::size_t j = i + 1;
-        bool expNegative = false;
-        if (j < n && (unitAt(s, j) == '+' || unitAt(s, j) == '-')) {
-            expNegative = unitAt(s, j) == '-';
-            ++j;
-        }
-        const std::size_t expStart = j;
-        long long e = 0;
-        for (; j < n && isDigit(unitAt(s, j)); ++j) {
-            if (e < 1'000'000'000) {
-                e = e * 10 + (unitAt(s, j) - '0');
-            }
-        }
-        if (j > expStart) {
-            exponent += expNegative ? -e : e;
-            i = j;
-        }
-    }
-    if (mantissa == 0) {
-        return negative ? -0.0 : 0.0;
-    }
-    if (!dropped && digits <= 15 && exponent >= -22 && exponent <= 22) {
-        // An exact mantissa and an exact power of ten: one correctly rounded operation.
-        double v = double(mantissa);
-        v = exponent < 0 ? v / powersOfTen[-exponent] : v * powersOfTen[exponent];
-        return negative ? -v : v;
-    }
-    const std::size_t length = i - start;
-    char small[128];
-    std::string large;
-    char* text = small;
-    if (length > sizeof small) {
-        large.resize(length);
-        text = large.data();
-    }
-    for (std::size_t k = 0; k < length; ++k) {
-        text[k] = char(unitAt(s, start + k));
-    }
-    double v = 0;
-    const auto [end, ec] = std::from_chars(text, text + length, v, std::chars_format::general);
-    (void)end;
-    if (ec == std::errc::result_out_of_range) {
-        const bool overflow = digits - 1 + exponent > 0;
-        v = overflow ? std::numeric_limits<double>::infinity() : 0.0;
-    } else if (ec != std::errc()) {
-        v = 0.0;
-    }
-    return negative ? -v : v;
-}
 
 // Writes m x 10^-places as a decimal without trailing zeros.
 char* writeDecimal(char* p, bool negative, std::uint64_t m, int places)
@@ -201,19 +81,19 @@ char* formatNumber(char* out, double v, double& trend)
     const double a = std::fabs(v);
     if (a >= 1e-4 && a < 1e15) {
         for (int k = 0; k <= 9; ++k) {
-            const double x = a * powersOfTen[k];
+            const double x = a * exactPowersOfTen[k];
             if (x >= 1e15) {
                 break;
             }
             const auto m = std::uint64_t(x + 0.5);
-            if (m < 1'000'000'000'000'000ull && double(m) / powersOfTen[k] == a) {
+            if (m < 1'000'000'000'000'000ull && double(m) / exactPowersOfTen[k] == a) {
                 trend = v;
                 return writeDecimal(out, v < 0, m, k);
             }
         }
     }
     const int n = appendNumberText(out, v);
-    trend = trendValueOf(out, std::size_t(n));
+    trend = leadingValue(out, std::size_t(n));
     return out + n;
 }
 
@@ -393,9 +273,11 @@ public:
             if (std::size_t(c) < columns.size()) {
                 m_data.push_back(columns[c].cells.data());
                 m_sizes.push_back(columns[c].cells.size());
+                m_firsts.push_back(columns[c].first);
             } else {
                 m_data.push_back(nullptr);
                 m_sizes.push_back(0);
+                m_firsts.push_back(0);
             }
         }
         if (!utf8) {
@@ -435,8 +317,9 @@ public:
 private:
     Cell cellAt(int row, int c) const
     {
-        return std::size_t(row) <= m_sizes[std::size_t(c)] ? m_data[std::size_t(c)][row - 1]
-                                                           : Cell::empty();
+        // Rows above a column's first stored one wrap round to a large index.
+        const std::size_t i = std::size_t(row - 1) - m_firsts[std::size_t(c)];
+        return i < m_sizes[std::size_t(c)] ? m_data[std::size_t(c)][i] : Cell::empty();
     }
 
     std::size_t textRoom(QStringView text) const
@@ -518,144 +401,31 @@ private:
     const Pieces& m_pieces;
     std::vector<const Cell*> m_data;
     std::vector<std::size_t> m_sizes;
+    std::vector<std::size_t> m_firsts;
     std::vector<double> m_prev; // trend values of the row above
     std::vector<double> m_cur;
     std::optional<QStringEncoder> m_encoder; // only when the system encoding is not UTF-8
     QString m_scratch;
 };
 
-// Blocks formatted by worker threads and handed to the writer in order. At most two blocks a
-// thread are held, so memory stays bounded whatever the size of the sheet.
-class BlockPipeline {
-public:
-    using Format = std::function<void(RowFormatter&, int block, ByteBuffer&)>;
-    using MakeFormatter = std::function<std::unique_ptr<RowFormatter>()>;
-
-    BlockPipeline(int threads, int blocks, const MakeFormatter& make, Format format)
-        : m_slots(std::size_t(threads) * 2)
-        , m_blocks(blocks)
-        , m_format(std::move(format))
-    {
-        try {
-            for (int t = 0; t < threads; ++t) {
-                m_threads.emplace_back([this, make] { work(make); });
-            }
-        } catch (...) {
-            stopAndJoin();
-            throw;
-        }
-    }
-
-    ~BlockPipeline() { stopAndJoin(); }
-
-    /// Waits until block is formatted; rethrows what a worker threw.
-    const ByteBuffer& wait(int block)
-    {
-        Slot& slot = m_slots[std::size_t(block) % m_slots.size()];
-        std::unique_lock lock(m_mutex);
-        m_changed.wait(lock, [&] { return m_error || (slot.block == block && slot.ready); });
-        if (m_error) {
-            std::rethrow_exception(m_error);
-        }
-        return slot.buffer;
-    }
-
-    /// Gives the slot of a written block back to the workers.
-    void release(int block)
-    {
-        {
-            std::lock_guard lock(m_mutex);
-            Slot& slot = m_slots[std::size_t(block) % m_slots.size()];
-            slot.block = -1;
-            slot.ready = false;
-        }
-        m_changed.notify_all();
-    }
-
-private:
-    void stopAndJoin()
-    {
-        {
-            std::lock_guard lock(m_mutex);
-            m_stop = true;
-        }
-        m_changed.notify_all();
-        for (std::thread& t : m_threads) {
-            t.join();
-        }
-        m_threads.clear();
-    }
-
-    struct Slot {
-        ByteBuffer buffer;
-        int block = -1; // -1: free
-        bool ready = false;
-    };
-
-    void work(const MakeFormatter& make)
-    {
-        try {
-            const std::unique_ptr<RowFormatter> formatter = make();
-            for (;;) {
-                Slot* slot = nullptr;
-                int block = 0;
-                {
-                    std::unique_lock lock(m_mutex);
-                    m_changed.wait(lock, [&] {
-                        return m_stop || m_next >= m_blocks
-                            || m_slots[std::size_t(m_next) % m_slots.size()].block == -1;
-                    });
-                    if (m_stop || m_next >= m_blocks) {
-                        return;
-                    }
-                    block = m_next++;
-                    slot = &m_slots[std::size_t(block) % m_slots.size()];
-                    slot->block = block;
-                    slot->ready = false;
-                }
-                slot->buffer.clear();
-                m_format(*formatter, block, slot->buffer);
-                {
-                    std::lock_guard lock(m_mutex);
-                    slot->ready = true;
-                }
-                m_changed.notify_all();
-            }
-        } catch (...) {
-            {
-                std::lock_guard lock(m_mutex);
-                if (!m_error) {
-                    m_error = std::current_exception();
-                }
-                m_stop = true;
-            }
-            m_changed.notify_all();
-        }
-    }
-
-    std::mutex m_mutex;
-    std::condition_variable m_changed;
-    std::vector<Slot> m_slots;
-    int m_blocks;
-    int m_next = 0;
-    bool m_stop = false;
-    std::exception_ptr m_error;
-    Format m_format;
-    std::vector<std::thread> m_threads;
+// One block of rows on its way through the formatting threads.
+struct FormatJob : PoolJob {
+    int block = 0;
+    ByteBuffer buffer;
 };
 
 int threadCount(const ReportControl& control, int blocks)
 {
     int threads = control.threads;
     if (threads <= 0) {
-        threads = std::min(int(std::thread::hardware_concurrency()), maxThreads);
+        threads = std::min(usableProcessors(), maxThreads);
     }
     return std::clamp(std::min(threads, blocks), 1, 64);
 }
 
 } // namespace
 
-double TrendValue(QStringView text) { return trendValueOf(text.utf16(), std::size_t(text.size())); }
+double TrendValue(QStringView text) { return leadingValue(text.utf16(), std::size_t(text.size())); }
 
 QString reportBaseName(const QString& sheetTitle)
 {
@@ -727,18 +497,38 @@ void writeTrendReport(const Worksheet& sheet, const ReportColors& colors,
             report(b);
         }
     } else {
-        BlockPipeline pipeline(
-            threads, blocks,
-            [&] { return std::make_unique<RowFormatter>(sheet, cols, pieces, utf8); },
-            [&](RowFormatter& formatter, int block, ByteBuffer& out) {
-                const auto [first, end] = blockRows(block);
-                formatter.format(first, end, out);
-            });
+        // Two blocks a thread in flight, their buffers reused, so memory stays bounded
+        // whatever the size of the sheet. The jobs outlive the pool that works on them.
+        std::vector<std::unique_ptr<FormatJob>> jobs(std::size_t(threads) * 2);
+        for (auto& job : jobs) {
+            job = std::make_unique<FormatJob>();
+        }
+        OrderedPool<FormatJob> pool(threads, [&] {
+            auto formatter = std::make_shared<RowFormatter>(sheet, cols, pieces, utf8);
+            return [formatter, &blockRows](FormatJob& job) {
+                const auto [first, end] = blockRows(job.block);
+                job.buffer.clear();
+                formatter->format(first, end, job.buffer);
+            };
+        });
+        int submitted = 0;
+        auto submitNext = [&] {
+            if (submitted < blocks) {
+                FormatJob& job = *jobs[std::size_t(submitted) % jobs.size()];
+                job.block = submitted++;
+                job.done = false;
+                pool.submit(job);
+            }
+        };
+        for (std::size_t i = 0; i < jobs.size(); ++i) {
+            submitNext();
+        }
         for (int b = 0; b < blocks; ++b) {
-            const ByteBuffer& buffer = pipeline.wait(b);
-            write(buffer.data(), buffer.size());
-            pipeline.release(b);
+            FormatJob& job = *jobs[std::size_t(b) % jobs.size()];
+            pool.wait(job);
+            write(job.buffer.data(), job.buffer.size());
             report(b);
+            submitNext();
         }
     }
 

@@ -4,25 +4,21 @@
 #include "core/error.h"
 #include "core/fileerrors.h"
 #include "core/numbers.h"
+#include "core/orderedpool.h"
 #include "workbook/autowidth.h"
 #include "workbook/logreader.h"
 #include "workbook/ls1m.h"
 
 #include <QDir>
 #include <QFile>
-#include <QThread>
 #include <algorithm>
 #include <array>
 #include <atomic>
 #include <climits>
-#include <condition_variable>
 #include <cstring>
 #include <deque>
-#include <exception>
 #include <memory>
-#include <mutex>
 #include <string_view>
-#include <thread>
 #include <vector>
 
 namespace pelorix {
@@ -146,9 +142,6 @@ inline void trimBlanks(const Byte*& begin, const Byte*& end)
     }
 }
 
-constexpr double exactPowersOfTen[]
-    = { 1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15 };
-
 // ",", LF and CR end a field.
 constexpr auto fieldStops = [] {
     std::array<bool, 256> t {};
@@ -160,7 +153,7 @@ constexpr auto fieldStops = [] {
 
 // The cells of whole lines of the file, kept per column as the sheet wants them.
 struct ParsedBlock {
-    std::vector<std::vector<Cell>> cols;
+    std::vector<ColumnCells> cols; // rows counted from the block's first line
     TextPool pool;
     std::size_t rows = 0; // lines in the block, empty ones included
 };
@@ -179,17 +172,8 @@ public:
     void parse(const Byte* begin, const Byte* end, std::size_t headingCols, std::size_t reserveRows,
         ParsedBlock& out)
     {
-        if (reserveRows != 0) {
-            m_reserveRows = reserveRows;
-        } else {
-            const std::size_t lines = std::size_t(std::count(begin, end, Byte('\n')));
-            // Reserve only when the block looks like a table, so a file of many short lines
-            // after a very wide heading line cannot reserve without bound.
-            m_reserveRows = lines * std::max<std::size_t>(headingCols, 1)
-                    <= 4 * std::size_t(end - begin) + 1024
-                ? lines + 1
-                : 0;
-        }
+        m_headingCols = headingCols;
+        m_reserveRows = reserveRows;
         const Byte* p = begin;
         std::size_t row = 0;
         while (p < end) {
@@ -231,36 +215,14 @@ private:
     // general path (which gives the same value for such a field).
     const Byte* plainNumber(const Byte* p)
     {
-        const bool negative = *p == '-';
-        p += negative ? 1 : 0;
-        const Byte* const intStart = p;
-        std::uint64_t mantissa = 0;
-        while (unsigned(*p - '0') < 10) {
-            mantissa = mantissa * 10 + unsigned(*p - '0');
-            ++p;
-        }
-        const auto intDigits = p - intStart;
-        if (intDigits == 0) {
+        // Every block ends in a line end, so the unbounded scan stops in it.
+        ShortDecimal d;
+        p = scanShortDecimal<false>(p, p, d);
+        // The trim cut would shorten a longer fraction.
+        if (!p || !fieldStops[*p] || (m_trim && d.fracDigits > 3)) {
             return nullptr;
         }
-        std::ptrdiff_t fracDigits = 0;
-        if (*p == '.') {
-            const Byte* const fracStart = ++p;
-            while (unsigned(*p - '0') < 10) {
-                mantissa = mantissa * 10 + unsigned(*p - '0');
-                ++p;
-            }
-            fracDigits = p - fracStart;
-            // The trim cut would shorten a longer fraction.
-            if (fracDigits == 0 || (m_trim && fracDigits > 3)) {
-                return nullptr;
-            }
-        }
-        if (!fieldStops[*p] || intDigits + fracDigits > 15) {
-            return nullptr;
-        }
-        const double v = double(mantissa) / exactPowersOfTen[fracDigits];
-        m_number = negative ? -v : v;
+        m_number = d.value();
         return m_number == -90000.0 ? nullptr : p;
     }
 
@@ -269,15 +231,21 @@ private:
         if (col >= out.cols.size()) {
             const std::size_t from = out.cols.size();
             out.cols.resize(col + 1);
-            for (std::size_t c = from; c <= col; ++c) {
-                out.cols[c].reserve(m_reserveRows);
+            // Room for the columns of the heading only: a line wider than the heading must
+            // not reserve a column's worth of rows for each of its fields.
+            for (std::size_t c = from; c <= col && c < m_headingCols; ++c) {
+                out.cols[c].cells.reserve(m_reserveRows);
             }
         }
-        std::vector<Cell>& cells = out.cols[col];
-        if (cells.size() < row) {
-            cells.resize(row);
+        ColumnCells& column = out.cols[col];
+        if (column.end() != row) {
+            if (column.cells.empty()) {
+                column.first = row; // a column begins at its first cell, not at the top
+            } else {
+                column.cells.resize(row - column.first);
+            }
         }
-        cells.push_back(cell);
+        column.cells.push_back(cell);
     }
 
     void field(const Byte* begin, const Byte* end, bool high, std::size_t row, std::size_t col,
@@ -319,6 +287,7 @@ private:
     Encoding m_encoding;
     bool m_trim;
     std::size_t m_reserveRows = 0;
+    std::size_t m_headingCols = 0;
     double m_number = 0;
     std::vector<char16_t> m_scratch;
 };
@@ -345,15 +314,13 @@ struct ByteBuffer {
 };
 
 // One block on its way through the parsing threads.
-struct Job {
+struct Job : PoolJob {
     ByteBuffer data; // whole lines, then one line end as the scan's stop
     bool skipLeadingLf = false; // the previous block ended with the CR of a CR LF
-    std::size_t reserveRows = 0; // rows to make room for in each column; 0: from the block
+    std::size_t reserveRows = 0; // rows to make room for in each column of the heading
     std::int64_t endOffset = 0; // file offset after the block
     ParsedBlock result;
-    std::atomic<bool> done = false;
     bool notUtf8 = false;
-    std::exception_ptr error;
 };
 
 void runJob(Job& job, Encoding encoding, bool trim, std::size_t headingCols)
@@ -368,92 +335,8 @@ void runJob(Job& job, Encoding encoding, bool trim, std::size_t headingCols)
         parser.parse(begin, end, headingCols, job.reserveRows, job.result);
     } catch (const NotUtf8&) {
         job.notUtf8 = true;
-    } catch (...) {
-        job.error = std::current_exception();
     }
 }
-
-// Parsing threads that take jobs in the order given. Destroying the pool drops jobs not
-// yet started and waits for those running.
-class ParserPool {
-public:
-    ParserPool(int threads, Encoding encoding, bool trim, std::size_t headingCols)
-        : m_encoding(encoding)
-        , m_trim(trim)
-        , m_headingCols(headingCols)
-    {
-        for (int i = 0; i < threads; ++i) {
-            m_threads.emplace_back([this] { work(); });
-        }
-    }
-    ~ParserPool()
-    {
-        {
-            std::lock_guard lock(m_mutex);
-            m_stopping = true;
-            m_pending.clear();
-        }
-        m_wake.notify_all();
-        for (std::thread& t : m_threads) {
-            t.join();
-        }
-    }
-    ParserPool(const ParserPool&) = delete;
-    ParserPool& operator=(const ParserPool&) = delete;
-
-    void submit(Job* job)
-    {
-        if (m_threads.empty()) {
-            runJob(*job, m_encoding, m_trim, m_headingCols);
-            job->done = true;
-            return;
-        }
-        {
-            std::lock_guard lock(m_mutex);
-            m_pending.push_back(job);
-        }
-        m_wake.notify_one();
-    }
-
-    void waitFor(Job* job)
-    {
-        std::unique_lock lock(m_mutex);
-        m_finished.wait(lock, [job] { return job->done.load(); });
-    }
-
-private:
-    void work()
-    {
-        for (;;) {
-            Job* job = nullptr;
-            {
-                std::unique_lock lock(m_mutex);
-                m_wake.wait(lock, [this] { return m_stopping || !m_pending.empty(); });
-                if (m_stopping) {
-                    return;
-                }
-                job = m_pending.front();
-                m_pending.pop_front();
-            }
-            runJob(*job, m_encoding, m_trim, m_headingCols);
-            {
-                std::lock_guard lock(m_mutex);
-                job->done = true;
-            }
-            m_finished.notify_all();
-        }
-    }
-
-    Encoding m_encoding;
-    bool m_trim;
-    std::size_t m_headingCols;
-    std::mutex m_mutex;
-    std::condition_variable m_wake;
-    std::condition_variable m_finished;
-    std::deque<Job*> m_pending;
-    bool m_stopping = false;
-    std::vector<std::thread> m_threads;
-};
 
 int parsingThreads(const TextReadTuning& tuning)
 {
@@ -464,16 +347,23 @@ int parsingThreads(const TextReadTuning& tuning)
         return tuning.threads;
     }
     // The processors this process may run on, not all the machine has.
-    return std::clamp(QThread::idealThreadCount(), 2, 8);
+    return std::clamp(usableProcessors(), 2, 8);
 }
 
-// Applies the heading rules to the fields of the first line.
-void putHeadings(Worksheet& sheet, std::vector<QString>& fields)
+// Heading fields between two calls of the heading loop's progress hook.
+constexpr std::size_t headingsPerTick = 4096;
+
+// Applies the heading rules to the fields of the first line; calls tick(fields done) now and
+// then, which may throw to stop.
+template <class Tick> void putHeadings(Worksheet& sheet, std::vector<QString>& fields, Tick&& tick)
 {
     const QString noTitle = QStringLiteral("No Title");
     int h = 1;
     int n = 1;
     for (std::size_t k = 0; k + 1 < fields.size(); ++k) {
+        if (k % headingsPerTick == headingsPerTick - 1) {
+            tick(k);
+        }
         QString& t = fields[k];
         const int lastCol = sheet.LastCol();
         for (int j = 1; j <= lastCol + 1; ++j) {
@@ -588,10 +478,47 @@ private:
         m_offset += std::int64_t(got);
     }
 
+    // Block columns that were emptied into the sheet, kept with their room for later blocks:
+    // fresh ones would be faulted in and freed again for every block.
+    ParsedBlock takeBlock()
+    {
+        if (m_spareBlocks.empty()) {
+            return {};
+        }
+        ParsedBlock b = std::move(m_spareBlocks.back());
+        m_spareBlocks.pop_back();
+        return b;
+    }
+
+    void giveBack(ParsedBlock&& b)
+    {
+        std::size_t room = b.pool.sizeInUnits();
+        for (ColumnCells& c : b.cols) {
+            c.cells.clear();
+            c.first = 0;
+            room += c.cells.capacity() * sizeof(Cell);
+        }
+        b.pool.clear();
+        b.rows = 0;
+        if (m_spareBlocks.size() < m_maxInFlight && room <= 16 * m_blockBytes) {
+            m_spareBlocks.push_back(std::move(b));
+        }
+    }
+
+    // Rows to make room for in a later block's columns, at the first block's lines per byte:
+    // counting its lines would cost a pass over it. None when the block does not look like a
+    // table, so a file of many short lines after a very wide heading cannot reserve without
+    // bound.
+    std::size_t blockRows(std::size_t bytes, std::size_t headingCols) const
+    {
+        const auto rows = std::size_t(double(bytes) * m_linesPerByte * 1.25) + 16;
+        return rows * std::max<std::size_t>(headingCols, 1) <= 4 * bytes + 1024 ? rows : 0;
+    }
+
     // Rows to make room for in the first block's columns, which become the sheet's: the
     // file's size at the first block's bytes per line, with a margin. Room that is never
     // filled is never touched, so it costs no memory.
-    std::size_t estimateRows(const ByteBuffer& block, std::size_t headingCols) const
+    std::size_t estimateRows(const ByteBuffer& block, std::size_t headingCols)
     {
         const Byte* b = block.bytes.get();
         std::size_t lines = std::size_t(std::count(b, b + block.size, Byte('\n')));
@@ -601,6 +528,7 @@ private:
         if (lines == 0 || block.size == 0) {
             return 0;
         }
+        m_linesPerByte = double(lines) / double(block.size);
         const double remaining = double(m_total - (m_offset - std::int64_t(block.size)));
         double rows = double(lines) * remaining / double(block.size) * 1.1 + 16;
         // Never more room than one cell for each byte of the file.
@@ -612,6 +540,8 @@ private:
     {
         m_offset = 0;
         m_spare.clear();
+        m_spareBlocks.clear();
+        m_linesPerByte = 0;
         ByteBuffer cur = takeBuffer();
         readMore(cur);
         std::size_t start = 0;
@@ -651,17 +581,18 @@ private:
 
         // Blocks in flight are owned here and outlive the pool that works on them.
         std::deque<std::unique_ptr<Job>> inFlight;
-        ParserPool pool(m_threads, encoding, m_options.trim, headingCols);
+        const bool trim = m_options.trim;
+        OrderedPool<Job> pool(m_threads, [encoding, trim, headingCols] {
+            return [encoding, trim, headingCols](
+                       Job& job) { runJob(job, encoding, trim, headingCols); };
+        });
         std::int64_t nextRow = 1;
         bool first = true;
 
         auto appendOldest = [&] {
             checkCancel();
             Job* job = inFlight.front().get();
-            pool.waitFor(job);
-            if (job->error) {
-                std::rethrow_exception(job->error);
-            }
+            pool.wait(*job);
             if (job->notUtf8) {
                 throw NotUtf8 {};
             }
@@ -675,6 +606,7 @@ private:
                 m_control.progress(job->endOffset, m_total);
             }
             giveBack(std::move(job->data));
+            giveBack(std::move(job->result));
             inFlight.pop_front();
         };
 
@@ -717,6 +649,9 @@ private:
             if (first) {
                 job->reserveRows = estimateRows(cur, headingCols);
                 first = false;
+            } else {
+                job->reserveRows = blockRows(cur.size, headingCols);
+                job->result = takeBlock();
             }
             job->data = std::move(cur);
             cur = std::move(next);
@@ -726,9 +661,9 @@ private:
                 readMore(cur);
             }
             inFlight.push_back(std::move(job));
-            pool.submit(inFlight.back().get());
-            while (
-                inFlight.size() >= m_maxInFlight || (!inFlight.empty() && inFlight.front()->done)) {
+            pool.submit(*inFlight.back());
+            while (inFlight.size() >= m_maxInFlight
+                || (!inFlight.empty() && inFlight.front()->done.load(std::memory_order_acquire))) {
                 appendOldest();
             }
         }
@@ -767,7 +702,16 @@ private:
             }
             ++p;
         }
-        putHeadings(m_sheet, fields);
+        // The heading line is split before any heading is put, so its progress is told in
+        // bytes in proportion to the headings put.
+        const std::int64_t headingBytes = std::int64_t(end - begin);
+        putHeadings(m_sheet, fields, [&](std::size_t done) {
+            checkCancel();
+            if (m_control.progress) {
+                m_control.progress(
+                    headingBytes * std::int64_t(done) / std::int64_t(fields.size()), m_total);
+            }
+        });
         return fields.size();
     }
 
@@ -783,6 +727,8 @@ private:
     std::int64_t m_offset = 0;
     bool m_eof = false;
     std::vector<ByteBuffer> m_spare;
+    std::vector<ParsedBlock> m_spareBlocks;
+    double m_linesPerByte = 0;
 };
 
 } // namespace

@@ -305,9 +305,11 @@ bool sortAllFormValues(Workbook& book, Prompts& prompts, QUndoStack& undo)
     }
     Worksheet& sheet = book.active();
     std::vector<RowOrder> orders;
+    // A column's sort keeps its cells within rows 1..lastRow, so the extent is read once.
     const int lastCol = sheet.LastCol();
+    const int lastRow = sheet.LastRow();
     for (int c = 1; c <= lastCol; ++c) {
-        orders.push_back(sheet.sortRowsWithOrder(1, c, sheet.LastRow(), c, c, true));
+        orders.push_back(sheet.sortRowsWithOrder(1, c, lastRow, c, c, true));
     }
     pushSorts(book, undo, QStringLiteral("Sort all Form Values"), std::move(orders));
     return true;
@@ -327,7 +329,8 @@ bool clearSheet(Workbook& book, Prompts& prompts, QUndoStack& undo)
     // keep theirs, and the sheet ends empty.
     const int lastCol = sheet.LastCol();
     Worksheet cleared;
-    for (int c = 1; c <= sheet.usedCols(); ++c) {
+    const int usedCols = sheet.usedCols();
+    for (int c = 1; c <= usedCols; ++c) {
         if (c <= lastCol) {
             cleared.setColumnWidth(c, clearedWidth);
         } else {

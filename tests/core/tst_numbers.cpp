@@ -3,22 +3,30 @@
 #include "core/numbers.h"
 
 #include <QRandomGenerator>
+#include <QRegularExpression>
 #include <QTest>
 #include <charconv>
+#include <clocale>
+#include <cmath>
+#include <cstdlib>
 #include <cstring>
+#include <limits>
+#include <locale.h>
 #include <string>
 
 using namespace pelorix;
+
+enum class Reading { whole, leading };
+Q_DECLARE_METATYPE(Reading)
 
 class TestNumbers : public QObject {
     Q_OBJECT
 
 private slots:
-    void wholeNumberGrammar_data();
-    void wholeNumberGrammar();
+    void readings_data();
+    void readings();
     void wholeNumberIsCorrectlyRounded();
-    void valueOfText_data();
-    void valueOfText();
+    void readingsMatchTheCLibrary();
     void numberText_data();
     void numberText();
     void textToInt();
@@ -26,57 +34,128 @@ private slots:
     void formatMarkValue();
 };
 
-void TestNumbers::wholeNumberGrammar_data()
+void TestNumbers::readings_data()
 {
-    QTest::addColumn<QString>("field");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<Reading>("reading");
     QTest::addColumn<bool>("isNumber");
     QTest::addColumn<double>("value");
+    const double inf = std::numeric_limits<double>::infinity();
 
-    QTest::newRow("integer") << "850" << true << 850.0;
-    QTest::newRow("negative decimal") << "-3.25" << true << -3.25;
-    QTest::newRow("exponent") << "1e3" << true << 1000.0;
-    QTest::newRow("capital exponent with sign") << "2.5E-2" << true << 0.025;
-    QTest::newRow("exponent plus") << "1e+2" << true << 100.0;
-    QTest::newRow("leading zeros") << "007.50" << true << 7.5;
-    QTest::newRow("negative zero") << "-0" << true << -0.0;
-    QTest::newRow("twenty digits") << "12345678901234567890" << true << 12345678901234567890.0;
-    QTest::newRow("tiny") << "0.000000000000000000000000001" << true << 1e-27;
-    QTest::newRow("largest exponent") << "1.5e308" << true << 1.5e308;
-    QTest::newRow("minus 90000 is the marker") << "-90000" << false << 0.0;
-    QTest::newRow("minus 90000 written otherwise") << "-9e4" << false << 0.0;
-    QTest::newRow("plus 90000") << "90000" << true << 90000.0;
-    QTest::newRow("leading point") << ".5" << false << 0.0;
-    QTest::newRow("trailing point") << "1." << false << 0.0;
-    QTest::newRow("plus sign") << "+5" << false << 0.0;
-    QTest::newRow("minus alone") << "-" << false << 0.0;
-    QTest::newRow("empty") << "" << false << 0.0;
-    QTest::newRow("time") << "12:30:05" << false << 0.0;
-    QTest::newRow("unit") << "12V" << false << 0.0;
-    QTest::newRow("exponent without digits") << "1e" << false << 0.0;
-    QTest::newRow("hex") << "0x10" << false << 0.0;
-    QTest::newRow("blank inside") << "1 2" << false << 0.0;
-    QTest::newRow("blank around") << " 12" << false << 0.0;
-    QTest::newRow("comma decimal") << "14,00" << false << 0.0;
-    QTest::newRow("infinity") << "inf" << false << 0.0;
-    QTest::newRow("nan") << "nan" << false << 0.0;
-    QTest::newRow("overflow") << "1e400" << false << 0.0;
-    QTest::newRow("underflow") << "1e-400" << false << 0.0;
-    QTest::newRow("non-ASCII digit") << QString::fromUtf8("１２") << false << 0.0;
+    // The import's whole-field test.
+    QTest::newRow("whole: integer") << "850" << Reading::whole << true << 850.0;
+    QTest::newRow("whole: negative decimal") << "-3.25" << Reading::whole << true << -3.25;
+    QTest::newRow("whole: exponent") << "1e3" << Reading::whole << true << 1000.0;
+    QTest::newRow("whole: capital exponent with sign")
+        << "2.5E-2" << Reading::whole << true << 0.025;
+    QTest::newRow("whole: exponent plus") << "1e+2" << Reading::whole << true << 100.0;
+    QTest::newRow("whole: leading zeros") << "007.50" << Reading::whole << true << 7.5;
+    QTest::newRow("whole: negative zero") << "-0" << Reading::whole << true << -0.0;
+    QTest::newRow("whole: twenty digits")
+        << "12345678901234567890" << Reading::whole << true << 12345678901234567890.0;
+    QTest::newRow("whole: tiny") << "0.000000000000000000000000001" << Reading::whole << true
+                                 << 1e-27;
+    QTest::newRow("whole: largest exponent") << "1.5e308" << Reading::whole << true << 1.5e308;
+    QTest::newRow("whole: minus 90000 is the marker") << "-90000" << Reading::whole << false << 0.0;
+    QTest::newRow("whole: minus 90000 written otherwise")
+        << "-9e4" << Reading::whole << false << 0.0;
+    QTest::newRow("whole: plus 90000") << "90000" << Reading::whole << true << 90000.0;
+    QTest::newRow("whole: leading point") << ".5" << Reading::whole << false << 0.0;
+    QTest::newRow("whole: trailing point") << "1." << Reading::whole << false << 0.0;
+    QTest::newRow("whole: plus sign") << "+5" << Reading::whole << false << 0.0;
+    QTest::newRow("whole: minus alone") << "-" << Reading::whole << false << 0.0;
+    QTest::newRow("whole: empty") << "" << Reading::whole << false << 0.0;
+    QTest::newRow("whole: time") << "12:30:05" << Reading::whole << false << 0.0;
+    QTest::newRow("whole: unit") << "12V" << Reading::whole << false << 0.0;
+    QTest::newRow("whole: exponent without digits") << "1e" << Reading::whole << false << 0.0;
+    QTest::newRow("whole: hex") << "0x10" << Reading::whole << false << 0.0;
+    QTest::newRow("whole: blank inside") << "1 2" << Reading::whole << false << 0.0;
+    QTest::newRow("whole: blank around") << " 12" << Reading::whole << false << 0.0;
+    QTest::newRow("whole: comma decimal") << "14,00" << Reading::whole << false << 0.0;
+    QTest::newRow("whole: infinity") << "inf" << Reading::whole << false << 0.0;
+    QTest::newRow("whole: nan") << "nan" << Reading::whole << false << 0.0;
+    QTest::newRow("whole: overflow") << "1e400" << Reading::whole << false << 0.0;
+    QTest::newRow("whole: underflow") << "1e-400" << Reading::whole << false << 0.0;
+    QTest::newRow("whole: non-ASCII digit")
+        << QString::fromUtf8("１２") << Reading::whole << false << 0.0;
+
+    // The leading number (ValueOfText, and TrendValue, which is the same reading).
+    QTest::newRow("leading: number") << "12.5" << Reading::leading << true << 12.5;
+    QTest::newRow("leading: blanks and sign") << " -3.25" << Reading::leading << true << -3.25;
+    QTest::newRow("leading: plus") << "+4" << Reading::leading << true << 4.0;
+    QTest::newRow("leading: exponent") << "1e3" << Reading::leading << true << 1000.0;
+    QTest::newRow("leading: leading point") << ".5" << Reading::leading << true << 0.5;
+    QTest::newRow("leading: time reads its hours")
+        << "12:30:05" << Reading::leading << true << 12.0;
+    QTest::newRow("leading: unit after") << "14.1V" << Reading::leading << true << 14.1;
+    QTest::newRow("leading: dangling exponent") << "2e" << Reading::leading << true << 2.0;
+    QTest::newRow("leading: empty") << "" << Reading::leading << true << 0.0;
+    QTest::newRow("leading: word") << "idle" << Reading::leading << true << 0.0;
+    QTest::newRow("leading: minus alone") << "-" << Reading::leading << true << 0.0;
+    QTest::newRow("leading: comma is no separator") << "3,25" << Reading::leading << true << 3.0;
+    QTest::newRow("leading: too large") << "1e999" << Reading::leading << true << inf;
+    QTest::newRow("leading: too small") << "1e-999" << Reading::leading << true << 0.0;
+    // A regression: a long mantissa with a small negative exponent is large, not tiny.
+    QTest::newRow("leading: large with negative exponent")
+        << QString(QLatin1Char('9')).repeated(400) + "e-10" << Reading::leading << true << inf;
+    QTest::newRow("leading: whole number") << "42" << Reading::leading << true << 42.0;
+    QTest::newRow("leading: time") << "12:30:05" << Reading::leading << true << 12.0;
+    QTest::newRow("leading: exponent (report)") << "1e3" << Reading::leading << true << 1000.0;
+    QTest::newRow("leading: upper-case exponent with sign")
+        << "1.5E+2" << Reading::leading << true << 150.0;
+    QTest::newRow("leading: point first") << ".5" << Reading::leading << true << 0.5;
+    QTest::newRow("leading: point last") << "5." << Reading::leading << true << 5.0;
+    QTest::newRow("leading: negative point first") << "-.5" << Reading::leading << true << -0.5;
+    QTest::newRow("leading: plus sign") << "+3" << Reading::leading << true << 3.0;
+    QTest::newRow("leading: sign alone") << "-" << Reading::leading << true << 0.0;
+    QTest::newRow("leading: point alone") << "." << Reading::leading << true << 0.0;
+    QTest::newRow("leading: empty (report)") << "" << Reading::leading << true << 0.0;
+    QTest::newRow("leading: blanks") << " " << Reading::leading << true << 0.0;
+    QTest::newRow("leading: blanks and a unit") << " 7 kg" << Reading::leading << true << 7.0;
+    QTest::newRow("leading: tab before the number") << "\t4" << Reading::leading << true << 4.0;
+    QTest::newRow("leading: thousands separator") << "1,234" << Reading::leading << true << 1.0;
+    QTest::newRow("leading: German decimal comma") << "3,25" << Reading::leading << true << 3.0;
+    QTest::newRow("leading: exponent marker without digits")
+        << "2.5e" << Reading::leading << true << 2.5;
+    QTest::newRow("leading: exponent sign without digits")
+        << "2.5e+x" << Reading::leading << true << 2.5;
+    QTest::newRow("leading: word (report)") << "abc" << Reading::leading << true << 0.0;
+    QTest::newRow("leading: inf is a word") << "inf" << Reading::leading << true << 0.0;
+    QTest::newRow("leading: nan is a word") << "nan" << Reading::leading << true << 0.0;
+    QTest::newRow("leading: hex is 0 then a letter") << "0x10" << Reading::leading << true << 0.0;
+    QTest::newRow("leading: leading zeros") << "00012" << Reading::leading << true << 12.0;
+    QTest::newRow("leading: huge exponent") << "1e999" << Reading::leading << true << inf;
+    QTest::newRow("leading: huge negative") << "-2.5e400" << Reading::leading << true << -inf;
+    QTest::newRow("leading: tiny exponent") << "1e-999" << Reading::leading << true << 0.0;
+    QTest::newRow("leading: zeros then a huge exponent")
+        << "0.000e999" << Reading::leading << true << 0.0;
+    QTest::newRow("leading: twenty digits")
+        << "12345678901234567890" << Reading::leading << true << 12345678901234567890.0;
+    QTest::newRow("leading: many fraction digits")
+        << "3.14159265358979323846264338327950288" << Reading::leading << true
+        << 3.14159265358979323846;
+    QTest::newRow("leading: many zeros then digits")
+        << "0.0000000000000000000000000123e25" << Reading::leading << true << 0.123;
 }
 
-void TestNumbers::wholeNumberGrammar()
+void TestNumbers::readings()
 {
-    QFETCH(QString, field);
+    QFETCH(QString, text);
+    QFETCH(Reading, reading);
     QFETCH(bool, isNumber);
     QFETCH(double, value);
 
-    const QByteArray bytes = field.toUtf8();
+    const QByteArray bytes = text.toUtf8();
     const std::string_view view(bytes.constData(), std::size_t(bytes.size()));
+    if (reading == Reading::leading) {
+        QCOMPARE(ValueOfText(QStringView(text)), value);
+        QCOMPARE(ValueOfText(view), value);
+        return;
+    }
     const std::optional<double> fromBytes = wholeNumber(view);
-    const std::optional<double> fromText = wholeNumber(QStringView(field));
+    const std::optional<double> fromText = wholeNumber(QStringView(text));
     double out = 12345;
     const bool hot = wholeNumber(view, out);
-
     QCOMPARE(fromBytes.has_value(), isNumber);
     QCOMPARE(fromText.has_value(), isNumber);
     QCOMPARE(hot, isNumber);
@@ -129,37 +208,69 @@ void TestNumbers::wholeNumberIsCorrectlyRounded()
     }
 }
 
-void TestNumbers::valueOfText_data()
+// Both readings against the C library's strtod_l in the C locale, on random texts: near-numbers
+// of every shape and plain character soup. strtod_l also reads hex, "inf" and "nan", so
+// those letters are left out.
+void TestNumbers::readingsMatchTheCLibrary()
 {
-    QTest::addColumn<QString>("text");
-    QTest::addColumn<double>("value");
+    const locale_t c = newlocale(LC_ALL_MASK, "C", locale_t(0));
+    QVERIFY(c != locale_t(0));
+    const QRegularExpression grammar(QStringLiteral("^-?[0-9]+(\\.[0-9]+)?([eE][+-]?[0-9]+)?$"));
+    QRandomGenerator rng(20261231);
+    const char soup[] = "0123456789000.....eE+-+- \t:,V";
+    auto bitsOf = [](double v) {
+        std::uint64_t b = 0;
+        std::memcpy(&b, &v, 8);
+        return b;
+    };
+    for (int i = 0; i < 300000; ++i) {
+        std::string s;
+        if (rng.bounded(2) == 0) {
+            const int length = int(rng.bounded(16));
+            for (int k = 0; k < length; ++k) {
+                s += soup[rng.bounded(quint32(sizeof soup - 1))];
+            }
+        } else {
+            s += rng.bounded(3) == 0 ? "-" : rng.bounded(8) == 0 ? "+" : "";
+            s += std::string(rng.bounded(3), '0');
+            for (int k = int(rng.bounded(25)); k > 0; --k) {
+                s += char('0' + rng.bounded(10));
+            }
+            if (rng.bounded(2) == 0) {
+                s += '.';
+                for (int k = int(rng.bounded(25)); k > 0; --k) {
+                    s += char('0' + rng.bounded(10));
+                }
+            }
+            if (rng.bounded(3) == 0) {
+                s += rng.bounded(2) == 0 ? 'e' : 'E';
+                s += rng.bounded(3) == 0 ? "-" : rng.bounded(3) == 0 ? "+" : "";
+                s += std::to_string(rng.bounded(700));
+            }
+            if (rng.bounded(6) == 0) {
+                s += soup[rng.bounded(quint32(sizeof soup - 1))];
+            }
+        }
+        char* end = nullptr;
+        const double expected = strtod_l(s.c_str(), &end, c);
+        const QString text = QString::fromLatin1(s.data(), qsizetype(s.size()));
+        QVERIFY2(bitsOf(ValueOfText(std::string_view(s))) == bitsOf(expected), s.c_str());
+        QVERIFY2(bitsOf(ValueOfText(QStringView(text))) == bitsOf(expected), s.c_str());
 
-    QTest::newRow("number") << "12.5" << 12.5;
-    QTest::newRow("blanks and sign") << "  -3.25" << -3.25;
-    QTest::newRow("plus") << "+4" << 4.0;
-    QTest::newRow("exponent") << "1e3" << 1000.0;
-    QTest::newRow("leading point") << ".5" << 0.5;
-    QTest::newRow("time reads its hours") << "12:30:05" << 12.0;
-    QTest::newRow("unit after") << "14.1V" << 14.1;
-    QTest::newRow("dangling exponent") << "2e" << 2.0;
-    QTest::newRow("empty") << "" << 0.0;
-    QTest::newRow("word") << "idle" << 0.0;
-    QTest::newRow("minus alone") << "-" << 0.0;
-    QTest::newRow("comma is no separator") << "3,25" << 3.0;
-    QTest::newRow("too large") << "1e999" << std::numeric_limits<double>::infinity();
-    QTest::newRow("too small") << "1e-999" << 0.0;
-    // A regression: a long mantissa with a small negative exponent is large, not tiny.
-    QTest::newRow("large with negative exponent") << QString(QLatin1Char('9')).repeated(400)
-            + "e-10" << std::numeric_limits<double>::infinity();
-}
-
-void TestNumbers::valueOfText()
-{
-    QFETCH(QString, text);
-    QFETCH(double, value);
-    QCOMPARE(ValueOfText(QStringView(text)), value);
-    const QByteArray bytes = text.toUtf8();
-    QCOMPARE(ValueOfText(std::string_view(bytes.constData(), std::size_t(bytes.size()))), value);
+        // A whole field is a number when it has the grammar, strtod_l takes all of it and its
+        // value is in range: not infinite, and not 0 unless every digit is 0.
+        const bool allZero = s.find_first_of("123456789") == std::string::npos
+            || s.find_first_of("123456789") > s.find_first_of("eE");
+        const bool isNumber = grammar.match(text).hasMatch() && end == s.c_str() + s.size()
+            && std::isfinite(expected) && (expected != 0 || allZero) && expected != -90000.0;
+        const std::optional<double> whole = wholeNumber(std::string_view(s));
+        QVERIFY2(whole.has_value() == isNumber, s.c_str());
+        QVERIFY2(wholeNumber(QStringView(text)).has_value() == isNumber, s.c_str());
+        if (isNumber) {
+            QVERIFY2(bitsOf(*whole) == bitsOf(expected), s.c_str());
+        }
+    }
+    freelocale(c);
 }
 
 void TestNumbers::numberText_data()

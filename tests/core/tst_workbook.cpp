@@ -9,6 +9,7 @@
 #include <QStandardPaths>
 #include <QTest>
 #include <algorithm>
+#include <map>
 #include <random>
 
 using namespace pelorix;
@@ -53,6 +54,7 @@ private slots:
     void replaceContentsKeepsTitle();
     void signalsSent();
     void largeSheetOperations();
+    void randomOperationsMatchPlainGrid();
 };
 
 void TestWorkbook::cellReads_data()
@@ -581,19 +583,21 @@ void TestWorkbook::appendBlockFromTwoChunks()
     sheet.setColumnHeading(1, QStringLiteral("Time"));
 
     TextPool pool1;
-    std::vector<std::vector<Cell>> chunk1(3);
-    chunk1[0] = { Cell::number(1), Cell::number(2) };
-    chunk1[1] = { Cell::text(pool1.add(u"idle")), Cell::text(pool1.addLatin1("run", 3)) };
-    chunk1[2] = { Cell::empty(), Cell::empty() };
+    std::vector<ColumnCells> chunk1(3);
+    chunk1[0].cells = { Cell::number(1), Cell::number(2) };
+    chunk1[1].cells = { Cell::text(pool1.add(u"idle")), Cell::text(pool1.addLatin1("run", 3)) };
+    chunk1[2].cells = { Cell::empty(), Cell::empty() };
     sheet.appendBlock(1, chunk1, pool1);
     QCOMPARE(sheet.LastRow(), 2);
     QCOMPARE(sheet.LastCol(), 2);
 
     TextPool pool2;
-    std::vector<std::vector<Cell>> chunk2(3);
-    chunk2[0] = { Cell::number(3), Cell::text(pool2.add(QString::fromUtf8("Öl"))), Cell::empty() };
-    chunk2[1] = { Cell::text(pool2.add(u"stop")) };
-    chunk2[2] = { Cell::empty(), Cell::number(9.5), Cell::empty() };
+    std::vector<ColumnCells> chunk2(3);
+    chunk2[0].cells
+        = { Cell::number(3), Cell::text(pool2.add(QString::fromUtf8("Öl"))), Cell::empty() };
+    chunk2[1].cells = { Cell::text(pool2.add(u"stop")) };
+    chunk2[2].cells = { Cell::number(9.5) };
+    chunk2[2].first = 1; // a column whose cells begin below the block's first row
     sheet.appendBlock(3, chunk2, pool2);
 
     QCOMPARE(dump(sheet),
@@ -603,7 +607,8 @@ void TestWorkbook::appendBlockFromTwoChunks()
     for (const SheetColumn& c : sheet.columns()) {
         QVERIFY(c.cells.empty() || !c.cells.back().isEmpty());
     }
-    QCOMPARE(sheet.columns()[2].cells.size(), std::size_t(4));
+    QCOMPARE(sheet.columns()[2].cells.size(), std::size_t(1));
+    QCOMPARE(sheet.columns()[2].first, std::size_t(3));
     QCOMPARE(sheet.columns()[0].cells.size(), std::size_t(4));
 
     // Texts put afterwards do not disturb the appended ones.
@@ -724,15 +729,15 @@ void TestWorkbook::largeSheetOperations()
     constexpr int rows = 200000;
     constexpr int cols = 30;
     Worksheet sheet;
-    std::vector<std::vector<Cell>> block(cols);
+    std::vector<ColumnCells> block(cols);
     TextPool pool;
     for (int c = 0; c < cols; ++c) {
-        block[c].reserve(rows);
+        block[c].cells.reserve(rows);
         for (int r = 1; r <= rows; ++r) {
             if (c == 29 && r % 2 == 0) {
-                block[c].push_back(Cell::text(pool.add(r % 4 == 0 ? u"B" : u"a")));
+                block[c].cells.push_back(Cell::text(pool.add(r % 4 == 0 ? u"B" : u"a")));
             } else {
-                block[c].push_back(Cell::number(double((rows - r) * 100 + c)));
+                block[c].cells.push_back(Cell::number(double((rows - r) * 100 + c)));
             }
         }
     }
@@ -766,6 +771,224 @@ void TestWorkbook::largeSheetOperations()
         } else if (!sheet.isNumber(r - 1, 29)) {
             QVERIFY(
                 sheet.CellText(r - 1, 29).compare(sheet.CellText(r, 29), Qt::CaseInsensitive) <= 0);
+        }
+    }
+}
+
+namespace {
+
+// The cells of a sheet in their plainest form: (column, row) to "n<number>" or "t<text>".
+using PlainGrid = std::map<std::pair<int, int>, QString>;
+
+QString plainCell(const Worksheet& sheet, int r, int c)
+{
+    const Cell cell = sheet.cell(r, c);
+    if (cell.isNumber()) {
+        return QStringLiteral("n") + numberText(cell.number());
+    }
+    return cell.isText() ? QStringLiteral("t") + sheet.textView(r, c).toString() : QString();
+}
+
+PlainGrid plainGrid(const Worksheet& sheet, int rows, int cols)
+{
+    PlainGrid grid;
+    for (int c = 1; c <= cols; ++c) {
+        for (int r = 1; r <= rows; ++r) {
+            if (QString v = plainCell(sheet, r, c); !v.isEmpty()) {
+                grid[{ c, r }] = v;
+            }
+        }
+    }
+    return grid;
+}
+
+void putPlain(PlainGrid& grid, int r, int c, const QString& v)
+{
+    if (v.isEmpty()) {
+        grid.erase({ c, r });
+    } else {
+        grid[{ c, r }] = v;
+    }
+}
+
+QString plainAt(const PlainGrid& grid, int r, int c)
+{
+    const auto it = grid.find({ c, r });
+    return it == grid.end() ? QString() : it->second;
+}
+
+} // namespace
+
+// Every bulk operation against the same operation done cell by cell on a plain grid, on
+// columns whose cells begin at many different rows.
+void TestWorkbook::randomOperationsMatchPlainGrid()
+{
+    constexpr int span = 24; // rows and columns compared; operations stay well inside
+    std::mt19937 rng(20261231);
+    auto pick = [&](int lo, int hi) { return lo + int(rng() % unsigned(hi - lo + 1)); };
+    const QString texts[] = { "a", "b", "c", "d" };
+    Worksheet sheet;
+    PlainGrid model;
+    for (int step = 0; step < 1500; ++step) {
+        const int r1 = pick(1, 10);
+        const int r2 = pick(r1, r1 + pick(0, 6));
+        const int c1 = pick(1, 6);
+        const int c2 = pick(c1, c1 + pick(0, 3));
+        PlainGrid next = model;
+        QString what;
+        switch (rng() % 9) {
+        case 0:
+        case 1: {
+            const int r = pick(1, 14);
+            const int c = pick(1, 8);
+            const unsigned kind = rng() % 3;
+            if (kind == 0) {
+                sheet.setCellNumber(r, c, double(pick(-3, 3)));
+            } else if (kind == 1) {
+                sheet.setCellText(r, c, texts[rng() % 4]);
+            } else {
+                sheet.setCellText(r, c, u"");
+            }
+            putPlain(next, r, c, plainCell(sheet, r, c));
+            what = QStringLiteral("put %1,%2").arg(r).arg(c);
+            break;
+        }
+        case 2: {
+            const int shift = pick(1, 2);
+            sheet.DeleteCells(r1, c1, r2, c2, shift);
+            next.clear();
+            for (const auto& [key, v] : model) {
+                const auto [c, r] = key;
+                const bool inRows = r >= r1 && r <= r2;
+                const bool inCols = c >= c1 && c <= c2;
+                if (shift == 1) {
+                    if (!inRows || c < c1) {
+                        next[key] = v;
+                    } else if (c > c2) {
+                        next[{ c - (c2 - c1 + 1), r }] = v;
+                    }
+                } else if (!inCols || r < r1) {
+                    next[key] = v;
+                } else if (r > r2) {
+                    next[{ c, r - (r2 - r1 + 1) }] = v;
+                }
+            }
+            what = QStringLiteral("DeleteCells %1,%2,%3,%4 shift %5")
+                       .arg(r1)
+                       .arg(c1)
+                       .arg(r2)
+                       .arg(c2)
+                       .arg(shift);
+            break;
+        }
+        case 3:
+            sheet.emptyBlock(r1, c1, r2, c2);
+            for (int c = c1; c <= c2; ++c) {
+                for (int r = r1; r <= r2; ++r) {
+                    next.erase({ c, r });
+                }
+            }
+            what = QStringLiteral("emptyBlock");
+            break;
+        case 4:
+        case 5: {
+            const CellBlock block = sheet.copyBlock(r1, c1, r2, c2);
+            const int row = pick(1, 12);
+            const int col = pick(1, 8);
+            const bool insert = rng() % 2 == 0;
+            if (insert) {
+                sheet.insertBlockRows(row, col, block);
+                int bottom = 0;
+                for (const auto& [key, v] : model) {
+                    bottom = std::max(bottom, key.second);
+                }
+                for (int c = col; c < col + block.cols; ++c) {
+                    for (int r = bottom; r >= row; --r) {
+                        putPlain(next, r + block.rows, c, plainAt(next, r, c));
+                    }
+                }
+            } else {
+                sheet.putBlock(row, col, block);
+            }
+            for (int j = 0; j < block.cols; ++j) {
+                for (int i = 0; i < block.rows; ++i) {
+                    putPlain(next, row + i, col + j, plainAt(model, r1 + i, c1 + j));
+                }
+            }
+            what = insert ? QStringLiteral("insertBlockRows") : QStringLiteral("putBlock");
+            break;
+        }
+        case 6: {
+            const CellBlock block = sheet.copyBlock(1, c1, std::max(sheet.LastRow(), 1), c2);
+            const int col = pick(1, 8);
+            sheet.insertBlockColumns(col, block);
+            next.clear();
+            for (const auto& [key, v] : model) {
+                const auto [c, r] = key;
+                next[{ c >= col ? c + block.cols : c, r }] = v;
+            }
+            for (const auto& [key, v] : model) {
+                const auto [c, r] = key;
+                if (c >= c1 && c <= c2) {
+                    next[{ col + c - c1, r }] = v;
+                }
+            }
+            what = QStringLiteral("insertBlockColumns");
+            break;
+        }
+        default: {
+            // A sort, then taking it back half the time.
+            const int key = pick(c1, c2);
+            const bool ascending = rng() % 2 == 0;
+            const RowOrder order = sheet.sortRowsWithOrder(r1, c1, r2, c2, key, ascending);
+            if (rng() % 2 == 0) {
+                sheet.applyRowOrder(order, true);
+                what = QStringLiteral("sort taken back");
+                break;
+            }
+            std::vector<int> rows;
+            for (int r = r1; r <= r2; ++r) {
+                rows.push_back(r);
+            }
+            auto rank = [&](const QString& v) { return v.isEmpty() ? 2 : v[0] == 'n' ? 0 : 1; };
+            std::stable_sort(rows.begin(), rows.end(), [&](int a, int b) {
+                const QString x = plainAt(model, a, key);
+                const QString y = plainAt(model, b, key);
+                if (rank(x) == 2 || rank(y) == 2) {
+                    return rank(x) != 2 && rank(y) == 2;
+                }
+                if (rank(x) != rank(y)) {
+                    return ascending == (rank(x) < rank(y));
+                }
+                if (rank(x) == 0) {
+                    const double vx = x.mid(1).toDouble();
+                    const double vy = y.mid(1).toDouble();
+                    return ascending ? vx < vy : vy < vx;
+                }
+                return ascending ? x < y : y < x;
+            });
+            for (int c = c1; c <= c2; ++c) {
+                for (int i = 0; i < int(rows.size()); ++i) {
+                    putPlain(next, r1 + i, c, plainAt(model, rows[std::size_t(i)], c));
+                }
+            }
+            what = QStringLiteral("sort");
+        }
+        }
+        model = std::move(next);
+        int lastRow = 0;
+        int lastCol = 0;
+        for (const auto& [key, v] : model) {
+            lastCol = std::max(lastCol, key.first);
+            lastRow = std::max(lastRow, key.second);
+        }
+        if (plainGrid(sheet, std::max(lastRow, span) + 2, std::max(lastCol, span) + 2) != model) {
+            QFAIL(qPrintable(QStringLiteral("step %1: %2 differs").arg(step).arg(what)));
+        }
+        QCOMPARE(sheet.LastRow(), lastRow);
+        QCOMPARE(sheet.LastCol(), lastCol);
+        for (const SheetColumn& c : sheet.columns()) {
+            QVERIFY(c.cells.empty() ? c.first == 0 : !c.cells.back().isEmpty());
         }
     }
 }

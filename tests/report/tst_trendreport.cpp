@@ -346,51 +346,6 @@ private slots:
         }
     }
 
-    void trendValues_data()
-    {
-        QTest::addColumn<QString>("text");
-        QTest::addColumn<double>("value");
-        const double inf = std::numeric_limits<double>::infinity();
-        QTest::newRow("whole number") << "42" << 42.0;
-        QTest::newRow("time") << "12:30:05" << 12.0;
-        QTest::newRow("exponent") << "1e3" << 1000.0;
-        QTest::newRow("upper-case exponent with sign") << "1.5E+2" << 150.0;
-        QTest::newRow("point first") << ".5" << 0.5;
-        QTest::newRow("point last") << "5." << 5.0;
-        QTest::newRow("negative point first") << "-.5" << -0.5;
-        QTest::newRow("plus sign") << "+3" << 3.0;
-        QTest::newRow("sign alone") << "-" << 0.0;
-        QTest::newRow("point alone") << "." << 0.0;
-        QTest::newRow("empty") << "" << 0.0;
-        QTest::newRow("blanks") << "   " << 0.0;
-        QTest::newRow("blanks and a unit") << "  7 kg" << 7.0;
-        QTest::newRow("tab before the number") << "\t4" << 4.0;
-        QTest::newRow("thousands separator") << "1,234" << 1.0;
-        QTest::newRow("German decimal comma") << "3,25" << 3.0;
-        QTest::newRow("exponent marker without digits") << "2.5e" << 2.5;
-        QTest::newRow("exponent sign without digits") << "2.5e+x" << 2.5;
-        QTest::newRow("word") << "abc" << 0.0;
-        QTest::newRow("inf is a word") << "inf" << 0.0;
-        QTest::newRow("nan is a word") << "nan" << 0.0;
-        QTest::newRow("hex is 0 then a letter") << "0x10" << 0.0;
-        QTest::newRow("leading zeros") << "00012" << 12.0;
-        QTest::newRow("huge exponent") << "1e999" << inf;
-        QTest::newRow("huge negative") << "-2.5e400" << -inf;
-        QTest::newRow("tiny exponent") << "1e-999" << 0.0;
-        QTest::newRow("zeros then a huge exponent") << "0.000e999" << 0.0;
-        QTest::newRow("twenty digits") << "12345678901234567890" << 12345678901234567890.0;
-        QTest::newRow("many fraction digits")
-            << "3.14159265358979323846264338327950288" << 3.14159265358979323846;
-        QTest::newRow("many zeros then digits") << "0.0000000000000000000000000123e25" << 0.123;
-    }
-
-    void trendValues()
-    {
-        QFETCH(QString, text);
-        QFETCH(double, value);
-        QCOMPARE(TrendValue(text), value);
-    }
-
     void baseNames_data()
     {
         QTest::addColumn<QString>("title");

@@ -194,6 +194,8 @@ private slots:
     void xlsFailures_data();
     void xlsFailures();
     void cancelAndProgress();
+    void longHeadingLine();
+    void wideLineBelowEmptyLines();
     void blockEdgesMatchPlainReading();
     void parallelMatchesSerial_data();
     void parallelMatchesSerial();
@@ -600,6 +602,72 @@ void TestLogImport::cancelAndProgress()
     Worksheet s;
     QVERIFY_THROWS_EXCEPTION(ImportCancelled, readTextLog(s, path, {}, midway, { 4096, 2 }));
     QCOMPARE(calls, 3);
+}
+
+void TestLogImport::longHeadingLine()
+{
+    // A heading line of many fields once took time by the square of its fields, without a
+    // sign of life; each field is still tested against the first heading alone, since the
+    // blank sheet holds no data yet.
+    constexpr int fields = 50000;
+    QByteArray line = "Time";
+    for (int k = 2; k <= fields; ++k) {
+        line += k % 1000 == 0 ? QByteArray(",ime") : "," + QByteArray::number(k);
+    }
+    const QByteArray file = line + "\n1,2\n";
+    const QString path = write(file);
+
+    QList<std::int64_t> seen;
+    ImportControl follow;
+    follow.progress = [&](std::int64_t done, std::int64_t) { seen << done; };
+    Worksheet sheet;
+    readTextLog(sheet, path, {}, follow, { 4096, 2 });
+    QCOMPARE(sheet.ColumnHeading(1000), QStringLiteral("ime(repeat)1"));
+    QCOMPARE(sheet.ColumnHeading(49000), QStringLiteral("ime(repeat)49"));
+    QCOMPARE(sheet.ColumnHeading(fields), QStringLiteral("ime")); // the last is never tested
+    QCOMPARE(sheet.ColumnHeading(1001), QStringLiteral("1001"));
+    QCOMPARE(sheet.usedCols(), fields);
+    QCOMPARE(sheet.LastCol(), 2);
+    const auto headingBytes = std::int64_t(line.size());
+    const auto during = std::count_if(seen.begin(), seen.end(),
+        [&](std::int64_t done) { return done > 0 && done < headingBytes; });
+    QVERIFY(during >= 10);
+    QVERIFY(std::is_sorted(seen.begin(), seen.end()));
+
+    // Cancel is heard while the headings are put.
+    std::atomic<bool> cancel = false;
+    ImportControl stop;
+    stop.cancel = &cancel;
+    stop.progress = [&](std::int64_t, std::int64_t) { cancel = true; };
+    Worksheet stopped;
+    QVERIFY_THROWS_EXCEPTION(ImportCancelled, readTextLog(stopped, path, {}, stop, { 4096, 2 }));
+    QVERIFY(stopped.usedCols() < fields);
+}
+
+void TestLogImport::wideLineBelowEmptyLines()
+{
+    // Every column of one wide line far down was once padded with empty cells from row 1
+    // (gigabytes for a small file); it now holds what the line holds.
+    constexpr int lines = 3000;
+    constexpr int fields = 3000;
+    QByteArray wide;
+    for (int k = 1; k <= fields; ++k) {
+        wide += (k > 1 ? "," : "") + QByteArray::number(k);
+    }
+    const QString path = write("Time\n" + QByteArray(lines, '\n') + wide + "\n");
+    for (const int threads : { 1, 3 }) {
+        Worksheet sheet;
+        readTextLog(sheet, path, {}, {}, { 4096, threads });
+        QCOMPARE(sheet.LastRow(), lines + 1);
+        QCOMPARE(sheet.LastCol(), fields);
+        QCOMPARE(sheet.CellNumber(lines + 1, fields), double(fields));
+        QVERIFY(sheet.isEmpty(lines, 1));
+        std::size_t stored = 0;
+        for (const SheetColumn& c : sheet.columns()) {
+            stored += c.cells.capacity();
+        }
+        QVERIFY2(stored < 4 * fields, qPrintable(QString::number(stored)));
+    }
 }
 
 void TestLogImport::blockEdgesMatchPlainReading()
