@@ -39,6 +39,7 @@ private:
     void reloadSheet(int sheet);
     void showCursor(int sheet);
     QTableView* makeTable(Worksheet& sheet);
+    void dropTable(QTableView* table);
     void applyWidths(QTableView* table);
     void selectionToSheet(QTableView* table);
 

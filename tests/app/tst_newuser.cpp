@@ -1,0 +1,118 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// What a new user meets in the main window, step by step as the user takes it.
+#include "app/mainwindow.h"
+#include "app/workbookview.h"
+#include "core/settings.h"
+#include "scriptedprompts.h"
+#include "testfiles.h"
+
+#include <QAction>
+#include <QContextMenuEvent>
+#include <QMenu>
+#include <QStandardPaths>
+#include <QTableView>
+#include <QTemporaryDir>
+#include <QTest>
+#include <unistd.h>
+
+using namespace pelorix;
+
+class TestNewUser : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<QTemporaryDir> m_tmp;
+    ScriptedPrompts* m_prompts = nullptr;
+
+    std::unique_ptr<TForm1> makeForm()
+    {
+        auto prompts = std::make_unique<ScriptedPrompts>();
+        m_prompts = prompts.get();
+        m_prompts->defaultAnswer = false;
+        auto form = std::make_unique<TForm1>(QStringList {}, std::move(prompts));
+        form->resize(1000, 700);
+        form->show();
+        if (!QTest::qWaitForWindowExposed(form.get())) {
+            qWarning("window not exposed");
+        }
+        return form;
+    }
+
+    QString writeLog(const QString& name, const QByteArray& content)
+    {
+        const QString path = m_tmp->filePath(name);
+        writeBytes(path, content);
+        return path;
+    }
+
+    // Right-clicks the cell (row, col) of the table in view, as the user opens the grid's menu.
+    static void rightClickCell(QTableView* table, int row, int col)
+    {
+        const QRect cell = table->visualRect(table->model()->index(row, col));
+        const QPoint pos = cell.center();
+        QTest::mouseClick(table->viewport(), Qt::RightButton, {}, pos);
+        QContextMenuEvent menu(QContextMenuEvent::Mouse, pos, table->viewport()->mapToGlobal(pos));
+        QCoreApplication::sendEvent(table->viewport(), &menu);
+    }
+
+    // Picks an item of the open pop-up menu by its caption's accelerator key.
+    static void chooseFromMenu(QMenu* menu, Qt::Key key)
+    {
+        QTRY_VERIFY(menu->isVisible());
+        QTest::keyClick(menu, key);
+        QTRY_VERIFY(!menu->isVisible());
+    }
+
+private slots:
+    void initTestCase()
+    {
+        QStandardPaths::setTestModeEnabled(true);
+        if (geteuid() == 0) {
+            qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
+        }
+    }
+
+    void init()
+    {
+        m_tmp = std::make_unique<QTemporaryDir>();
+        QFile::remove(settingsStorePath());
+        installrec = InstallRec();
+        installrec.installFolder = m_tmp->path();
+    }
+
+    void removingASheetFromItsCellsMenuKeepsTheProgramRunning_data()
+    {
+        QTest::addColumn<int>("key");
+        QTest::newRow("Delete Sheet") << int(Qt::Key_L);
+        QTest::newRow("Close Sheet") << int(Qt::Key_S);
+    }
+
+    // Delete Sheet from a cell's menu crashed: the removed sheet's table, which had the focus,
+    // went on answering events over a sheet that no longer existed.
+    void removingASheetFromItsCellsMenuKeepsTheProgramRunning()
+    {
+        QFETCH(int, key);
+        auto form = makeForm();
+        QVERIFY(form->OpenLogFile(writeLog("a.csv", "Time,RPM\n1,900\n2,950\n")));
+        QVERIFY(form->OpenLogFile(writeLog("b.csv", "Time,Load\n1,20\n2,30\n")));
+        m_prompts->answers = { true };
+        for (int round = 0; round < 3; ++round) {
+            QTableView* table = form->F1Book1->activeTable();
+            table->setFocus();
+            rightClickCell(table, 1, 1);
+            chooseFromMenu(form->PopupMenu1, Qt::Key(key));
+            m_prompts->answers = { true };
+            QTest::qWait(50);
+            // The window goes on: the grid in view shows the sheet that is active now.
+            QTableView* shown = form->F1Book1->activeTable();
+            QVERIFY(shown);
+            QTRY_VERIFY(shown->isVisible());
+            QCOMPARE(shown->model()->index(0, 1).data().toString(), form->book().CellText(1, 2));
+            QTest::keyClick(shown, Qt::Key_Down);
+            QTest::qWait(20);
+        }
+        QCOMPARE(form->book().NumSheets(), 1);
+    }
+};
+
+QTEST_MAIN(TestNewUser)
+#include "tst_newuser.moc"
