@@ -467,13 +467,21 @@ int parsingThreads(const TextReadTuning& tuning)
     return std::clamp(QThread::idealThreadCount(), 2, 8);
 }
 
-// Applies the heading rules to the fields of the first line.
-void putHeadings(Worksheet& sheet, std::vector<QString>& fields)
+// Applies the heading rules to the fields of the first line, which took lineBytes of the
+// file's total; a heading line can be long enough to need its own progress and cancel.
+void putHeadings(Worksheet& sheet, std::vector<QString>& fields, const ImportControl& control,
+    std::int64_t lineBytes, std::int64_t total)
 {
     const QString noTitle = QStringLiteral("No Title");
     int h = 1;
     int n = 1;
     for (std::size_t k = 0; k + 1 < fields.size(); ++k) {
+        if (control.cancel && control.cancel->load(std::memory_order_relaxed)) {
+            throw ImportCancelled {};
+        }
+        if (control.progress && k % 1024 == 1023) {
+            control.progress(lineBytes * std::int64_t(k) / std::int64_t(fields.size()), total);
+        }
         QString& t = fields[k];
         const int lastCol = sheet.LastCol();
         for (int j = 1; j <= lastCol + 1; ++j) {
@@ -770,7 +778,7 @@ private:
             }
             ++p;
         }
-        putHeadings(m_sheet, fields);
+        putHeadings(m_sheet, fields, m_control, std::int64_t(end - begin), m_total);
         return fields.size();
     }
 

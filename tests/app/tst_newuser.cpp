@@ -1,18 +1,25 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // What a new user meets in the main window, step by step as the user takes it.
 #include "app/mainwindow.h"
+#include "app/progressrunner.h"
 #include "app/workbookview.h"
 #include "core/settings.h"
+#include "core/version.h"
 #include "scriptedprompts.h"
 #include "testfiles.h"
 
 #include <QAction>
 #include <QContextMenuEvent>
+#include <QDeadlineTimer>
 #include <QMenu>
+#include <QProgressDialog>
+#include <QPushButton>
 #include <QStandardPaths>
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThread>
+#include <QTimer>
 #include <unistd.h>
 
 using namespace pelorix;
@@ -111,6 +118,49 @@ private slots:
             QTest::qWait(20);
         }
         QCOMPARE(form->book().NumSheets(), 1);
+    }
+
+    // Each long job shows its progress under the program's title, and Cancel there ends the
+    // job and gives the window back; the next job shows its dialog again.
+    void cancelOnTheProgressDialogEndsTheJob()
+    {
+        auto form = makeForm();
+        for (int round = 0; round < 2; ++round) {
+            QString title;
+            QTimer clicker;
+            connect(&clicker, &QTimer::timeout, this, [&] {
+                auto* dialog = form->findChild<QProgressDialog*>("progressDialog");
+                if (dialog && dialog->isVisible()) {
+                    clicker.stop();
+                    title = dialog->windowTitle();
+                    QTest::mouseClick(dialog->findChild<QPushButton*>(), Qt::LeftButton);
+                }
+            });
+            clicker.start(20);
+            bool sawCancel = false;
+            const bool finished
+                = ProgressRunner::run(form.get(), QStringLiteral("Opening long.csv"),
+                    [&](const std::atomic<bool>& cancel, const ProgressRunner::Progress& progress) {
+                        const QDeadlineTimer limit(60000);
+                        while (!cancel && !limit.hasExpired()) {
+                            progress(1, 10);
+                            QThread::msleep(5);
+                        }
+                        sawCancel = cancel;
+                    });
+            QVERIFY(!finished);
+            QVERIFY(sawCancel);
+            QCOMPARE(title, applicationTitle);
+            QCoreApplication::processEvents();
+            QVERIFY(!form->findChild<QProgressDialog*>("progressDialog"));
+        }
+        // Input reaches the window again.
+        QVERIFY(form->OpenLogFile(writeLog("after.csv", "A\n1\n2\n")));
+        QTableView* table = form->F1Book1->activeTable();
+        table->setFocus();
+        form->book().ActivateCell(1, 1);
+        QTest::keyClick(table, Qt::Key_Down);
+        QCOMPARE(form->book().Row(), 2);
     }
 };
 
