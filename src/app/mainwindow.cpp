@@ -5,6 +5,7 @@
 #include "app/instanceguard.h"
 #include "app/messageprompts.h"
 #include "app/progressrunner.h"
+#include "app/reportpane.h"
 #include "app/scaletoscreen.h"
 #include "app/sortdialog.h"
 #include "app/workbookview.h"
@@ -553,7 +554,12 @@ void TForm1::ConverttoHTML1Click()
     }
     m_prompts->inform(QDir::toNativeSeparators(path) + QStringLiteral(" has been created!"));
     Show1Click();
-    browser()->load(QUrl::fromLocalFile(path));
+    const qint64 bytes = QFileInfo(path).size();
+    if (bytes > paneReportLimit) {
+        browser()->setHtml(largeReportPage(path, bytes));
+    } else {
+        browser()->load(QUrl::fromLocalFile(path));
+    }
     HtmlPath = path;
     m_book.ActivateCell(1, 1);
 }

@@ -2,6 +2,7 @@
 // What a new user meets in the main window, step by step as the user takes it.
 #include "app/mainwindow.h"
 #include "app/progressrunner.h"
+#include "app/reportpane.h"
 #include "app/workbookview.h"
 #include "core/settings.h"
 #include "core/version.h"
@@ -11,6 +12,9 @@
 #include <QAction>
 #include <QContextMenuEvent>
 #include <QDeadlineTimer>
+#include <QDir>
+#include <QFileDialog>
+#include <QFileInfo>
 #include <QMenu>
 #include <QProgressDialog>
 #include <QPushButton>
@@ -20,6 +24,8 @@
 #include <QTest>
 #include <QThread>
 #include <QTimer>
+#include <QWebEnginePage>
+#include <QWebEngineView>
 #include <unistd.h>
 
 using namespace pelorix;
@@ -161,6 +167,48 @@ private slots:
         form->book().ActivateCell(1, 1);
         QTest::keyClick(table, Qt::Key_Down);
         QCOMPARE(form->book().Row(), 2);
+    }
+
+    // The pane loaded every report, and a report of some hundred MB took its renderer's
+    // memory and left it blank; a large one is now named on a short page of our own.
+    void aLargeReportIsNamedInThePaneInsteadOfShown()
+    {
+        installrec.saveFolder = m_tmp->path();
+        QByteArray log = "Time";
+        for (int c = 2; c <= 30; ++c) {
+            log += ",C" + QByteArray::number(c);
+        }
+        log += '\n';
+        for (int r = 0; r < 7000; ++r) {
+            log += QByteArray::number(r);
+            for (int c = 2; c <= 30; ++c) {
+                log += ',' + QByteArray::number((r * c) % 997);
+            }
+            log += '\n';
+        }
+        auto form = makeForm();
+        QVERIFY(form->OpenLogFile(writeLog("big.csv", log)));
+        const QString path = m_tmp->filePath("big.html");
+        QTimer::singleShot(0, form.get(), [&form, path] {
+            form->SaveDialog1->selectFile(path);
+            static_cast<QDialog*>(form->SaveDialog1)->accept();
+        });
+        form->BitBtn2Click();
+        QVERIFY(QFileInfo(path).size() > paneReportLimit);
+        QCOMPARE(form->HtmlPath, path);
+
+        QString shown;
+        QTRY_VERIFY_WITH_TIMEOUT(
+            [&] {
+                form->WebBrowser1->page()->toPlainText([&](const QString& text) { shown = text; });
+                QTest::qWait(50);
+                return shown.contains("big.html");
+            }(),
+            60000);
+        QVERIFY(shown.contains(QDir::toNativeSeparators(m_tmp->path())));
+        QVERIFY(shown.contains("\"Show HTML in Browser\" opens it"));
+        QVERIFY(shown.contains(" MB"));
+        QVERIFY(form->WebBrowser1->url() != QUrl::fromLocalFile(path));
     }
 };
 
