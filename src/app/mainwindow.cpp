@@ -17,8 +17,10 @@
 #include "workbook/logimport.h"
 #include "workbook/sheetcommands.h"
 
+#include <QAbstractItemView>
 #include <QCheckBox>
 #include <QCloseEvent>
+#include <QCompleter>
 #include <QCoreApplication>
 #include <QDesktopServices>
 #include <QDir>
@@ -80,6 +82,15 @@ TForm1::TForm1(const QStringList& parameters, std::unique_ptr<Prompts> prompts, 
     OpenDialog1->setFileMode(QFileDialog::ExistingFile);
     OpenDialog1->setNameFilters({ QStringLiteral("CSV File (*.CSV *.csv)"),
         QStringLiteral("LOG File (*.LOG *.log)"), QStringLiteral("XLS File (*.XLS *.xls)") });
+    // The name box's completion list would stay on screen over the main window and take
+    // the next keys; it goes with the dialog.
+    connect(OpenDialog1, &QDialog::finished, this, [this] {
+        for (QCompleter* completer : OpenDialog1->findChildren<QCompleter*>()) {
+            if (completer->popup()) {
+                completer->popup()->hide();
+            }
+        }
+    });
     fmh = named(new TFileMenuHandler(*m_prompts, this), "fmh");
     fmh->setIniFileName(QStringLiteral("Options.ini"));
     fmh->setFileMenu(File1);
@@ -589,7 +600,28 @@ void TForm1::Show1Click()
 
 void TForm1::Open1Click()
 {
-    OpenDialog1->setDirectory(installrec.loadFolder);
+    // The Load Path, else where the last log came from, else home; never the root, where an
+    // empty folder setting would leave the dialog.
+    QString folder = installrec.loadFolder;
+    if (folder.isEmpty() || !QFileInfo(folder).isDir()) {
+        folder.clear();
+        for (const QString& recent : fmh->entries()) {
+            const QFileInfo log(recent);
+            if (log.dir().exists()) {
+                folder = log.absolutePath();
+                break;
+            }
+        }
+    }
+    if (folder.isEmpty()) {
+        folder = QDir::homePath();
+    }
+    OpenDialog1->setDirectory(folder);
+    // The name box starts empty: text typed there is taken as it stands, not appended to
+    // the last name chosen.
+    if (auto* name = OpenDialog1->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))) {
+        name->clear();
+    }
     fmh->Open();
 }
 

@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // What a new user meets in the main window, step by step as the user takes it.
+#include "app/filemenuhandler.h"
 #include "app/mainwindow.h"
 #include "app/progressrunner.h"
 #include "app/reportpane.h"
@@ -9,12 +10,15 @@
 #include "scriptedprompts.h"
 #include "testfiles.h"
 
+#include <QAbstractItemView>
 #include <QAction>
+#include <QCompleter>
 #include <QContextMenuEvent>
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QLineEdit>
 #include <QMenu>
 #include <QProgressDialog>
 #include <QPushButton>
@@ -209,6 +213,80 @@ private slots:
         QVERIFY(shown.contains("\"Show HTML in Browser\" opens it"));
         QVERIFY(shown.contains(" MB"));
         QVERIFY(form->WebBrowser1->url() != QUrl::fromLocalFile(path));
+    }
+
+    void fileOpenStartsInAUsefulFolderWithAnEmptyName_data()
+    {
+        QTest::addColumn<bool>("loadPath");
+        QTest::addColumn<bool>("recent");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("the Load Path") << true << true << "load";
+        QTest::newRow("else the folder of the last log") << false << true << "logs";
+        QTest::newRow("else home") << false << false << "<home>";
+    }
+
+    // File > Open started at the root until a Load Path was set, and kept the last name in
+    // its box, so a typed path was appended to it.
+    void fileOpenStartsInAUsefulFolderWithAnEmptyName()
+    {
+        QFETCH(bool, loadPath);
+        QFETCH(bool, recent);
+        QFETCH(QString, expected);
+        QDir(m_tmp->path()).mkpath("load");
+        QDir(m_tmp->path()).mkpath("logs");
+        if (loadPath) {
+            installrec.loadFolder = m_tmp->filePath("load");
+        }
+        auto form = makeForm();
+        if (recent) {
+            form->fmh->add(writeLog("logs/last.csv", "A\n1\n"));
+        }
+        form->OpenDialog1->selectFile(QStringLiteral("previous.csv"));
+        QString folder;
+        QString name;
+        QTimer::singleShot(0, form.get(), [&] {
+            folder = form->OpenDialog1->directory().absolutePath();
+            name = form->OpenDialog1->findChild<QLineEdit*>("fileNameEdit")->text();
+            form->OpenDialog1->reject();
+        });
+        form->Open1->trigger();
+        QCOMPARE(folder, expected == "<home>" ? QDir::homePath() : m_tmp->filePath(expected));
+        QCOMPARE(name, QString());
+    }
+
+    // The name box's completion list stayed on screen after the dialog closed.
+    void fileOpenTakesItsCompletionListAlong()
+    {
+        installrec.loadFolder = m_tmp->path();
+        writeLog("run1.csv", "A\n1\n");
+        writeLog("run2.csv", "A\n1\n");
+        auto form = makeForm();
+        QAbstractItemView* popup = nullptr;
+        int tries = 0;
+        QTimer typist;
+        connect(&typist, &QTimer::timeout, form.get(), [&] {
+            auto* name = form->OpenDialog1->findChild<QLineEdit*>("fileNameEdit");
+            if (!form->OpenDialog1->isVisible() || !name) {
+                return;
+            }
+            if (tries++ % 25 == 0) {
+                // The folder's names arrive a moment after the dialog opens: type again.
+                name->setFocus();
+                name->clear();
+                QTest::keyClicks(name, "ru");
+            }
+            if ((name->completer() && name->completer()->popup()->isVisible()) || tries > 500) {
+                typist.stop();
+                popup = name->completer() ? name->completer()->popup() : nullptr;
+                form->OpenDialog1->reject();
+            }
+        });
+        typist.start(20);
+        form->Open1->trigger();
+        QVERIFY(popup);
+        QVERIFY(tries <= 500);
+        QCoreApplication::processEvents();
+        QVERIFY(!popup->isVisible());
     }
 };
 
