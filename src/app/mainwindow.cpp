@@ -35,10 +35,10 @@
 #include <QListWidget>
 #include <QMenuBar>
 #include <QMimeData>
+#include <QPainter>
 #include <QPushButton>
 #include <QShowEvent>
 #include <QStackedLayout>
-#include <QStyle>
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <QWebEngineSettings>
@@ -62,6 +62,33 @@ QAction* namedAction(QMenu* menu, const QString& caption, const char* name)
     QAction* action = menu->addAction(caption);
     action->setObjectName(QString::fromLatin1(name));
     return action;
+}
+
+// The button opens the report in the web browser: the desktop's browser icon, else a globe
+// of our own.
+QIcon browserIcon()
+{
+    for (const char* name : { "web-browser", "internet-web-browser", "applications-internet" }) {
+        const QIcon themed = QIcon::fromTheme(QString::fromLatin1(name));
+        if (!themed.isNull()) {
+            return themed;
+        }
+    }
+    QPixmap globe(64, 64);
+    globe.fill(Qt::transparent);
+    QPainter p(&globe);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(QPen(QColor(0x1F, 0x5F, 0xA8), 4));
+    p.setBrush(QColor(0xD6, 0xE8, 0xFA));
+    p.drawEllipse(QRectF(6, 6, 52, 52));
+    p.setBrush(Qt::NoBrush);
+    p.drawEllipse(QRectF(20, 6, 24, 52));
+    p.drawLine(QPointF(32, 6), QPointF(32, 58));
+    p.drawLine(QPointF(6, 32), QPointF(58, 32));
+    p.drawLine(QPointF(11, 19), QPointF(53, 19));
+    p.drawLine(QPointF(11, 45), QPointF(53, 45));
+    p.end();
+    return QIcon(globe);
 }
 
 } // namespace
@@ -167,7 +194,7 @@ void TForm1::buildWindow()
     auto* buttons = new QHBoxLayout;
     SpeedButton1 = named(new QToolButton, "SpeedButton1");
     SpeedButton1->setToolTip(QStringLiteral("Show HTML in Browser"));
-    SpeedButton1->setIcon(style()->standardIcon(QStyle::SP_DirOpenIcon));
+    SpeedButton1->setIcon(browserIcon());
     SpeedButton1->setIconSize(QSize(28, 28));
     SpeedButton1->setAutoRaise(true);
     buttons->addWidget(SpeedButton1);

@@ -3,9 +3,11 @@
 
 #include "app/sheetmodel.h"
 
+#include <QAbstractItemDelegate>
 #include <QApplication>
 #include <QHeaderView>
 #include <QItemSelectionModel>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QTabWidget>
 #include <QTableView>
@@ -153,6 +155,19 @@ QTableView* WorkbookView::makeTable(Worksheet& sheet)
         });
     connect(table->selectionModel(), &QItemSelectionModel::selectionChanged, this,
         [this, table] { selectionToSheet(table); });
+    // Enter after typing a value moves down a row, as in a spreadsheet.
+    connect(table->itemDelegate(), &QAbstractItemDelegate::closeEditor, table,
+        [table](QWidget*, QAbstractItemDelegate::EndEditHint hint) {
+            if (hint != QAbstractItemDelegate::SubmitModelCache) {
+                return;
+            }
+            const QModelIndex current = table->currentIndex();
+            const QModelIndex below = current.sibling(current.row() + 1, current.column());
+            if (below.isValid()) {
+                table->setCurrentIndex(below);
+            }
+        });
+    table->installEventFilter(this);
     connect(table, &QWidget::customContextMenuRequested, this, [this, table](const QPoint& pos) {
         // A right click outside the selection selects the cell under the pointer first, as
         // spreadsheet programs do, so the menu's commands act on what the user pointed at.
@@ -163,6 +178,26 @@ QTableView* WorkbookView::makeTable(Worksheet& sheet)
         emit menuRequested(table->viewport()->mapToGlobal(pos));
     });
     return table;
+}
+
+bool WorkbookView::eventFilter(QObject* watched, QEvent* event)
+{
+    // Ctrl+End goes to the last used cell, not to the spare rows and columns below and right
+    // of the data.
+    auto* table = qobject_cast<QTableView*>(watched);
+    if (table && event->type() == QEvent::KeyPress) {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        if (key->key() == Qt::Key_End && key->modifiers() == Qt::ControlModifier) {
+            if (const Worksheet* sheet = modelOf(table)->sheet()) {
+                const QModelIndex last = table->model()->index(
+                    std::max(sheet->LastRow(), 1) - 1, std::max(sheet->LastCol(), 1) - 1);
+                table->setCurrentIndex(last);
+                table->scrollTo(last);
+            }
+            return true;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 void WorkbookView::applyWidths(QTableView* table)

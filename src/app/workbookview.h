@@ -34,6 +34,9 @@ signals:
     /// The user asked for the grid's pop-up menu at a global position.
     void menuRequested(const QPoint& globalPos);
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     void syncSheets();
     void reloadSheet(int sheet);

@@ -12,6 +12,7 @@
 
 #include <QAbstractItemView>
 #include <QAction>
+#include <QApplication>
 #include <QCompleter>
 #include <QContextMenuEvent>
 #include <QDeadlineTimer>
@@ -23,11 +24,13 @@
 #include <QProgressDialog>
 #include <QPushButton>
 #include <QStandardPaths>
+#include <QStyle>
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QThread>
 #include <QTimer>
+#include <QToolButton>
 #include <QWebEnginePage>
 #include <QWebEngineView>
 #include <unistd.h>
@@ -287,6 +290,46 @@ private slots:
         QVERIFY(tries <= 500);
         QCoreApplication::processEvents();
         QVERIFY(!popup->isVisible());
+    }
+
+    // Enter after typing stayed on the cell, and Ctrl+End went to the spare rows and columns
+    // below and right of the data.
+    void theGridMovesAsASpreadsheetDoes()
+    {
+        auto form = makeForm();
+        QVERIFY(form->OpenLogFile(writeLog("grid.csv", "A,B,C\n1,2,3\n4,5\n6\n")));
+        QTableView* table = form->F1Book1->activeTable();
+        table->setFocus();
+        Workbook& book = form->book();
+        book.ActivateCell(2, 2);
+        QTest::keyClick(table, Qt::Key_F2);
+        QTRY_VERIFY(table->indexWidget(table->currentIndex()) || table->focusWidget() != table);
+        QWidget* editor = QApplication::focusWidget();
+        QVERIFY(editor && editor != table);
+        QTest::keyClicks(editor, "42");
+        QTest::keyClick(editor, Qt::Key_Return);
+        QCoreApplication::processEvents();
+        QCOMPARE(book.CellNumber(2, 2), 42.0);
+        QCOMPARE(book.Row(), 3);
+        QCOMPARE(book.Col(), 2);
+
+        QTest::keyClick(table, Qt::Key_End, Qt::ControlModifier);
+        QCOMPARE(book.Row(), 3);
+        QCOMPARE(book.Col(), 3);
+        QTest::keyClick(table, Qt::Key_Home, Qt::ControlModifier);
+        QCOMPARE(book.Row(), 1);
+        QCOMPARE(book.Col(), 1);
+    }
+
+    // "Show HTML in Browser" showed a folder.
+    void showHtmlInBrowserShowsNoFolder()
+    {
+        auto form = makeForm();
+        const QImage shown = form->SpeedButton1->icon().pixmap(32).toImage();
+        const QImage folder
+            = form->style()->standardIcon(QStyle::SP_DirOpenIcon).pixmap(32).toImage();
+        QVERIFY(!shown.isNull());
+        QVERIFY(shown != folder);
     }
 };
 
