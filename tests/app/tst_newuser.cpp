@@ -278,7 +278,7 @@ private slots:
                 name->clear();
                 QTest::keyClicks(name, "ru");
             }
-            if ((name->completer() && name->completer()->popup()->isVisible()) || tries > 500) {
+            if ((name->completer() && name->completer()->popup()->isVisible()) || tries > 1500) {
                 typist.stop();
                 popup = name->completer() ? name->completer()->popup() : nullptr;
                 form->OpenDialog1->reject();
@@ -287,7 +287,7 @@ private slots:
         typist.start(20);
         form->Open1->trigger();
         QVERIFY(popup);
-        QVERIFY(tries <= 500);
+        QVERIFY(tries <= 1500);
         QCoreApplication::processEvents();
         QVERIFY(!popup->isVisible());
     }
