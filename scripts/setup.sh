@@ -8,7 +8,7 @@ packages=(
     cmake ninja-build g++ pkg-config
     qt6-base-dev qt6-base-dev-tools libqt6opengl6-dev qt6-webengine-dev
     libqcustomplot-dev libqcustomplot2.1-qt6 qt6-svg-dev
-    libfreexl-dev libcurl4-openssl-dev libsodium-dev qtkeychain-qt6-dev
+    libfreexl-dev libcurl4-openssl-dev libsodium-dev qtkeychain-qt6-dev libxcb1-dev
     xvfb xauth python3-pyftpdlib fonts-liberation locales
     clang-format
     clang libclang-rt-14-dev gnome-keyring dbus-daemon

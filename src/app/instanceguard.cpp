@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "app/instanceguard.h"
 
+#include "app/parameterpaths.h"
 #include "core/error.h"
 #include "core/handoffrecord.h"
 
@@ -244,7 +245,8 @@ bool InstanceGuard::AlreadyRunning(const QString& identifier, const QString& mai
         return false;
     }
     if (handOverParameters && !mainWindowClass.isEmpty() && !m_parameters.isEmpty()) {
-        handOver(name, m_parameters, m_answerTimeoutMs);
+        // The first instance runs in a folder of its own: names go over absolute.
+        handOver(name, absoluteParameters(m_parameters, QDir::currentPath()), m_answerTimeoutMs);
     }
     return true;
 }

@@ -5,6 +5,7 @@
 #include "app/instanceguard.h"
 #include "app/messageprompts.h"
 #include "app/progressrunner.h"
+#include "app/reportpane.h"
 #include "app/scaletoscreen.h"
 #include "app/sortdialog.h"
 #include "app/workbookview.h"
@@ -17,8 +18,10 @@
 #include "workbook/logimport.h"
 #include "workbook/sheetcommands.h"
 
+#include <QAbstractItemView>
 #include <QCheckBox>
 #include <QCloseEvent>
+#include <QCompleter>
 #include <QCoreApplication>
 #include <QDesktopServices>
 #include <QDir>
@@ -33,10 +36,10 @@
 #include <QListWidget>
 #include <QMenuBar>
 #include <QMimeData>
+#include <QPainter>
 #include <QPushButton>
 #include <QShowEvent>
 #include <QStackedLayout>
-#include <QStyle>
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <QWebEngineSettings>
@@ -62,6 +65,33 @@ QAction* namedAction(QMenu* menu, const QString& caption, const char* name)
     return action;
 }
 
+// The button opens the report in the web browser: the desktop's browser icon, else a globe
+// of our own.
+QIcon browserIcon()
+{
+    for (const char* name : { "web-browser", "internet-web-browser", "applications-internet" }) {
+        const QIcon themed = QIcon::fromTheme(QString::fromLatin1(name));
+        if (!themed.isNull()) {
+            return themed;
+        }
+    }
+    QPixmap globe(64, 64);
+    globe.fill(Qt::transparent);
+    QPainter p(&globe);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(QPen(QColor(0x1F, 0x5F, 0xA8), 4));
+    p.setBrush(QColor(0xD6, 0xE8, 0xFA));
+    p.drawEllipse(QRectF(6, 6, 52, 52));
+    p.setBrush(Qt::NoBrush);
+    p.drawEllipse(QRectF(20, 6, 24, 52));
+    p.drawLine(QPointF(32, 6), QPointF(32, 58));
+    p.drawLine(QPointF(6, 32), QPointF(58, 32));
+    p.drawLine(QPointF(11, 19), QPointF(53, 19));
+    p.drawLine(QPointF(11, 45), QPointF(53, 45));
+    p.end();
+    return QIcon(globe);
+}
+
 } // namespace
 
 TForm1::TForm1(InstallRec& settings, const QStringList& parameters,
@@ -82,6 +112,15 @@ TForm1::TForm1(InstallRec& settings, const QStringList& parameters,
     OpenDialog1->setFileMode(QFileDialog::ExistingFile);
     OpenDialog1->setNameFilters({ QStringLiteral("CSV File (*.CSV *.csv)"),
         QStringLiteral("LOG File (*.LOG *.log)"), QStringLiteral("XLS File (*.XLS *.xls)") });
+    // The name box's completion list would stay on screen over the main window and take
+    // the next keys; it goes with the dialog.
+    connect(OpenDialog1, &QDialog::finished, this, [this] {
+        for (QCompleter* completer : OpenDialog1->findChildren<QCompleter*>()) {
+            if (completer->popup()) {
+                completer->popup()->hide();
+            }
+        }
+    });
     fmh = named(new TFileMenuHandler(*m_prompts, this), "fmh");
     fmh->setIniFileName(QStringLiteral("Options.ini"));
     fmh->setFileMenu(File1);
@@ -163,7 +202,7 @@ void TForm1::buildWindow()
     auto* buttons = new QHBoxLayout;
     SpeedButton1 = named(new QToolButton, "SpeedButton1");
     SpeedButton1->setToolTip(QStringLiteral("Show HTML in Browser"));
-    SpeedButton1->setIcon(style()->standardIcon(QStyle::SP_DirOpenIcon));
+    SpeedButton1->setIcon(browserIcon());
     SpeedButton1->setIconSize(QSize(28, 28));
     SpeedButton1->setAutoRaise(true);
     buttons->addWidget(SpeedButton1);
@@ -561,8 +600,14 @@ void TForm1::ConverttoHTML1Click()
     HtmlPath = path;
     reportErrors(*m_prompts, [&] {
         m_prompts->inform(QDir::toNativeSeparators(path) + QStringLiteral(" has been created!"));
-        // The report only navigates the browser: a pane the user hid stays hidden.
-        browser()->load(QUrl::fromLocalFile(path));
+        // The report only navigates the browser: a pane the user hid stays hidden. A report
+        // too large for the pane to show quickly is named on a short page instead.
+        const qint64 bytes = QFileInfo(path).size();
+        if (bytes > paneReportLimit) {
+            browser()->setHtml(largeReportPage(path, bytes));
+        } else {
+            browser()->load(QUrl::fromLocalFile(path));
+        }
         m_book.ActivateCell(1, 1);
     });
 }
@@ -593,7 +638,28 @@ void TForm1::Show1Click()
 void TForm1::Open1Click()
 {
     reportErrors(*m_prompts, [this] {
-        OpenDialog1->setDirectory(m_settings.loadFolder);
+        // The Load Path, else where the last log came from, else home; never the root, where an
+        // empty folder setting would leave the dialog.
+        QString folder = m_settings.loadFolder;
+        if (folder.isEmpty() || !QFileInfo(folder).isDir()) {
+            folder.clear();
+            for (const QString& recent : fmh->entries()) {
+                const QFileInfo log(recent);
+                if (log.dir().exists()) {
+                    folder = log.absolutePath();
+                    break;
+                }
+            }
+        }
+        if (folder.isEmpty()) {
+            folder = QDir::homePath();
+        }
+        OpenDialog1->setDirectory(folder);
+        // The name box starts empty: text typed there is taken as it stands, not appended to
+        // the last name chosen.
+        if (auto* name = OpenDialog1->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))) {
+            name->clear();
+        }
         fmh->Open();
     });
 }

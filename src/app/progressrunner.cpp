@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "app/progressrunner.h"
 
+#include "core/version.h"
+
 #include <QApplication>
 #include <QEvent>
 #include <QEventLoop>
@@ -74,6 +76,8 @@ bool ProgressRunner::run(QWidget* parent, const QString& label, const Work& work
     }));
 
     QProgressDialog dialog(label, QStringLiteral("Cancel"), 0, 1000, parent);
+    dialog.setObjectName(QStringLiteral("progressDialog"));
+    dialog.setWindowTitle(applicationTitle);
     dialog.setWindowModality(Qt::WindowModal);
     dialog.setMinimumDuration(500);
     dialog.setAutoClose(false);

@@ -19,8 +19,20 @@ SheetModel::SheetModel(Worksheet& sheet, Workbook* book, SheetUndo* undo, QObjec
     m_cols = std::max(m_sheet->usedCols() + spareCols, minCols);
 }
 
+void SheetModel::detach()
+{
+    beginResetModel();
+    m_sheet = nullptr;
+    m_rows = 0;
+    m_cols = 0;
+    endResetModel();
+}
+
 void SheetModel::reload()
 {
+    if (!m_sheet) {
+        return;
+    }
     beginResetModel();
     m_rows = std::max(m_sheet->LastRow() + spareRows, minRows);
     m_cols = std::max(m_sheet->usedCols() + spareCols, minCols);
@@ -29,6 +41,9 @@ void SheetModel::reload()
 
 void SheetModel::updateShape()
 {
+    if (!m_sheet) {
+        return;
+    }
     const int rows = std::max(m_sheet->LastRow() + spareRows, minRows);
     if (rows > m_rows) {
         beginInsertRows({}, m_rows, rows - 1);
@@ -52,7 +67,7 @@ int SheetModel::columnCount(const QModelIndex& parent) const
 
 QVariant SheetModel::data(const QModelIndex& index, int role) const
 {
-    if (!index.isValid()) {
+    if (!index.isValid() || !m_sheet) {
         return {};
     }
     const int row = index.row() + 1;
@@ -78,7 +93,7 @@ QVariant SheetModel::data(const QModelIndex& index, int role) const
 
 bool SheetModel::setData(const QModelIndex& index, const QVariant& value, int role)
 {
-    if (!index.isValid() || role != Qt::EditRole) {
+    if (!index.isValid() || role != Qt::EditRole || !m_sheet) {
         return false;
     }
     const int row = index.row() + 1;
@@ -101,7 +116,7 @@ QVariant SheetModel::headerData(int section, Qt::Orientation orientation, int ro
     if (role != Qt::DisplayRole) {
         return QAbstractTableModel::headerData(section, orientation, role);
     }
-    if (orientation == Qt::Vertical) {
+    if (orientation == Qt::Vertical || !m_sheet) {
         return QString::number(section + 1);
     }
     const QString heading = m_sheet->ColumnHeading(section + 1);

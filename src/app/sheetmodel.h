@@ -23,7 +23,11 @@ public:
     explicit SheetModel(Worksheet& sheet, Workbook* book = nullptr, SheetUndo* undo = nullptr,
         QObject* parent = nullptr);
 
-    Worksheet& sheet() const { return *m_sheet; }
+    /// The sheet shown; nullptr once detached.
+    Worksheet* sheet() const { return m_sheet; }
+    /// Lets go of a sheet that is being removed: the model shows nothing from then on, so a
+    /// view that outlives the sheet for a moment never reads it.
+    void detach();
     /// Re-reads the sheet after its cells changed in bulk.
     void reload();
 

@@ -3,8 +3,11 @@
 
 #include "app/sheetmodel.h"
 
+#include <QAbstractItemDelegate>
+#include <QApplication>
 #include <QHeaderView>
 #include <QItemSelectionModel>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QTabWidget>
 #include <QTableView>
@@ -63,19 +66,26 @@ void WorkbookView::syncSheets()
 {
     m_syncing = true;
     const int count = m_workbook.NumSheets();
+    // A removed sheet is gone already; its table must let go of it before the tab is taken
+    // away, since hiding the table makes it lay out its headers from the model once more.
+    for (QTableView* table : m_tables) {
+        Worksheet* shown = modelOf(table)->sheet();
+        if (shown && m_workbook.sheetNumber(*shown) == 0) {
+            modelOf(table)->detach();
+        }
+    }
     for (int i = 0; i < count; ++i) {
         Worksheet& sheet = m_workbook.sheetAt(i + 1);
-        if (i < int(m_tables.size()) && &modelOf(m_tables[i])->sheet() == &sheet) {
+        if (i < int(m_tables.size()) && modelOf(m_tables[i])->sheet() == &sheet) {
             m_tabs->setTabText(i, sheet.title);
             continue;
         }
         // The sheet at this number is another one now (a sheet before it was removed, or it
         // is new): drop tables until the one that shows it, or make it.
         auto found = std::find_if(m_tables.begin() + i, m_tables.end(),
-            [&](QTableView* t) { return &modelOf(t)->sheet() == &sheet; });
+            [&](QTableView* t) { return modelOf(t)->sheet() == &sheet; });
         for (auto it = m_tables.begin() + i; it != found; ++it) {
-            m_tabs->removeTab(m_tabs->indexOf(*it));
-            (*it)->deleteLater();
+            dropTable(*it);
         }
         found = m_tables.erase(m_tables.begin() + i, found);
         if (found == m_tables.end()) {
@@ -89,11 +99,27 @@ void WorkbookView::syncSheets()
     while (int(m_tables.size()) > count) {
         QTableView* table = m_tables.back();
         m_tables.pop_back();
-        m_tabs->removeTab(m_tabs->indexOf(table));
-        table->deleteLater();
+        dropTable(table);
     }
     m_tabs->setCurrentIndex(m_workbook.Sheet() - 1);
     m_syncing = false;
+}
+
+void WorkbookView::dropTable(QTableView* table)
+{
+    // The focus moves to the grid in view rather than to nowhere, so keys go on working.
+    const QWidget* focus = QApplication::focusWidget();
+    const bool hadFocus = focus && (focus == table || table->isAncestorOf(focus));
+    m_tabs->removeTab(m_tabs->indexOf(table));
+    table->hide();
+    // The table may be the sender of what runs now (its own menu, a key in it), so it goes
+    // once control is back in the event loop.
+    table->deleteLater();
+    if (hadFocus) {
+        if (QWidget* next = m_tabs->currentWidget()) {
+            next->setFocus();
+        }
+    }
 }
 
 QTableView* WorkbookView::makeTable(Worksheet& sheet)
@@ -115,17 +141,33 @@ QTableView* WorkbookView::makeTable(Worksheet& sheet)
 
     connect(cols, &QHeaderView::sectionResized, this, [this, table](int index, int, int size) {
         if (!m_applyingWidths) {
-            modelOf(table)->sheet().setColumnWidth(index + 1, std::int16_t(pixelsToWidth(size)));
+            if (Worksheet* sheet = modelOf(table)->sheet()) {
+                sheet->setColumnWidth(index + 1, std::int16_t(pixelsToWidth(size)));
+            }
         }
     });
     connect(table->selectionModel(), &QItemSelectionModel::currentChanged, this,
         [table](const QModelIndex& current) {
-            if (current.isValid()) {
-                modelOf(table)->sheet().ActivateCell(current.row() + 1, current.column() + 1);
+            Worksheet* sheet = modelOf(table)->sheet();
+            if (current.isValid() && sheet) {
+                sheet->ActivateCell(current.row() + 1, current.column() + 1);
             }
         });
     connect(table->selectionModel(), &QItemSelectionModel::selectionChanged, this,
         [this, table] { selectionToSheet(table); });
+    // Enter after typing a value moves down a row, as in a spreadsheet.
+    connect(table->itemDelegate(), &QAbstractItemDelegate::closeEditor, table,
+        [table](QWidget*, QAbstractItemDelegate::EndEditHint hint) {
+            if (hint != QAbstractItemDelegate::SubmitModelCache) {
+                return;
+            }
+            const QModelIndex current = table->currentIndex();
+            const QModelIndex below = current.sibling(current.row() + 1, current.column());
+            if (below.isValid()) {
+                table->setCurrentIndex(below);
+            }
+        });
+    table->installEventFilter(this);
     connect(table, &QWidget::customContextMenuRequested, this, [this, table](const QPoint& pos) {
         // A right click outside the selection selects the cell under the pointer first, as
         // spreadsheet programs do, so the menu's commands act on what the user pointed at.
@@ -138,10 +180,33 @@ QTableView* WorkbookView::makeTable(Worksheet& sheet)
     return table;
 }
 
+bool WorkbookView::eventFilter(QObject* watched, QEvent* event)
+{
+    // Ctrl+End goes to the last used cell, not to the spare rows and columns below and right
+    // of the data.
+    auto* table = qobject_cast<QTableView*>(watched);
+    if (table && event->type() == QEvent::KeyPress) {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        if (key->key() == Qt::Key_End && key->modifiers() == Qt::ControlModifier) {
+            if (const Worksheet* sheet = modelOf(table)->sheet()) {
+                const QModelIndex last = table->model()->index(
+                    std::max(sheet->LastRow(), 1) - 1, std::max(sheet->LastCol(), 1) - 1);
+                table->setCurrentIndex(last);
+                table->scrollTo(last);
+            }
+            return true;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
 void WorkbookView::applyWidths(QTableView* table)
 {
+    const Worksheet* sheet = modelOf(table)->sheet();
+    if (!sheet) {
+        return;
+    }
     m_applyingWidths = true;
-    const Worksheet& sheet = modelOf(table)->sheet();
     auto* header = table->horizontalHeader();
     const int count = header->count();
     // With updates on, each resize works out where its section is on screen, which costs a
@@ -149,7 +214,7 @@ void WorkbookView::applyWidths(QTableView* table)
     const bool updates = header->updatesEnabled();
     header->setUpdatesEnabled(false);
     for (int c = 0; c < count; ++c) {
-        const int pixels = widthToPixels(sheet.ColumnWidth(c + 1));
+        const int pixels = widthToPixels(sheet->ColumnWidth(c + 1));
         if (header->sectionSize(c) != pixels) {
             header->resizeSection(c, pixels);
         }
@@ -173,8 +238,11 @@ void WorkbookView::showCursor(int sheet)
     if (!table) {
         return;
     }
-    const Worksheet& ws = modelOf(table)->sheet();
-    const QModelIndex index = table->model()->index(ws.Row() - 1, ws.Col() - 1);
+    const Worksheet* ws = modelOf(table)->sheet();
+    if (!ws) {
+        return;
+    }
+    const QModelIndex index = table->model()->index(ws->Row() - 1, ws->Col() - 1);
     if (index.isValid() && index != table->currentIndex()) {
         table->setCurrentIndex(index);
         table->scrollTo(index);
@@ -183,7 +251,11 @@ void WorkbookView::showCursor(int sheet)
 
 void WorkbookView::selectionToSheet(QTableView* table)
 {
-    Worksheet& sheet = modelOf(table)->sheet();
+    Worksheet* shown = modelOf(table)->sheet();
+    if (!shown) {
+        return;
+    }
+    Worksheet& sheet = *shown;
     const QItemSelection selection = table->selectionModel()->selection();
     if (selection.isEmpty()) {
         sheet.setSelection(sheet.Row(), sheet.Col(), sheet.Row(), sheet.Col());

@@ -34,11 +34,15 @@ signals:
     /// The user asked for the grid's pop-up menu at a global position.
     void menuRequested(const QPoint& globalPos);
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     void syncSheets();
     void reloadSheet(int sheet);
     void showCursor(int sheet);
     QTableView* makeTable(Worksheet& sheet);
+    void dropTable(QTableView* table);
     void applyWidths(QTableView* table);
     void selectionToSheet(QTableView* table);
 

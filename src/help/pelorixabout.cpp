@@ -2,6 +2,7 @@
 #include "help/pelorixabout.h"
 
 #include "core/version.h"
+#include "help/titlewithoutbuttons.h"
 
 #include <QDesktopServices>
 #include <QMouseEvent>
@@ -66,6 +67,7 @@ TPelorixAbout::TPelorixAbout(QWidget* parent, AboutLinks links, UrlOpener openUr
     setObjectName(QStringLiteral("PelorixAbout"));
     setWindowTitle(QStringLiteral("Kestrel Forge : About"));
     setModal(false);
+    titleWithoutButtons(this);
 
     Image1 = named(new QLabel, "Image1");
     Image1->setPixmap(QPixmap(QStringLiteral(":/pelorix/about.png")));

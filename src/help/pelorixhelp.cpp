@@ -3,6 +3,8 @@
 
 #include "core/settings.h"
 
+#include <QGuiApplication>
+#include <QScreen>
 #include <QVBoxLayout>
 #include <QWebEngineSettings>
 #include <QWebEngineView>
@@ -20,7 +22,13 @@ TPelorixHelp::TPelorixHelp(const InstallRec& settings, QWidget* parent)
 {
     setObjectName(QStringLiteral("PelorixHelp"));
     setWindowTitle(QStringLiteral("Kestrel Forge : Pelorix Help"));
-    resize(900, 650);
+    // A window manager that maps the window before it takes the maximised state shows it at
+    // its normal size, so that size is the screen's too.
+    if (const QScreen* screen = QGuiApplication::primaryScreen()) {
+        setGeometry(screen->availableGeometry());
+    } else {
+        resize(900, 650);
+    }
     // Takes effect when the window is first shown.
     setWindowState(Qt::WindowMaximized);
 

@@ -3,12 +3,14 @@
 
 #include "core/numbers.h"
 #include "setup/csvassociation.h"
+#include "setup/installfiles.h"
 
 #include <QCheckBox>
 #include <QColorDialog>
 #include <QCoreApplication>
 #include <QDir>
 #include <QEvent>
+#include <QFileInfo>
 #include <QFileSystemModel>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -28,6 +30,13 @@
 namespace pelorix {
 
 namespace {
+
+// The message names the file looked for, so the user knows what is missing and where.
+QString themeFileError(const QString& path)
+{
+    return QStringLiteral("Error loading Pelorix Theme file \"%1\"")
+        .arg(QDir::toNativeSeparators(path));
+}
 
 template <class W> W* named(W* widget, const char* name)
 {
@@ -325,10 +334,11 @@ void TSetupForm::setScaleToScreen(std::function<void(QWidget*, int, int)> scale)
 
 bool TSetupForm::FormCreate()
 {
+    const QString path = themeFilePath(m_rec.installFolder);
     try {
-        m_themes.load(themeFilePath(m_rec.installFolder));
+        m_themes.load(path);
     } catch (const Error&) {
-        m_prompts.error(QStringLiteral("Error loading Pelorix Theme file"));
+        m_prompts.error(themeFileError(path));
         return false;
     }
     selectTheme(0);
@@ -408,6 +418,22 @@ void TSetupForm::Button3Click() { savepath->setText(selectedFolder()); }
 
 void TSetupForm::Button8Click()
 {
+    // Without its theme file the program cannot start, so an install folder that has none
+    // is taken only once the current theme file (and help pages) are copied there.
+    const QString folder = QDir::fromNativeSeparators(installpath->text());
+    if (!folder.isEmpty() && QFileInfo(folder) != QFileInfo(m_rec.installFolder)
+        && !QFileInfo::exists(themeFilePath(folder))) {
+        const QString question
+            = QStringLiteral("The folder \"%1\" holds no theme file (pelorix.thm), without which "
+                             "Pelorix cannot start. Copy the current theme file and help pages "
+                             "there?\n\nNo keeps the install folder \"%2\".")
+                  .arg(QDir::toNativeSeparators(folder),
+                      QDir::toNativeSeparators(m_rec.installFolder));
+        if (!m_prompts.confirm(question, Prompts::Buttons::YesNo)
+            || !reportErrors(m_prompts, [&] { copyInstallFiles(m_rec.installFolder, folder); })) {
+            installpath->setText(m_rec.installFolder);
+        }
+    }
     m_rec.installFolder = installpath->text();
     m_rec.loadFolder = loadpath->text();
     m_rec.saveFolder = savepath->text();
@@ -520,7 +546,7 @@ void TSetupForm::Button6Click()
     try {
         m_themes.load(path);
     } catch (const Error&) {
-        m_prompts.error(QStringLiteral("Error loading Pelorix Theme file"));
+        m_prompts.error(themeFileError(path));
         emit fatalThemeError();
         return;
     }

@@ -34,8 +34,8 @@ public:
     void setScaleToScreen(std::function<void(QWidget*, int, int)> scale);
 
     /// Loads the theme file of the install folder, shows its first theme and fills the edits
-    /// from the settings. Shows "Error loading Pelorix Theme file" and answers false when the
-    /// file cannot be read; the program then ends.
+    /// from the settings. Shows "Error loading Pelorix Theme file" with the file's path and
+    /// answers false when the file cannot be read; the program then ends.
     bool FormCreate();
 
     /// The model behind ShellTreeView1.
@@ -97,6 +97,8 @@ public slots:
     void Button1Click();
     void Button2Click();
     void Button3Click();
+    /// Apply on the "Setup" page; an install folder without a theme file is taken only when
+    /// the user lets the current theme file and help pages be copied there.
     void Button8Click();
     void Button7Click();
     void Button9Click();

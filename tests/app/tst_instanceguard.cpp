@@ -52,6 +52,10 @@ bool waitForEnd(QProcess& process, int timeoutMs = 30000)
     return process.state() == QProcess::NotRunning;
 }
 
+// A name given to a later start as the first instance receives it: absolute, against the
+// folder the later start ran in (the test's own).
+QString handedOver(const QString& name) { return QDir::current().absoluteFilePath(name); }
+
 } // namespace
 
 class TestInstanceGuard : public QObject {
@@ -61,9 +65,11 @@ class TestInstanceGuard : public QObject {
     QString m_id;
     QStringList m_received;
 
-    std::unique_ptr<QProcess> startChild(const QStringList& arguments, bool hold = false)
+    std::unique_ptr<QProcess> startChild(
+        const QStringList& arguments, bool hold = false, const QString& folder = {})
     {
         auto process = std::make_unique<QProcess>();
+        process->setWorkingDirectory(folder);
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         environment.insert(QStringLiteral("PELORIX_HANDOFF_ID"), m_id);
         if (hold) {
@@ -138,24 +144,34 @@ void TestInstanceGuard::cleanup()
 
 void TestInstanceGuard::handsParametersToFirst_data()
 {
+    // Names relative to the later start's folder ("<here>") arrive absolute: the first instance
+    // runs in another folder. A relative name reached it as it was, and opened nothing.
     QTest::addColumn<QStringList>("parameters");
-    QTest::newRow("path") << QStringList { QString::fromUtf8("/logs/Öl druck run 1.csv") };
-    QTest::newRow("play request") << QStringList { "-PLAY" };
-    QTest::newRow("two names, in order") << QStringList { "b.csv", "a.log" };
+    QTest::addColumn<QStringList>("received");
+    const QString path = QString::fromUtf8("/logs/Öl druck run 1.csv");
+    QTest::newRow("path") << QStringList { path } << QStringList { path };
+    QTest::newRow("play request") << QStringList { "-PLAY" } << QStringList { "-PLAY" };
+    QTest::newRow("two names, in order") << QStringList { "b.csv", "logs/../a.log" }
+                                         << QStringList { "<here>/b.csv", "<here>/a.log" };
+    QTest::newRow("play request in any case, beside a name")
+        << QStringList { "-play", "run.csv" } << QStringList { "-play", "<here>/run.csv" };
 }
 
 void TestInstanceGuard::handsParametersToFirst()
 {
     QFETCH(QStringList, parameters);
+    QFETCH(QStringList, received);
     InstanceGuard guard;
     QVERIFY(becomeFirst(guard));
     receiveInto(guard);
 
-    auto child = startChild(parameters);
+    const QTemporaryDir here;
+    auto child = startChild(parameters, false, here.path());
     QVERIFY(waitForEnd(*child));
     QCOMPARE(child->exitCode(), 0);
     QCOMPARE(child->readAllStandardOutput(), QByteArray("later\n"));
-    QCOMPARE(m_received, parameters);
+    received.replaceInStrings(QStringLiteral("<here>"), QDir(here.path()).canonicalPath());
+    QCOMPARE(m_received, received);
 }
 
 void TestInstanceGuard::waitsUntilFirstHasHandledThem()
@@ -174,7 +190,7 @@ void TestInstanceGuard::waitsUntilFirstHasHandledThem()
     child = startChild({ "big.csv" });
     QVERIFY(waitForEnd(*child));
     QVERIFY(runningWhileHandled);
-    QCOMPARE(m_received, QStringList { "big.csv" });
+    QCOMPARE(m_received, QStringList { handedOver("big.csv") });
     QCOMPARE(child->exitCode(), 0);
 }
 
@@ -199,7 +215,7 @@ void TestInstanceGuard::withoutParametersFirstIsNotContacted()
     auto withParameter = startChild({ "x.csv" });
     QVERIFY(waitForEnd(*withParameter));
     QCOMPARE(connections.count(), 1);
-    QCOMPARE(m_received, QStringList { "x.csv" });
+    QCOMPARE(m_received, QStringList { handedOver("x.csv") });
 }
 
 void TestInstanceGuard::firstStillStartingGetsThemOnRetry()
@@ -217,7 +233,7 @@ void TestInstanceGuard::firstStillStartingGetsThemOnRetry()
 
     QVERIFY(waitForEnd(*child));
     QCOMPARE(child->exitCode(), 0);
-    QCOMPARE(m_received, QStringList { "late.csv" });
+    QCOMPARE(m_received, QStringList { handedOver("late.csv") });
 }
 
 void TestInstanceGuard::givesUpSilentlyAfterElevenAttempts()
@@ -301,7 +317,7 @@ void TestInstanceGuard::killedInstanceDoesNotStopNextStart()
     auto child = startChild({ "after.csv" });
     QVERIFY(waitForEnd(*child));
     QCOMPARE(child->exitCode(), 0);
-    QCOMPARE(m_received, QStringList { "after.csv" });
+    QCOMPARE(m_received, QStringList { handedOver("after.csv") });
 }
 
 void TestInstanceGuard::firstThatLostItsLockStillGetsThem()
@@ -315,7 +331,7 @@ void TestInstanceGuard::firstThatLostItsLockStillGetsThem()
     auto child = startChild({ "still.csv" });
     QVERIFY(waitForEnd(*child));
     QCOMPARE(child->readAllStandardOutput(), QByteArray("later\n"));
-    QCOMPARE(m_received, QStringList { "still.csv" });
+    QCOMPARE(m_received, QStringList { handedOver("still.csv") });
     QTest::ignoreMessage(QtWarningMsg, QRegularExpression("Could not remove our own lock file"));
 }
 

@@ -466,7 +466,9 @@ private slots:
     {
         auto form = makeForm();
         QVERIFY(!loadThemes(*form));
-        QCOMPARE(m_prompts->errors, QStringList { "Error loading Pelorix Theme file" });
+        QCOMPARE(m_prompts->errors,
+            QStringList { "Error loading Pelorix Theme file \""
+                + QDir::toNativeSeparators(m_tmp->filePath("pelorix.thm")) + "\"" });
     }
 
     void convertToHtmlWritesTheReportAndShowsIt()

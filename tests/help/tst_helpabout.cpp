@@ -7,8 +7,10 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
+#include <QGuiApplication>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QScreen>
 #include <QSignalSpy>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -105,8 +107,13 @@ private slots:
         QCOMPARE(help.WebBrowser1->url(), expected);
         QCOMPARE(help.WebBrowser1->title(), QStringLiteral("Pelorix Help"));
 
+        // It opened at 900 x 650 the first time under a window manager that took the size
+        // before the maximised state: its size is the screen's from the start.
+        const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+        QCOMPARE(help.size(), screen.size());
         help.show();
         QVERIFY(help.isMaximized());
+        QTRY_COMPARE(help.size(), screen.size());
         QVERIFY(help.close());
         QVERIFY(!help.isVisible()); // closing only hides; the menu shows it again
         help.show();

@@ -161,6 +161,8 @@ private slots:
 
     void applyChangesOnlyItsPage_data();
     void applyChangesOnlyItsPage();
+    void installFolderWithoutThemeFile_data();
+    void installFolderWithoutThemeFile();
     void trimLogItems();
     void ftpPortRefused_data();
     void ftpPortRefused();
@@ -241,7 +243,9 @@ void TestSetupForm::formCreateWithoutThemeFile()
     QVERIFY(QFile::remove(f.themeFile()));
     QSignalSpy quick(f.form.get(), &TSetupForm::quickThemesChanged);
     QVERIFY(!f.form->FormCreate());
-    QCOMPARE(f.prompts.errors, QStringList { "Error loading Pelorix Theme file" });
+    QCOMPARE(f.prompts.errors,
+        QStringList { "Error loading Pelorix Theme file \""
+            + QDir::toNativeSeparators(f.themeFile()) + "\"" });
     QCOMPARE(quick.count(), 0);
     QCOMPARE(f.list.count(), 0);
 }
@@ -280,7 +284,7 @@ void TestSetupForm::applyChangesOnlyItsPage_data()
 
     // Fields: install|load|save|user|password|host|port|trim.
     QTest::newRow("Setup page") << "Button8"
-                                << "/new/install|/new/load|/new/save|olduser|"
+                                << "<new>|/new/load|/new/save|olduser|"
                                    "oldsecret|old.example.net|21|1";
     QTest::newRow("FTP page") << "Button7"
                               << "<install>|/old/load|/old/save|newuser|new secret|"
@@ -297,9 +301,12 @@ void TestSetupForm::applyChangesOnlyItsPage()
     Fixture f;
     QVERIFY(f.form->FormCreate());
     stored.replace(QStringLiteral("<install>"), f.dir.path());
+    const QTemporaryDir newInstall;
+    writeBytes(themeFilePath(newInstall.path()), fileOf({ themeLines(1) }));
+    stored.replace(QStringLiteral("<new>"), newInstall.path());
 
     // Every page has edits typed; only the pressed page's reach the settings.
-    f.form->installpath->setText(QStringLiteral("/new/install"));
+    f.form->installpath->setText(newInstall.path());
     f.form->loadpath->setText(QStringLiteral("/new/load"));
     f.form->savepath->setText(QStringLiteral("/new/save"));
     f.form->ftpuser->setText(QStringLiteral("newuser"));
@@ -312,6 +319,48 @@ void TestSetupForm::applyChangesOnlyItsPage()
     QVERIFY2(f.prompts.errors.isEmpty(), qPrintable(f.prompts.errors.join(u'\n')));
     QCOMPARE(describe(storedSettings()), stored);
     QCOMPARE(describe(f.rec), stored);
+}
+
+void TestSetupForm::installFolderWithoutThemeFile_data()
+{
+    QTest::addColumn<bool>("copy");
+    QTest::newRow("Yes: the files are copied and the folder taken") << true;
+    QTest::newRow("No: the old install folder stays") << false;
+}
+
+// An install folder without pelorix.thm was stored as it was, and every later start ended
+// with "Error loading Pelorix Theme file" until the settings were edited by hand.
+void TestSetupForm::installFolderWithoutThemeFile()
+{
+    QFETCH(bool, copy);
+    Fixture f;
+    writeBytes(f.dir.filePath("help/index.html"), "<h1>Help</h1>");
+    QVERIFY(f.form->FormCreate());
+    const QTemporaryDir empty;
+    const QString target = empty.filePath("pelorix");
+    f.form->installpath->setText(QDir::toNativeSeparators(target));
+    f.form->savepath->setText(QStringLiteral("/new/save"));
+    f.prompts.answers = { copy };
+    f.form->Button8Click();
+
+    QCOMPARE(f.prompts.questions.size(), 1);
+    QVERIFY(f.prompts.questions[0].contains(QDir::toNativeSeparators(target)));
+    QCOMPARE(f.prompts.buttonsAsked, QList { Prompts::Buttons::YesNo });
+    QVERIFY(f.prompts.errors.isEmpty());
+    const InstallRec stored = storedSettings();
+    QCOMPARE(stored.saveFolder, QStringLiteral("/new/save"));
+    QCOMPARE(QDir::fromNativeSeparators(stored.installFolder), copy ? target : f.dir.path());
+    QCOMPARE(QDir::fromNativeSeparators(f.form->installpath->text()), stored.installFolder);
+    QCOMPARE(readBytes(target + "/help/index.html"),
+        copy ? QByteArray("<h1>Help</h1>") : QByteArray("<missing>"));
+
+    // The next start finds its themes.
+    InstallRec next = stored;
+    ThemeList themes;
+    ScriptedPrompts prompts;
+    TSetupForm restarted(themes, next, prompts);
+    QVERIFY(restarted.FormCreate());
+    QCOMPARE(themes.count(), 2);
 }
 
 void TestSetupForm::trimLogItems()

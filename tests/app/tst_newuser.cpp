@@ -1,0 +1,341 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// What a new user meets in the main window, step by step as the user takes it.
+#include "app/filemenuhandler.h"
+#include "app/mainwindow.h"
+#include "app/progressrunner.h"
+#include "app/reportpane.h"
+#include "app/workbookview.h"
+#include "core/settings.h"
+#include "core/version.h"
+#include "scriptedprompts.h"
+#include "testfiles.h"
+
+#include <QAbstractItemView>
+#include <QAction>
+#include <QApplication>
+#include <QCompleter>
+#include <QContextMenuEvent>
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QLineEdit>
+#include <QMenu>
+#include <QProgressDialog>
+#include <QPushButton>
+#include <QStandardPaths>
+#include <QStyle>
+#include <QTableView>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QThread>
+#include <QTimer>
+#include <QToolButton>
+#include <QWebEnginePage>
+#include <QWebEngineView>
+#include <unistd.h>
+
+using namespace pelorix;
+
+class TestNewUser : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<QTemporaryDir> m_tmp;
+    InstallRec m_settings;
+    QTemporaryDir m_home; // test-mode folders of this run alone, not of every run as this user
+    ScriptedPrompts* m_prompts = nullptr;
+
+    std::unique_ptr<TForm1> makeForm()
+    {
+        auto prompts = std::make_unique<ScriptedPrompts>();
+        m_prompts = prompts.get();
+        m_prompts->defaultAnswer = false;
+        auto form = std::make_unique<TForm1>(m_settings, QStringList {}, std::move(prompts));
+        form->resize(1000, 700);
+        form->show();
+        if (!QTest::qWaitForWindowExposed(form.get())) {
+            qWarning("window not exposed");
+        }
+        return form;
+    }
+
+    QString writeLog(const QString& name, const QByteArray& content)
+    {
+        const QString path = m_tmp->filePath(name);
+        writeBytes(path, content);
+        return path;
+    }
+
+    // Right-clicks the cell (row, col) of the table in view, as the user opens the grid's menu.
+    static void rightClickCell(QTableView* table, int row, int col)
+    {
+        const QRect cell = table->visualRect(table->model()->index(row, col));
+        const QPoint pos = cell.center();
+        QTest::mouseClick(table->viewport(), Qt::RightButton, {}, pos);
+        QContextMenuEvent menu(QContextMenuEvent::Mouse, pos, table->viewport()->mapToGlobal(pos));
+        QCoreApplication::sendEvent(table->viewport(), &menu);
+    }
+
+    // Picks an item of the open pop-up menu by its caption's accelerator key.
+    static void chooseFromMenu(QMenu* menu, Qt::Key key)
+    {
+        QTRY_VERIFY(menu->isVisible());
+        QTest::keyClick(menu, key);
+        QTRY_VERIFY(!menu->isVisible());
+    }
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY(m_home.isValid());
+        qputenv("HOME", QFile::encodeName(m_home.path()));
+        QStandardPaths::setTestModeEnabled(true);
+        if (geteuid() == 0) {
+            qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
+        }
+    }
+
+    void init()
+    {
+        m_tmp = std::make_unique<QTemporaryDir>();
+        QFile::remove(settingsStorePath());
+        m_settings = InstallRec();
+        m_settings.installFolder = m_tmp->path();
+    }
+
+    void removingASheetFromItsCellsMenuKeepsTheProgramRunning_data()
+    {
+        QTest::addColumn<int>("key");
+        QTest::newRow("Delete Sheet") << int(Qt::Key_L);
+        QTest::newRow("Close Sheet") << int(Qt::Key_S);
+    }
+
+    // Delete Sheet from a cell's menu crashed: the removed sheet's table, which had the focus,
+    // went on answering events over a sheet that no longer existed.
+    void removingASheetFromItsCellsMenuKeepsTheProgramRunning()
+    {
+        QFETCH(int, key);
+        auto form = makeForm();
+        QVERIFY(form->OpenLogFile(writeLog("a.csv", "Time,RPM\n1,900\n2,950\n")));
+        QVERIFY(form->OpenLogFile(writeLog("b.csv", "Time,Load\n1,20\n2,30\n")));
+        m_prompts->answers = { true };
+        for (int round = 0; round < 3; ++round) {
+            QTableView* table = form->F1Book1->activeTable();
+            table->setFocus();
+            rightClickCell(table, 1, 1);
+            chooseFromMenu(form->PopupMenu1, Qt::Key(key));
+            m_prompts->answers = { true };
+            QTest::qWait(50);
+            // The window goes on: the grid in view shows the sheet that is active now.
+            QTableView* shown = form->F1Book1->activeTable();
+            QVERIFY(shown);
+            QTRY_VERIFY(shown->isVisible());
+            QCOMPARE(shown->model()->index(0, 1).data().toString(), form->book().CellText(1, 2));
+            QTest::keyClick(shown, Qt::Key_Down);
+            QTest::qWait(20);
+        }
+        QCOMPARE(form->book().NumSheets(), 1);
+    }
+
+    // Each long job shows its progress under the program's title, and Cancel there ends the
+    // job and gives the window back; the next job shows its dialog again.
+    void cancelOnTheProgressDialogEndsTheJob()
+    {
+        auto form = makeForm();
+        for (int round = 0; round < 2; ++round) {
+            QString title;
+            QTimer clicker;
+            connect(&clicker, &QTimer::timeout, this, [&] {
+                auto* dialog = form->findChild<QProgressDialog*>("progressDialog");
+                if (dialog && dialog->isVisible()) {
+                    clicker.stop();
+                    title = dialog->windowTitle();
+                    QTest::mouseClick(dialog->findChild<QPushButton*>(), Qt::LeftButton);
+                }
+            });
+            clicker.start(20);
+            bool sawCancel = false;
+            const bool finished
+                = ProgressRunner::run(form.get(), QStringLiteral("Opening long.csv"),
+                    [&](const std::atomic<bool>& cancel, const ProgressRunner::Progress& progress) {
+                        const QDeadlineTimer limit(60000);
+                        while (!cancel && !limit.hasExpired()) {
+                            progress(1, 10);
+                            QThread::msleep(5);
+                        }
+                        sawCancel = cancel;
+                    });
+            QVERIFY(!finished);
+            QVERIFY(sawCancel);
+            QCOMPARE(title, applicationTitle);
+            QCoreApplication::processEvents();
+            QVERIFY(!form->findChild<QProgressDialog*>("progressDialog"));
+        }
+        // Input reaches the window again.
+        QVERIFY(form->OpenLogFile(writeLog("after.csv", "A\n1\n2\n")));
+        QTableView* table = form->F1Book1->activeTable();
+        table->setFocus();
+        form->book().ActivateCell(1, 1);
+        QTest::keyClick(table, Qt::Key_Down);
+        QCOMPARE(form->book().Row(), 2);
+    }
+
+    // The pane loaded every report, and a report of some hundred MB took its renderer's
+    // memory and left it blank; a large one is now named on a short page of our own.
+    void aLargeReportIsNamedInThePaneInsteadOfShown()
+    {
+        m_settings.saveFolder = m_tmp->path();
+        QByteArray log = "Time";
+        for (int c = 2; c <= 30; ++c) {
+            log += ",C" + QByteArray::number(c);
+        }
+        log += '\n';
+        for (int r = 0; r < 7000; ++r) {
+            log += QByteArray::number(r);
+            for (int c = 2; c <= 30; ++c) {
+                log += ',' + QByteArray::number((r * c) % 997);
+            }
+            log += '\n';
+        }
+        auto form = makeForm();
+        QVERIFY(form->OpenLogFile(writeLog("big.csv", log)));
+        const QString path = m_tmp->filePath("big.html");
+        QTimer::singleShot(0, form.get(), [&form, path] {
+            form->SaveDialog1->selectFile(path);
+            static_cast<QDialog*>(form->SaveDialog1)->accept();
+        });
+        form->BitBtn2Click();
+        QVERIFY(QFileInfo(path).size() > paneReportLimit);
+        QCOMPARE(form->HtmlPath, path);
+
+        QString shown;
+        QTRY_VERIFY_WITH_TIMEOUT(
+            [&] {
+                form->WebBrowser1->page()->toPlainText([&](const QString& text) { shown = text; });
+                QTest::qWait(50);
+                return shown.contains("big.html");
+            }(),
+            60000);
+        QVERIFY(shown.contains(QDir::toNativeSeparators(m_tmp->path())));
+        QVERIFY(shown.contains("\"Show HTML in Browser\" opens it"));
+        QVERIFY(shown.contains(" MB"));
+        QVERIFY(form->WebBrowser1->url() != QUrl::fromLocalFile(path));
+    }
+
+    void fileOpenStartsInAUsefulFolderWithAnEmptyName_data()
+    {
+        QTest::addColumn<bool>("loadPath");
+        QTest::addColumn<bool>("recent");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("the Load Path") << true << true << "load";
+        QTest::newRow("else the folder of the last log") << false << true << "logs";
+        QTest::newRow("else home") << false << false << "<home>";
+    }
+
+    // File > Open started at the root until a Load Path was set, and kept the last name in
+    // its box, so a typed path was appended to it.
+    void fileOpenStartsInAUsefulFolderWithAnEmptyName()
+    {
+        QFETCH(bool, loadPath);
+        QFETCH(bool, recent);
+        QFETCH(QString, expected);
+        QDir(m_tmp->path()).mkpath("load");
+        QDir(m_tmp->path()).mkpath("logs");
+        if (loadPath) {
+            m_settings.loadFolder = m_tmp->filePath("load");
+        }
+        auto form = makeForm();
+        if (recent) {
+            form->fmh->add(writeLog("logs/last.csv", "A\n1\n"));
+        }
+        form->OpenDialog1->selectFile(QStringLiteral("previous.csv"));
+        QString folder;
+        QString name;
+        QTimer::singleShot(0, form.get(), [&] {
+            folder = form->OpenDialog1->directory().absolutePath();
+            name = form->OpenDialog1->findChild<QLineEdit*>("fileNameEdit")->text();
+            form->OpenDialog1->reject();
+        });
+        form->Open1->trigger();
+        QCOMPARE(folder, expected == "<home>" ? QDir::homePath() : m_tmp->filePath(expected));
+        QCOMPARE(name, QString());
+    }
+
+    // The name box's completion list stayed on screen after the dialog closed.
+    void fileOpenTakesItsCompletionListAlong()
+    {
+        m_settings.loadFolder = m_tmp->path();
+        writeLog("run1.csv", "A\n1\n");
+        writeLog("run2.csv", "A\n1\n");
+        auto form = makeForm();
+        QAbstractItemView* popup = nullptr;
+        int tries = 0;
+        QTimer typist;
+        connect(&typist, &QTimer::timeout, form.get(), [&] {
+            auto* name = form->OpenDialog1->findChild<QLineEdit*>("fileNameEdit");
+            if (!form->OpenDialog1->isVisible() || !name) {
+                return;
+            }
+            if (tries++ % 25 == 0) {
+                // The folder's names arrive a moment after the dialog opens: type again.
+                name->setFocus();
+                name->clear();
+                QTest::keyClicks(name, "ru");
+            }
+            if ((name->completer() && name->completer()->popup()->isVisible()) || tries > 1500) {
+                typist.stop();
+                popup = name->completer() ? name->completer()->popup() : nullptr;
+                form->OpenDialog1->reject();
+            }
+        });
+        typist.start(20);
+        form->Open1->trigger();
+        QVERIFY(popup);
+        QVERIFY(tries <= 1500);
+        QCoreApplication::processEvents();
+        QVERIFY(!popup->isVisible());
+    }
+
+    // Enter after typing stayed on the cell, and Ctrl+End went to the spare rows and columns
+    // below and right of the data.
+    void theGridMovesAsASpreadsheetDoes()
+    {
+        auto form = makeForm();
+        QVERIFY(form->OpenLogFile(writeLog("grid.csv", "A,B,C\n1,2,3\n4,5\n6\n")));
+        QTableView* table = form->F1Book1->activeTable();
+        table->setFocus();
+        Workbook& book = form->book();
+        book.ActivateCell(2, 2);
+        QTest::keyClick(table, Qt::Key_F2);
+        QTRY_VERIFY(table->indexWidget(table->currentIndex()) || table->focusWidget() != table);
+        QWidget* editor = QApplication::focusWidget();
+        QVERIFY(editor && editor != table);
+        QTest::keyClicks(editor, "42");
+        QTest::keyClick(editor, Qt::Key_Return);
+        QCoreApplication::processEvents();
+        QCOMPARE(book.CellNumber(2, 2), 42.0);
+        QCOMPARE(book.Row(), 3);
+        QCOMPARE(book.Col(), 2);
+
+        QTest::keyClick(table, Qt::Key_End, Qt::ControlModifier);
+        QCOMPARE(book.Row(), 3);
+        QCOMPARE(book.Col(), 3);
+        QTest::keyClick(table, Qt::Key_Home, Qt::ControlModifier);
+        QCOMPARE(book.Row(), 1);
+        QCOMPARE(book.Col(), 1);
+    }
+
+    // "Show HTML in Browser" showed a folder.
+    void showHtmlInBrowserShowsNoFolder()
+    {
+        auto form = makeForm();
+        const QImage shown = form->SpeedButton1->icon().pixmap(32).toImage();
+        const QImage folder
+            = form->style()->standardIcon(QStyle::SP_DirOpenIcon).pixmap(32).toImage();
+        QVERIFY(!shown.isNull());
+        QVERIFY(shown != folder);
+    }
+};
+
+QTEST_MAIN(TestNewUser)
+#include "tst_newuser.moc"
