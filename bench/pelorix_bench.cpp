@@ -8,6 +8,8 @@
 //   (reportbench.cpp).
 // pelorix-bench commands LOG
 //   imports LOG and times each workbook command, its undo and its redo (commandsbench.cpp).
+// pelorix-bench save LOG [--out FILE] [--threads N]
+//   imports LOG, saves the sheet as CSV and prints the CSV rate (savebench.cpp).
 
 #include "benchsupport.h"
 #include "core/prompts.h"
@@ -26,6 +28,7 @@ using namespace pelorix;
 
 int reportMode(const QString& log, int argc, char** argv);
 int commandsMode(const QString& log, int argc, char** argv);
+int saveMode(const QString& log, int argc, char** argv);
 
 namespace {
 
@@ -42,7 +45,8 @@ int usage()
         "usage: pelorix-bench import LOG [--trim] [--threads N] [--block BYTES]\n"
         "       pelorix-bench compare LOG\n"
         "       pelorix-bench report LOG [--out FILE] [--threads N] [--theme-file FILE]\n"
-        "       pelorix-bench commands LOG\n");
+        "       pelorix-bench commands LOG\n"
+        "       pelorix-bench save LOG [--out FILE] [--threads N]\n");
     return 2;
 }
 
@@ -156,6 +160,9 @@ int main(int argc, char** argv)
     }
     if (mode == "commands") {
         return commandsMode(path, argc, argv);
+    }
+    if (mode == "save") {
+        return saveMode(path, argc, argv);
     }
     if (mode == "compare") {
         BenchPrompts prompts(true);
