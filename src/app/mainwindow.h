@@ -11,6 +11,7 @@
 #include <QTimer>
 #include <functional>
 #include <memory>
+#include <vector>
 
 class QAction;
 class QCheckBox;
@@ -91,6 +92,7 @@ public:
     QListWidget* listbox1;
     QMenu* File1;
     QAction* Open1;
+    QAction* SaveSheetAs1;
     QAction* Setup1;
     QAction* Exit1;
     QAction* N1;
@@ -109,11 +111,13 @@ public:
     QAction* Hide1;
     QAction* Show1;
     QFileDialog* SaveDialog1;
+    QFileDialog* SaveSheetDialog;
     QTimer Timer1;
     QTimer Timer2;
 
 public slots:
     void Open1Click();
+    void SaveSheetAs1Click();
     void Exit1Click();
     void DeleteColumn1Click();
     void DeleteRow1Click();
@@ -157,6 +161,8 @@ private:
     void FormCreate(const QStringList& parameters);
     void ensureTrailingBlankSheet();
     void appendBlankSheet();
+    bool saveSheetAs(int sheet);
+    bool keepChanges(const std::vector<int>& sheets);
 
     Workbook m_book;
     SheetUndo m_history { m_book };
@@ -175,6 +181,7 @@ private:
     bool m_busy = false;
     bool m_closeAfterImport = false;
     QStringList m_pendingOpens;
+    QString m_lastLogFolder; // where Save Sheet As starts
 };
 
 } // namespace pelorix

@@ -5,6 +5,7 @@
 #include "core/numbers.h"
 #include "core/wholefilewriter.h"
 
+#include <QStringList>
 #include <algorithm>
 #include <exception>
 #include <string>
@@ -166,8 +167,14 @@ int saveSheetCsv(const Worksheet& sheet, const QString& path, const SaveControl&
     }
 
     int quoted = 0;
+    // The heading line stops at the last heading: the import names a column that has an
+    // empty heading, so empty ones at the end would come back with a name.
+    int headed = cols;
+    while (headed > 0 && sheet.ColumnHeading(headed).isEmpty()) {
+        --headed;
+    }
     std::string heading;
-    for (int c = 1; c <= cols; ++c) {
+    for (int c = 1; c <= headed; ++c) {
         if (c > 1) {
             heading.push_back(',');
         }
@@ -232,6 +239,24 @@ int saveSheetCsv(const Worksheet& sheet, const QString& path, const SaveControl&
     }
     writer.commit();
     return quoted;
+}
+
+QString csvFileName(const QString& title)
+{
+    QString name = title.trimmed();
+    name.replace(QLatin1Char('/'), QLatin1Char('_')).replace(QLatin1Char('\\'), QLatin1Char('_'));
+    static const QStringList logSuffixes = { QStringLiteral(".csv"), QStringLiteral(".log"),
+        QStringLiteral(".xls"), QStringLiteral(".xlsx"), QStringLiteral(".ods") };
+    for (const QString& suffix : logSuffixes) {
+        if (name.endsWith(suffix, Qt::CaseInsensitive) && name.size() > suffix.size()) {
+            name.chop(suffix.size());
+            break;
+        }
+    }
+    if (name.isEmpty()) {
+        name = QStringLiteral("Sheet");
+    }
+    return name + QStringLiteral(".csv");
 }
 
 QString quotedFieldsNotice(int quotedFields)

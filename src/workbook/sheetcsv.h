@@ -24,12 +24,17 @@ struct SaveCancelled { };
 /// The last column a saved sheet has: the last with data or a heading.
 int savedColumnCount(const Worksheet& sheet);
 
-/// Writes sheet as a comma-separated log: the headings, then rows 1 to LastRow, numbers as
+/// Writes sheet as a comma-separated log: the headings up to the last one, then rows 1 to
+/// LastRow of columns 1 to savedColumnCount, numbers as
 /// their cell text, UTF-8, CR LF. Fields holding a comma, a double quote or a line break are
 /// quoted; answers how many were. The file is replaced whole or not at all; throws Error with
 /// the system's text when it cannot be written. Reads sheet only, so it may run on a worker
 /// thread once sheet.LastRow() has been asked on the sheet's own thread.
 int saveSheetCsv(const Worksheet& sheet, const QString& path, const SaveControl& control = {});
+
+/// The file name a save proposes for a sheet: its title with ".csv" in place of a log's
+/// extension.
+QString csvFileName(const QString& title);
 
 /// The notice shown after a save that had to quote fields.
 QString quotedFieldsNotice(int quotedFields);
