@@ -10,11 +10,15 @@
 //   imports LOG and times each workbook command, its undo and its redo (commandsbench.cpp).
 // pelorix-bench save LOG [--out FILE] [--threads N]
 //   imports LOG, saves the sheet as CSV and prints the CSV rate (savebench.cpp).
+// pelorix-bench xls-direct BOOK.xls
+//   reads the workbook in this process, straight from FreeXL, as the program did before the
+//   helper; set against "import BOOK.xls", which reads it through the helper.
 
 #include "benchsupport.h"
 #include "core/prompts.h"
 #include "workbook/logimport.h"
 #include "workbook/logreader.h"
+#include "xlsread/xlsreader.h"
 
 #include <QElapsedTimer>
 #include <QFileInfo>
@@ -46,7 +50,8 @@ int usage()
         "       pelorix-bench compare LOG\n"
         "       pelorix-bench report LOG [--out FILE] [--threads N] [--theme-file FILE]\n"
         "       pelorix-bench commands LOG\n"
-        "       pelorix-bench save LOG [--out FILE] [--threads N]\n");
+        "       pelorix-bench save LOG [--out FILE] [--threads N]\n"
+        "       pelorix-bench xls-direct BOOK.xls\n");
     return 2;
 }
 
@@ -108,6 +113,33 @@ int importMode(const QString& path, int argc, char** argv)
     return 0;
 }
 
+int xlsDirectMode(const QString& path)
+{
+    const double fileMb = double(QFileInfo(path).size()) / (1024.0 * 1024.0);
+    QElapsedTimer timer;
+    timer.start();
+    Worksheet sheet;
+    const XlsReader xls(path);
+    for (unsigned c = 0; c < xls.columns(); ++c) {
+        for (unsigned r = 0; r < xls.rows(); ++r) {
+            const QString t = xls.cellText(r, c);
+            if (r == 0) {
+                sheet.setColumnHeading(int(c + 1), t);
+                HeadingWidth(sheet, int(c + 1), t);
+            } else {
+                sheet.setCellText(int(r), int(c + 1), t);
+            }
+        }
+    }
+    const double seconds = double(timer.nsecsElapsed()) / 1e9;
+    std::printf("file        %s MB, %d rows, %d columns\n", fixed(fileMb, 1).c_str(),
+        sheet.LastRow(), sheet.LastCol());
+    std::printf("in process  %s s, %s MB/s\n", fixed(seconds, 3).c_str(),
+        fixed(fileMb / seconds, 1).c_str());
+    std::printf("peak memory %s MB\n", fixed(peakMegabytes(), 1).c_str());
+    return 0;
+}
+
 int compareMode(const QString& path)
 {
     Worksheet serial;
@@ -163,6 +195,12 @@ int main(int argc, char** argv)
     }
     if (mode == "save") {
         return saveMode(path, argc, argv);
+    }
+    if (mode == "xls-direct") {
+        BenchPrompts prompts(true);
+        int rc = 1;
+        reportErrors(prompts, [&] { rc = xlsDirectMode(path); });
+        return rc;
     }
     if (mode == "compare") {
         BenchPrompts prompts(true);

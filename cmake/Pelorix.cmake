@@ -24,6 +24,7 @@ set(PELORIX_LAYER_core 0)
 foreach(folder IN ITEMS workbook report setup ftp help)
     set(PELORIX_LAYER_${folder} 1)
 endforeach()
+set(PELORIX_LAYER_xlsread 2) # the spreadsheet helper, on the import it feeds
 set(PELORIX_LAYER_charts 2)
 set(PELORIX_LAYER_playback 2)
 set(PELORIX_LAYER_app 3)
@@ -63,7 +64,7 @@ function(pelorix_add_test name)
     target_link_libraries(${name} PRIVATE pelorix_testsupport Qt6::Test ${ARGN})
     add_test(NAME ${name} COMMAND ${name})
     set_tests_properties(${name} PROPERTIES
-        ENVIRONMENT "QT_QPA_PLATFORM=offscreen;PELORIX_DATA_DIR=${PELORIX_DATA_DIR};PELORIX_SOURCE_DIR=${CMAKE_SOURCE_DIR}"
+        ENVIRONMENT "QT_QPA_PLATFORM=offscreen;PELORIX_DATA_DIR=${PELORIX_DATA_DIR};PELORIX_SOURCE_DIR=${CMAKE_SOURCE_DIR};PELORIX_SECRET_STORE=file"
         TIMEOUT 300)
 endfunction()
 

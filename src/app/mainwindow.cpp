@@ -354,7 +354,8 @@ void TForm1::buildBrowserMenu()
 
 void TForm1::FormCreate(const QStringList& parameters)
 {
-    const bool loaded = reportErrors(*m_prompts, [] { LoadSettings(installrec); });
+    const bool loaded
+        = reportErrors(*m_prompts, [this] { LoadSettings(installrec, m_prompts.get()); });
     // A first run has no install folder; the user's data folder, seeded with the shipped
     // themes and help, stands in so the program can start.
     reportErrors(*m_prompts, [] { ensureInstallFolder(installrec); });

@@ -236,7 +236,7 @@ int main(int argc, char* argv[])
     InstallRec settings;
     ReportColors colors;
     const bool ready = reportErrors(prompts, [&] {
-        LoadSettings(settings);
+        LoadSettings(settings, &prompts);
         ensureInstallFolder(settings);
         if (options->trim) {
             settings.trimLog = *options->trim ? 1 : 0;

@@ -143,6 +143,20 @@ void IniFile::setValue(const QString& section, const QString& key, const QString
     m_lines.insert(at, line);
 }
 
+QList<int> IniFile::unreadableLines() const
+{
+    QList<int> numbers;
+    for (qsizetype i = 0; i < m_lines.size(); ++i) {
+        const QString t = m_lines[i].trimmed();
+        if (t.isEmpty() || t.startsWith(u';') || t.startsWith(u'#') || sectionName(t)
+            || keyLine(t)) {
+            continue;
+        }
+        numbers.append(int(i + 1));
+    }
+    return numbers;
+}
+
 void IniFile::eraseSection(const QString& section)
 {
     const QList<Range> ranges = sectionRanges(section);

@@ -30,6 +30,9 @@ public:
     void setValue(const QString& section, const QString& key, const QString& value);
     /// Removes the section: its header and every line up to the next section.
     void eraseSection(const QString& section);
+    /// The numbers (from 1) of the lines that are neither blank, a comment, a "[Section]"
+    /// header nor a "key=value" line; such lines are kept but hold no value.
+    QList<int> unreadableLines() const;
 
 private:
     struct Range {

@@ -356,7 +356,8 @@ int textToInt(const QString& text)
     int v = 0;
     const char* begin = b.constData();
     const char* end = begin + b.size();
-    if (begin != end && *begin == '+') {
+    // One sign only: from_chars would take the "-" of "+-200".
+    if (begin != end && *begin == '+' && begin + 1 != end && begin[1] != '-') {
         ++begin;
     }
     auto [ptr, ec] = std::from_chars(begin, end, v, 10);

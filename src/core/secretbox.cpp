@@ -13,9 +13,16 @@ namespace pelorix {
 
 namespace {
 
-constexpr QLatin1StringView prefix("pxp1:");
+using Key = SecretBox::Key;
+static_assert(std::tuple_size_v<Key> == crypto_secretbox_KEYBYTES);
 
-using Key = std::array<unsigned char, crypto_secretbox_KEYBYTES>;
+void initSodium()
+{
+    static const bool ready = sodium_init() >= 0;
+    if (!ready) {
+        throw Error(QStringLiteral("The encryption library could not be initialised"));
+    }
+}
 
 QByteArray machineId()
 {
@@ -31,12 +38,12 @@ QByteArray machineId()
     return QSysInfo::machineHostName().toUtf8();
 }
 
-const Key& machineKey()
+} // namespace
+
+const Key& SecretBox::firstVersionKey()
 {
     static const Key key = [] {
-        if (sodium_init() < 0) {
-            throw Error(QStringLiteral("The encryption library could not be initialised"));
-        }
+        initSodium();
         static constexpr unsigned char salt[] = "pelorix2 FTP password at rest, v1";
         const QByteArray id = machineId();
         Key k {};
@@ -47,11 +54,17 @@ const Key& machineKey()
     return key;
 }
 
-} // namespace
-
-QString SecretBox::protect(const QString& plain)
+Key SecretBox::randomKey()
 {
-    const Key& key = machineKey();
+    initSodium();
+    Key key;
+    randombytes_buf(key.data(), key.size());
+    return key;
+}
+
+QString SecretBox::seal(QLatin1StringView prefix, const Key& key, const QString& plain)
+{
+    initSodium();
     QByteArray message = plain.toUtf8();
     QByteArray out(crypto_secretbox_NONCEBYTES + crypto_secretbox_MACBYTES + message.size(),
         Qt::Uninitialized);
@@ -64,7 +77,8 @@ QString SecretBox::protect(const QString& plain)
     return prefix + QString::fromLatin1(out.toBase64());
 }
 
-std::optional<QString> SecretBox::unprotect(const QString& stored)
+std::optional<QString> SecretBox::open(
+    QLatin1StringView prefix, const Key& key, const QString& stored)
 {
     if (!stored.startsWith(prefix)) {
         return std::nullopt;
@@ -79,7 +93,7 @@ std::optional<QString> SecretBox::unprotect(const QString& stored)
     if (in.size() < overhead) {
         return std::nullopt;
     }
-    const Key& key = machineKey();
+    initSodium();
     const auto* nonce = reinterpret_cast<const unsigned char*>(in.constData());
     QByteArray message(in.size() - overhead, Qt::Uninitialized);
     if (crypto_secretbox_open_easy(reinterpret_cast<unsigned char*>(message.data()),

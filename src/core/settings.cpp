@@ -3,8 +3,11 @@
 
 #include "core/error.h"
 #include "core/fileerrors.h"
+#include "core/inifile.h"
 #include "core/numbers.h"
-#include "core/secretbox.h"
+#include "core/passwordvault.h"
+#include "core/prompts.h"
+#include "core/textfile.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -13,6 +16,11 @@
 #include <QSettings>
 #include <QStandardPaths>
 #include <memory>
+#ifndef Q_OS_WIN
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
 
 namespace pelorix {
 
@@ -20,50 +28,136 @@ InstallRec installrec;
 
 namespace {
 
-std::unique_ptr<QSettings> openStore()
-{
 #ifdef Q_OS_WIN
-    return std::make_unique<QSettings>(settingsStorePath(), QSettings::NativeFormat);
-#else
-    return std::make_unique<QSettings>(settingsStorePath(), QSettings::IniFormat);
-#endif
-}
-
-bool storeExists()
-{
-#ifdef Q_OS_WIN
-    // Reading through QSettings cannot tell a missing key from an empty one; the parent can.
-    const QSettings software(
-        QStringLiteral("HKEY_LOCAL_MACHINE\\Software"), QSettings::NativeFormat);
-    return software.childGroups().contains(QStringLiteral("pelorix2"), Qt::CaseInsensitive);
-#else
-    return QFileInfo::exists(settingsStorePath());
-#endif
-}
-
-QString statusText(QSettings::Status status)
-{
-    switch (status) {
-    case QSettings::AccessError:
-        return QStringLiteral("access denied");
-    case QSettings::FormatError:
-        return QStringLiteral("the store is not in the settings format");
-    case QSettings::NoError:
-        break;
+// The registry key, through QSettings' native format: registry values are plain strings.
+class Store {
+public:
+    static bool exists()
+    {
+        // Reading through QSettings cannot tell a missing key from an empty one; the parent can.
+        const QSettings software(
+            QStringLiteral("HKEY_LOCAL_MACHINE\\Software"), QSettings::NativeFormat);
+        return software.childGroups().contains(QStringLiteral("pelorix2"), Qt::CaseInsensitive);
     }
-    return QStringLiteral("unknown error");
-}
+    void load(Prompts*) { }
+    QString value(const char* name) const
+    {
+        return m_settings.value(QLatin1StringView(name)).toString();
+    }
+    void setValue(const char* name, const QString& value)
+    {
+        m_settings.setValue(QLatin1StringView(name), value);
+    }
+    void save()
+    {
+        m_settings.sync();
+        if (m_settings.status() != QSettings::NoError) {
+            throw Error(QStringLiteral("Cannot write the settings to \"%1\": access denied")
+                            .arg(settingsStorePath()));
+        }
+    }
+
+private:
+    QSettings m_settings { settingsStorePath(), QSettings::NativeFormat };
+};
+#else
+// pelorix2.conf through our IniFile: values verbatim, one bad line costs that line only, and
+// a save writes the whole file anew, private to the user.
+class Store {
+public:
+    static bool exists() { return QFileInfo::exists(settingsStorePath()); }
+
+    void load(Prompts* prompts)
+    {
+        const QString path = settingsStorePath();
+        m_ini.load(path);
+        // The first version wrote the file through QSettings, which escapes what it writes
+        // (backslashes, non-ASCII, quotes around commas); its values are read its way, where
+        // it can read them.
+        QFile file(path);
+        if (file.open(QIODevice::ReadOnly) && file.readLine().trimmed() != marker().toUtf8()) {
+            m_firstVersion = std::make_unique<QSettings>(path, QSettings::IniFormat);
+            if (m_firstVersion->status() != QSettings::NoError) {
+                m_firstVersion.reset();
+            }
+        }
+        const QList<int> bad = m_ini.unreadableLines();
+        if (prompts && !bad.isEmpty()) {
+            QStringList numbers;
+            for (const int n : bad) {
+                numbers << QString::number(n);
+            }
+            prompts->inform(QStringLiteral("The settings file \"%1\" has lines that cannot be "
+                                           "read; they are left out: %2")
+                                .arg(QDir::toNativeSeparators(settingsStorePath()),
+                                    numbers.join(QStringLiteral(", "))));
+        }
+    }
+    QString value(const char* name) const
+    {
+        if (m_firstVersion) {
+            // A hand-written comma makes a list there; such a value is taken as it stands.
+            const QVariant v = m_firstVersion->value(QLatin1StringView(name));
+            if (v.typeId() == QMetaType::QString) {
+                return v.toString();
+            }
+        }
+        return m_ini.value(section(), QLatin1StringView(name));
+    }
+    void setValue(const char* name, const QString& value)
+    {
+        // One value a line: a line break would cut the value and make its rest a line.
+        if (value.contains(u'\n') || value.contains(u'\r')) {
+            throw Error(QStringLiteral("The setting %1 holds a line break and cannot be stored")
+                            .arg(QLatin1StringView(name)));
+        }
+        m_lines << QLatin1StringView(name) + u'=' + value;
+    }
+    void save()
+    {
+        const QString path = settingsStorePath();
+        const QString folder = QFileInfo(path).absolutePath();
+        if (!QFileInfo::exists(folder)) {
+            if (!QDir().mkpath(folder)) {
+                throw Error(QStringLiteral("Cannot create folder \"%1\"")
+                                .arg(QDir::toNativeSeparators(folder)));
+            }
+            QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        }
+        makePrivate(path);
+        writeTextFile(path, QStringList { marker(), u'[' + section() + u']' } + m_lines);
+    }
+
+private:
+    // The section the first version's files hold their values in.
+    static QString section() { return QStringLiteral("General"); }
+    // The first line of the files this version writes: values stand as they are.
+    static QString marker() { return QStringLiteral("; pelorix2 settings, values as they stand"); }
+
+    // The writer keeps the mode of the file it replaces: so the file is made, or narrowed
+    // to, owner-only before a password goes into it.
+    static void makePrivate(const QString& path)
+    {
+        const QByteArray native = QFile::encodeName(path);
+        const int fd = ::open(native.constData(), O_WRONLY | O_CREAT | O_CLOEXEC, 0600);
+        if (fd < 0) {
+            return; // the writer reports why the file cannot be written
+        }
+        ::fchmod(fd, 0600);
+        ::close(fd);
+    }
+
+    IniFile m_ini;
+    std::unique_ptr<QSettings> m_firstVersion;
+    QStringList m_lines;
+};
+#endif
 
 void dropTrailingBackslash(QString& folder)
 {
     if (folder.endsWith(u'\\')) {
         folder.chop(1);
     }
-}
-
-QString readText(const QSettings& store, const char* name)
-{
-    return store.value(QLatin1StringView(name)).toString();
 }
 
 bool sameBytes(const QString& a, const QString& b)
@@ -121,27 +215,23 @@ QString settingsStorePath()
 #endif
 }
 
-void LoadSettings(InstallRec& rec)
+void LoadSettings(InstallRec& rec, Prompts* prompts)
 {
-    if (!storeExists()) {
+    if (!Store::exists()) {
         return;
     }
-    const auto store = openStore();
-    if (store->status() != QSettings::NoError) {
-        return;
-    }
+    Store store;
+    store.load(prompts);
     // Straight into rec, in this order: a bad number leaves the values before it read and the
     // ones after it as they were.
-    rec.installFolder = readText(*store, "INSTALLPATH");
-    rec.loadFolder = readText(*store, "LOADPATH");
-    rec.saveFolder = readText(*store, "SAVEPATH");
-    rec.ftpPort = textToInt(readText(*store, "FTP_PORT"));
-    rec.ftpUser = readText(*store, "FTP_USER");
-    const QString password = readText(*store, "FTP_PASSWORD");
-    // Anything that does not open is the plain password an earlier version wrote.
-    rec.ftpPassword = SecretBox::unprotect(password).value_or(password);
-    rec.ftpHost = readText(*store, "FTP_HOST");
-    rec.trimLog = textToInt(readText(*store, "TRIM_LOG"));
+    rec.installFolder = store.value("INSTALLPATH");
+    rec.loadFolder = store.value("LOADPATH");
+    rec.saveFolder = store.value("SAVEPATH");
+    rec.ftpPort = textToInt(store.value("FTP_PORT"));
+    rec.ftpUser = store.value("FTP_USER");
+    rec.ftpPassword = PasswordVault().open(store.value("FTP_PASSWORD"));
+    rec.ftpHost = store.value("FTP_HOST");
+    rec.trimLog = textToInt(store.value("TRIM_LOG"));
 
     dropTrailingBackslash(rec.saveFolder);
     dropTrailingBackslash(rec.loadFolder);
@@ -150,21 +240,16 @@ void LoadSettings(InstallRec& rec)
 
 void SaveSettings(const InstallRec& rec)
 {
-    const auto store = openStore();
-    store->setValue(QStringLiteral("INSTALLPATH"), rec.installFolder);
-    store->setValue(QStringLiteral("LOADPATH"), rec.loadFolder);
-    store->setValue(QStringLiteral("SAVEPATH"), rec.saveFolder);
-    store->setValue(QStringLiteral("FTP_PORT"), QString::number(rec.ftpPort));
-    store->setValue(QStringLiteral("FTP_USER"), rec.ftpUser);
-    store->setValue(QStringLiteral("FTP_PASSWORD"), SecretBox::protect(rec.ftpPassword));
-    store->setValue(QStringLiteral("FTP_HOST"), rec.ftpHost);
-    store->setValue(QStringLiteral("TRIM_LOG"), QString::number(rec.trimLog));
-    store->sync();
-    if (store->status() != QSettings::NoError) {
-        throw Error(
-            QStringLiteral("Cannot write the settings to \"%1\": %2")
-                .arg(QDir::toNativeSeparators(settingsStorePath()), statusText(store->status())));
-    }
+    Store store;
+    store.setValue("INSTALLPATH", rec.installFolder);
+    store.setValue("LOADPATH", rec.loadFolder);
+    store.setValue("SAVEPATH", rec.saveFolder);
+    store.setValue("FTP_PORT", QString::number(rec.ftpPort));
+    store.setValue("FTP_USER", rec.ftpUser);
+    store.setValue("FTP_PASSWORD", PasswordVault().protect(rec.ftpPassword));
+    store.setValue("FTP_HOST", rec.ftpHost);
+    store.setValue("TRIM_LOG", QString::number(rec.trimLog));
+    store.save();
 }
 
 QString programDataFolder()

@@ -6,6 +6,8 @@
 
 namespace pelorix {
 
+class Prompts;
+
 /// The program's settings, in the store's reading order.
 struct InstallRec {
     QString installFolder; // INSTALLPATH: theme file, autowidth.dat, Options.ini, help/
@@ -25,12 +27,14 @@ extern InstallRec installrec;
 /// pelorix2.conf in the user's config folder.
 QString settingsStorePath();
 
-/// Fills rec from the store. A missing store leaves rec as it is. A FTP_PORT or TRIM_LOG that
-/// is not a whole number throws Error after the values before it have been read; the later
-/// ones stay unread and no trailing backslash is removed.
-void LoadSettings(InstallRec& rec);
-/// Writes the whole record; the password is stored protected. Throws Error when the store
-/// cannot be written.
+/// Fills rec from the store. A missing store leaves rec as it is. Lines of the store that cannot
+/// be read are left out and named once through prompts (when given). A FTP_PORT or TRIM_LOG
+/// that is not a whole number throws Error after the values before it have been read; the
+/// later ones stay unread and no trailing backslash is removed.
+void LoadSettings(InstallRec& rec, Prompts* prompts = nullptr);
+/// Writes the whole record anew, the store readable by its owner only and the password
+/// protected (PasswordVault). Throws Error with the system's text when the store cannot be
+/// written.
 void SaveSettings(const InstallRec& rec);
 
 /// The folder of the shipped data (pelorix.thm, help/, samples/): PELORIX_DATA_DIR when set,

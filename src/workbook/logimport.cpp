@@ -7,7 +7,6 @@
 #include "workbook/autowidth.h"
 #include "workbook/logreader.h"
 #include "workbook/ls1m.h"
-#include "workbook/xlsreader.h"
 
 #include <QDir>
 #include <QFile>
@@ -794,42 +793,21 @@ QString trimCut(const QString& text)
     if (dot < 0) {
         return text;
     }
-    return text.left(dot + 4);
+    // Three characters, not three UTF-16 units: a character outside the BMP is not split.
+    qsizetype end = dot + 1;
+    for (int kept = 0; kept < 3 && end < text.size(); ++kept) {
+        end += (text[end].isHighSurrogate() && end + 1 < text.size()
+                   && text[end + 1].isLowSurrogate())
+            ? 2
+            : 1;
+    }
+    return text.left(end);
 }
 
 void readTextLog(Worksheet& sheet, const QString& path, const ImportOptions& options,
     const ImportControl& control, const TextReadTuning& tuning)
 {
     TextLogReader(sheet, path, options, control, tuning).run();
-}
-
-void readXlsLog(Worksheet& sheet, const QString& path, const ImportOptions& options,
-    const ImportControl& control)
-{
-    const XlsReader xls(path);
-    const std::int64_t total = QFile(path).size();
-    sheet.setRow(1);
-    sheet.setCol(1);
-    for (unsigned c = 0; c < xls.columns(); ++c) {
-        for (unsigned r = 0; r < xls.rows(); ++r) {
-            if (control.cancel && control.cancel->load(std::memory_order_relaxed)) {
-                throw ImportCancelled {};
-            }
-            QString t = xls.cellText(r, c);
-            if (r == 0) {
-                sheet.setColumnHeading(int(c + 1), t);
-                HeadingWidth(sheet, int(c + 1), t);
-                continue;
-            }
-            if (options.trim) {
-                t = trimCut(t);
-            }
-            sheet.setCellText(int(r), int(c + 1), t);
-        }
-        if (control.progress) {
-            control.progress(total * (c + 1) / std::max(xls.columns(), 1u), total);
-        }
-    }
 }
 
 void readLog(Worksheet& sheet, const QString& path, const ImportOptions& options,

@@ -20,10 +20,23 @@ struct TextReadTuning {
 void readTextLog(Worksheet& sheet, const QString& path, const ImportOptions& options,
     const ImportControl& control, const TextReadTuning& tuning = {});
 
+/// The spreadsheet helper program and the limits it runs under.
+struct XlsHelper {
+    QString program; // empty: pelorix2-xlsread beside the running program
+    int memoryMiB = 1024; // address space of the helper
+    int cpuSeconds = 60; // processor time of the helper
+    int silenceSeconds = 120; // the longest wait for the helper's next bytes
+};
+
+/// The spreadsheet helper beside the running program.
+QString xlsHelperProgram();
+
 /// Reads the first worksheet of an .xls workbook into sheet exactly as readLog does for a
-/// spreadsheet path.
+/// spreadsheet path: the helper reads the file in a process of its own and streams its cells.
+/// Throws Error naming the file when the helper is missing, fails, crashes, hits a limit, goes
+/// silent or sends what is not a stream; ImportCancelled (after ending the helper) on cancel.
 void readXlsLog(Worksheet& sheet, const QString& path, const ImportOptions& options,
-    const ImportControl& control);
+    const ImportControl& control, const XlsHelper& helper = {});
 
 /// The trim cut on a text: everything from the fourth character after the first "." removed.
 QString trimCut(const QString& text);

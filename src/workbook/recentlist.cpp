@@ -33,6 +33,10 @@ void RecentList::setMaxList(int value) { m_maxList = std::min(value, maxListLimi
 
 void RecentList::putOnTop(const QString& path)
 {
+    // Options.ini holds one entry a line: such a path would come back cut, its rest an entry.
+    if (path.contains(u'\n') || path.contains(u'\r')) {
+        return;
+    }
     for (qsizetype i = 0; i < m_entries.size(); ++i) {
         if (samePath(m_entries[i], path)) {
             moveToTop(i);

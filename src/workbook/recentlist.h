@@ -28,7 +28,7 @@ public:
     void setMaxList(int value);
 
     /// Puts path first: an entry naming the same file (samePath) moves there, else path is
-    /// inserted. Does not trim.
+    /// inserted; a path holding a line break is not put on the list. Does not trim.
     void putOnTop(const QString& path);
     /// Moves the entry at index to the top; an index outside the list does nothing.
     void moveToTop(qsizetype index);

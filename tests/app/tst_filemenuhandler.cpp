@@ -389,6 +389,24 @@ private slots:
         QVERIFY(f.prompts.errors.isEmpty());
     }
 
+    void pathWithALineBreakStaysOffTheList()
+    {
+        // Linux allows a line break in a file name; Options.ini would give it back cut, and
+        // its rest as an entry of its own.
+        const QString odd = makeFile(QStringLiteral("a\nFile1=b.csv"));
+        const QString plain = makeFile(QStringLiteral("plain.csv"));
+        {
+            Fixture f(m_tmp->path());
+            f.fmh.Start({ QStringLiteral("pelorix2"), odd });
+            f.fmh.add(plain);
+            f.fmh.add(odd);
+            QCOMPARE(f.fmh.entries(), QStringList { plain });
+        }
+        const IniFile ini = readIni();
+        QCOMPARE(ini.keys(QStringLiteral("RecentFiles")), QStringList { QStringLiteral("File0") });
+        QCOMPARE(ini.value(QStringLiteral("RecentFiles"), QStringLiteral("File0")), plain);
+    }
+
     void relativeParameterIsKeptAsFullPath()
     {
         const QString log = makeFile(QStringLiteral("rel.csv"));

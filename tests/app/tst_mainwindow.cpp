@@ -38,6 +38,7 @@ class TestMainWindow : public QObject {
     Q_OBJECT
 
     std::unique_ptr<QTemporaryDir> m_tmp;
+    QTemporaryDir m_home; // test-mode folders of this run alone, not of every run as this user
     ScriptedPrompts* m_prompts = nullptr;
 
     std::unique_ptr<TForm1> makeForm(const QStringList& parameters = {})
@@ -60,7 +61,10 @@ class TestMainWindow : public QObject {
 private slots:
     void initTestCase()
     {
+        QVERIFY(m_home.isValid());
+        qputenv("HOME", QFile::encodeName(m_home.path()));
         QStandardPaths::setTestModeEnabled(true);
+        QVERIFY(settingsStorePath().startsWith(m_home.path()));
         if (geteuid() == 0) {
             qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
         }
@@ -203,6 +207,32 @@ private slots:
         QCOMPARE(form->book().sheetAt(1).CellNumber(1, 1), 1.0);
     }
 
+    void craftedWorkbooksLeaveTheOpenSheetsAlone()
+    {
+        // The helper reads workbooks apart from the window: one that crashes it, or that it
+        // cannot read, is one message, and the logs already open stay as they were.
+        auto form = makeForm();
+        QVERIFY(form->OpenLogFile(writeLog("ok.csv", "A\n1\n")));
+        const QString data
+            = qEnvironmentVariable("PELORIX_SOURCE_DIR") + QStringLiteral("/tests/workbook/data/");
+        const QString crash = writeLog("crash.xls", readBytes(data + "crash.xls"));
+        const QString loop = writeLog("loop.xls", readBytes(data + "fatloop.xls"));
+        QVERIFY(!form->OpenLogFile(crash));
+        QVERIFY(!form->OpenLogFile(loop));
+        QCOMPARE(m_prompts->errors,
+            (QStringList { QDir::toNativeSeparators(crash)
+                    + " could not be read: the file is damaged or not a workbook",
+                QDir::toNativeSeparators(loop) + " holds no worksheet" }));
+        QVERIFY(form->OpenLogFile(writeLog("huge.xls", readBytes(data + "huge.xls"))));
+        Workbook& book = form->book();
+        QCOMPARE(book.NumSheets(), 3);
+        QCOMPARE(book.SheetTitle(1), QStringLiteral("ok.csv"));
+        QCOMPARE(book.sheetAt(1).CellNumber(1, 1), 1.0);
+        QCOMPARE(book.SheetTitle(2), QStringLiteral("huge.xls"));
+        QCOMPARE(book.sheetAt(2).CellText(1, 2), QStringLiteral("850"));
+        QCOMPARE(book.SheetTitle(3), QStringLiteral("BLANK Sheet 3"));
+    }
+
     void aLogNeverLandsOnAnotherLog()
     {
         // With the trailing blank sheet gone, the next log gets a new sheet of its own.
@@ -274,6 +304,20 @@ private slots:
         QCOMPARE(form->windowTitle(), QStringLiteral("Kestrel Forge : Pelorix"));
         QCOMPARE(form->book().NumSheets(), 1); // the parameter was not handled
         QCOMPARE(installrec.saveFolder, QStringLiteral("C:\\Reports\\"));
+    }
+
+    void aSettingsLineThatCannotBeReadIsNamedOnce()
+    {
+        writeBytes(settingsStorePath(),
+            "[General]\nSAVEPATH=/reports, 2024\nnot a setting\nFTP_PORT=21\nTRIM_LOG=1\n");
+        auto form = makeForm();
+        QCoreApplication::processEvents();
+        QCOMPARE(m_prompts->notices,
+            QStringList { "The settings file \"" + QDir::toNativeSeparators(settingsStorePath())
+                + "\" has lines that cannot be read; they are left out: 3" });
+        QVERIFY(m_prompts->errors.isEmpty());
+        QCOMPARE(installrec.saveFolder, QStringLiteral("/reports, 2024"));
+        QCOMPARE(installrec.trimLog, 1);
     }
 
     void typedValuesBecomeNumbersOnlyWhenWhollyNumbers()

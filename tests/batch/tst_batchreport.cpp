@@ -344,6 +344,29 @@ private slots:
             (QStringList { "first.html", "second.html" }));
     }
 
+    void craftedWorkbooksEndInOneMessageEach()
+    {
+        // Each workbook is read by the helper; one that kills it or that it cannot read costs
+        // one message, and the logs around it are reported.
+        writeSettings(true, 0);
+        const QString data
+            = qEnvironmentVariable("PELORIX_SOURCE_DIR") + QStringLiteral("/tests/workbook/data/");
+        QStringList logs { writeLog(QStringLiteral("first.csv")) };
+        for (const char* name : { "crash.xls", "fatloop.xls", "huge.xls" }) {
+            logs << writeLog(QLatin1String(name), readBytes(data + QLatin1String(name)));
+        }
+        logs << writeLog(QStringLiteral("last.log"));
+        const Run r = run(logs);
+        QCOMPARE(r.status, 1);
+        QCOMPARE(htmlFilesUnder(path(QStringLiteral("save"))),
+            (QStringList { "first.html", "huge.html", "last.html" }));
+        // (The workbook's few rows then raise the LS1m question, answered by default.)
+        QCOMPARE(r.err.mid(0, 2),
+            (QStringList { "pelorix2-report: " + QDir::toNativeSeparators(logs[1])
+                    + " could not be read: the file is damaged or not a workbook",
+                "pelorix2-report: " + QDir::toNativeSeparators(logs[2]) + " holds no worksheet" }));
+    }
+
     void failedReportKeepsTheEarlierFile()
     {
         writeSettings(true, 0);

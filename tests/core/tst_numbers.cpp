@@ -215,7 +215,7 @@ void TestNumbers::textToInt()
     QCOMPARE(pelorix::textToInt(QStringLiteral(" 42 ")), 42);
     QCOMPARE(pelorix::textToInt(QStringLiteral("-7")), -7);
     QCOMPARE(pelorix::textToInt(QStringLiteral("+1")), 1);
-    for (const char* bad : { "", "1.5", "12a", "99999999999", "--1" }) {
+    for (const char* bad : { "", "1.5", "12a", "99999999999", "--1", "+-200", "+", "-+1" }) {
         try {
             pelorix::textToInt(QString::fromLatin1(bad));
             QFAIL(bad);

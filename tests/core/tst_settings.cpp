@@ -1,16 +1,24 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "core/error.h"
+#include "core/inifile.h"
+#include "core/passwordvault.h"
 #include "core/secretbox.h"
 #include "core/settings.h"
+#include "scriptedprompts.h"
 #include "testfiles.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QProcess>
 #include <QSettings>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
+#include <cerrno>
+#include <csignal>
+#include <sys/resource.h>
+#include <sys/stat.h>
 
 using namespace pelorix;
 
@@ -31,20 +39,31 @@ InstallRec sentinelRecord()
     return r;
 }
 
+// Sets values in the store as this version writes it, keeping the others.
 void writeStore(const QList<std::pair<QString, QString>>& values)
 {
-    QSettings store(settingsStorePath(), QSettings::IniFormat);
-    for (const auto& [key, value] : values) {
-        store.setValue(key, value);
+    if (!QFileInfo::exists(settingsStorePath())) {
+        writeBytes(settingsStorePath(), "; pelorix2 settings, values as they stand\r\n");
     }
-    store.sync();
-    QCOMPARE(store.status(), QSettings::NoError);
+    IniFile store;
+    store.load(settingsStorePath());
+    for (const auto& [key, value] : values) {
+        store.setValue(QStringLiteral("General"), key, value);
+    }
+    store.save();
 }
 
 QString storedValue(const QString& key)
 {
-    QSettings store(settingsStorePath(), QSettings::IniFormat);
-    return store.value(key).toString();
+    IniFile store;
+    store.load(settingsStorePath());
+    return store.value(QStringLiteral("General"), key);
+}
+
+int modeOf(const QString& path)
+{
+    struct stat st { };
+    return ::stat(QFile::encodeName(path).constData(), &st) == 0 ? int(st.st_mode & 0777) : -1;
 }
 
 QByteArray storeBytes()
@@ -77,6 +96,12 @@ private slots:
     void storeNeverHoldsThePasswordInClear();
     void plainPasswordIsReadAndProtectedAtNextSave();
     void secretBoxRejectsWhatItDidNotProtect();
+    void firstVersionPasswordIsOpenedAndProtectedAnew();
+    void storeAndKeyAreTheUsersOnly();
+    void secretServiceKeepsThePassword();
+    void unreadableLineCostsOnlyThatLine();
+    void fullDiskGivesTheSystemsText();
+    void fileOfTheFirstVersionIsRead();
     void trailingBackslash_data();
     void trailingBackslash();
     void badInteger_data();
@@ -90,12 +115,18 @@ private slots:
 
 private:
     QByteArray m_dataDirBefore;
+    QTemporaryDir m_home;
     bool m_hadDataDir = false;
 };
 
 void TestSettings::initTestCase()
 {
+    // Test-mode folders under a home of this run alone: another run of this suite by the same
+    // user (another checkout) must not share the store file.
+    QVERIFY(m_home.isValid());
+    qputenv("HOME", QFile::encodeName(m_home.path()));
     QStandardPaths::setTestModeEnabled(true);
+    QVERIFY(settingsStorePath().startsWith(m_home.path()));
     m_hadDataDir = qEnvironmentVariableIsSet("PELORIX_DATA_DIR");
     m_dataDirBefore = qgetenv("PELORIX_DATA_DIR");
 }
@@ -103,6 +134,7 @@ void TestSettings::initTestCase()
 void TestSettings::init()
 {
     QFile::remove(settingsStorePath());
+    QFile::remove(PasswordVault::keyFilePath());
     QDir(settingsStorePath()).removeRecursively();
     removeTestFolder(QStandardPaths::writableLocation(QStandardPaths::AppDataLocation));
     if (m_hadDataDir) {
@@ -163,8 +195,8 @@ void TestSettings::storeNeverHoldsThePasswordInClear()
     QVERIFY(!bytes.contains("Sesame"));
     QVERIFY(!bytes.contains("ffne"));
     const QString stored = storedValue(QStringLiteral("FTP_PASSWORD"));
-    QVERIFY2(stored.startsWith(QStringLiteral("pxp1:")), qPrintable(stored));
-    QCOMPARE(SecretBox::unprotect(stored), std::optional<QString>(rec.ftpPassword));
+    QVERIFY2(stored.startsWith(QStringLiteral("pxp2:")), qPrintable(stored));
+    QCOMPARE(PasswordVault(PasswordVault::Backend::KeyFile).open(stored), rec.ftpPassword);
 }
 
 void TestSettings::plainPasswordIsReadAndProtectedAtNextSave()
@@ -179,7 +211,7 @@ void TestSettings::plainPasswordIsReadAndProtectedAtNextSave()
 
     SaveSettings(rec);
     QVERIFY(!storeBytes().contains("plain-old"));
-    QVERIFY(storedValue(QStringLiteral("FTP_PASSWORD")).startsWith(QStringLiteral("pxp1:")));
+    QVERIFY(storedValue(QStringLiteral("FTP_PASSWORD")).startsWith(QStringLiteral("pxp2:")));
     InstallRec again;
     LoadSettings(again);
     QCOMPARE(again.ftpPassword, QStringLiteral("plain-old"));
@@ -192,18 +224,199 @@ void TestSettings::plainPasswordIsReadAndProtectedAtNextSave()
 
 void TestSettings::secretBoxRejectsWhatItDidNotProtect()
 {
-    const QString box = SecretBox::protect(QStringLiteral("abc"));
-    QVERIFY(box != SecretBox::protect(QStringLiteral("abc"))); // fresh nonce each time
-    QCOMPARE(SecretBox::unprotect(box), std::optional<QString>(QStringLiteral("abc")));
+    const QLatin1StringView p("pxp2:");
+    const SecretBox::Key key = SecretBox::randomKey();
+    const QString box = SecretBox::seal(p, key, QStringLiteral("abc"));
+    QVERIFY(box != SecretBox::seal(p, key, QStringLiteral("abc"))); // fresh nonce each time
+    QCOMPARE(SecretBox::open(p, key, box), std::optional<QString>(QStringLiteral("abc")));
 
     QByteArray raw = QByteArray::fromBase64(box.mid(5).toLatin1());
     raw[raw.size() - 1] = char(raw[raw.size() - 1] ^ 1);
-    const QString tampered = QStringLiteral("pxp1:") + QString::fromLatin1(raw.toBase64());
-    QCOMPARE(SecretBox::unprotect(tampered), std::nullopt);
-    QCOMPARE(SecretBox::unprotect(box.mid(5)), std::nullopt);
-    QCOMPARE(SecretBox::unprotect(QStringLiteral("pxp1:")), std::nullopt);
-    QCOMPARE(SecretBox::unprotect(QStringLiteral("pxp1:%%%%")), std::nullopt);
-    QCOMPARE(SecretBox::unprotect(QString()), std::nullopt);
+    const QString tampered = p + QString::fromLatin1(raw.toBase64());
+    QCOMPARE(SecretBox::open(p, key, tampered), std::nullopt);
+    QCOMPARE(SecretBox::open(p, SecretBox::randomKey(), box), std::nullopt); // another key
+    QCOMPARE(SecretBox::open(p, key, box.mid(5)), std::nullopt);
+    QCOMPARE(SecretBox::open(p, key, QStringLiteral("pxp2:")), std::nullopt);
+    QCOMPARE(SecretBox::open(p, key, QStringLiteral("pxp2:%%%%")), std::nullopt);
+    QCOMPARE(SecretBox::open(p, key, QString()), std::nullopt);
+}
+
+void TestSettings::firstVersionPasswordIsOpenedAndProtectedAnew()
+{
+    // The first version sealed with a key anyone could derive from the machine id.
+    const QString old = SecretBox::seal(
+        QLatin1StringView("pxp1:"), SecretBox::firstVersionKey(), QStringLiteral("old-secret"));
+    writeStore({ { QStringLiteral("FTP_PORT"), QStringLiteral("21") },
+        { QStringLiteral("FTP_PASSWORD"), old },
+        { QStringLiteral("TRIM_LOG"), QStringLiteral("0") } });
+    InstallRec rec;
+    LoadSettings(rec);
+    QCOMPARE(rec.ftpPassword, QStringLiteral("old-secret"));
+
+    SaveSettings(rec);
+    const QString stored = storedValue(QStringLiteral("FTP_PASSWORD"));
+    QVERIFY2(stored.startsWith(QStringLiteral("pxp2:")), qPrintable(stored));
+    QCOMPARE(SecretBox::open(QLatin1StringView("pxp1:"), SecretBox::firstVersionKey(),
+                 QStringLiteral("pxp1:") + stored.mid(5)),
+        std::nullopt);
+    InstallRec again;
+    LoadSettings(again);
+    QCOMPARE(again.ftpPassword, QStringLiteral("old-secret"));
+}
+
+void TestSettings::storeAndKeyAreTheUsersOnly()
+{
+    // An earlier store left readable by everyone is narrowed at the next save.
+    writeStore({ { QStringLiteral("FTP_PORT"), QStringLiteral("21") } });
+    QVERIFY(QFile::setPermissions(settingsStorePath(),
+        QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther));
+    QCOMPARE(modeOf(settingsStorePath()), 0644);
+    InstallRec rec;
+    rec.ftpPassword = QStringLiteral("pw");
+    SaveSettings(rec);
+    QCOMPARE(modeOf(settingsStorePath()), 0600);
+    QCOMPARE(modeOf(PasswordVault::keyFilePath()), 0600);
+    QCOMPARE(QFileInfo(PasswordVault::keyFilePath()).size(), 32);
+
+    // A new store is private from the start.
+    QFile::remove(settingsStorePath());
+    SaveSettings(rec);
+    QCOMPARE(modeOf(settingsStorePath()), 0600);
+
+    // Without its key file the password does not open: it is sealed with the user's key.
+    const QString stored = storedValue(QStringLiteral("FTP_PASSWORD"));
+    QVERIFY(QFile::remove(PasswordVault::keyFilePath()));
+    QCOMPARE(PasswordVault(PasswordVault::Backend::KeyFile).open(stored), stored);
+}
+
+void TestSettings::secretServiceKeepsThePassword()
+{
+    // A secret service of our own: a private session bus with gnome-keyring on it.
+    const QString bus = QStandardPaths::findExecutable(QStringLiteral("dbus-daemon"));
+    const QString keyring = QStandardPaths::findExecutable(QStringLiteral("gnome-keyring-daemon"));
+    if (bus.isEmpty() || keyring.isEmpty()) {
+        QSKIP("needs dbus-daemon and gnome-keyring-daemon to start a secret service");
+    }
+    QTemporaryDir home;
+    QProcess daemon;
+    daemon.start(bus,
+        { QStringLiteral("--session"), QStringLiteral("--nofork"),
+            QStringLiteral("--print-address") });
+    if (!daemon.waitForStarted() || !daemon.waitForReadyRead(10000)) {
+        QSKIP("the private session bus did not start");
+    }
+    const QByteArray address = daemon.readLine().trimmed();
+    const QByteArray busBefore = qgetenv("DBUS_SESSION_BUS_ADDRESS");
+    qputenv("DBUS_SESSION_BUS_ADDRESS", address);
+    QProcess keys;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), QString::fromLatin1(address));
+    env.insert(QStringLiteral("HOME"), home.path());
+    env.insert(QStringLiteral("XDG_DATA_HOME"), home.path());
+    env.insert(QStringLiteral("XDG_RUNTIME_DIR"), home.path());
+    keys.setProcessEnvironment(env);
+    keys.start(keyring,
+        { QStringLiteral("--foreground"), QStringLiteral("--unlock"),
+            QStringLiteral("--components=secrets") });
+    keys.write("\n"); // the login keyring's password: empty
+    keys.closeWriteChannel();
+    QString skip;
+    if (!keys.waitForStarted()) {
+        skip = QStringLiteral("gnome-keyring-daemon did not start");
+    } else {
+        QTest::qWait(1500);
+        const PasswordVault vault(PasswordVault::Backend::SecretService);
+        const QString stored = vault.protect(QStringLiteral("in-the-keyring"));
+        if (stored != QLatin1String("pxk1:")) {
+            skip = QStringLiteral("the secret service did not take the password");
+        } else {
+            QCOMPARE(vault.open(stored), QStringLiteral("in-the-keyring"));
+            QVERIFY(!QFileInfo::exists(PasswordVault::keyFilePath()));
+        }
+    }
+    keys.kill();
+    keys.waitForFinished();
+    daemon.kill();
+    daemon.waitForFinished();
+    qputenv("DBUS_SESSION_BUS_ADDRESS", busBefore);
+    if (!skip.isEmpty()) {
+        QSKIP(qPrintable(skip));
+    }
+}
+
+void TestSettings::unreadableLineCostsOnlyThatLine()
+{
+    writeBytes(settingsStorePath(),
+        "[General]\r\nINSTALLPATH=/inst\r\nthis line is no setting\r\n"
+        "SAVEPATH=/logs, 2024\r\nFTP_PORT=21\r\n[x\r\nTRIM_LOG=1\r\n");
+    ScriptedPrompts prompts;
+    InstallRec rec;
+    LoadSettings(rec, &prompts);
+    QCOMPARE(rec.installFolder, QStringLiteral("/inst"));
+    QCOMPARE(rec.saveFolder, QStringLiteral("/logs, 2024")); // a comma is no list
+    QCOMPARE(rec.ftpPort, 21);
+    QCOMPARE(rec.trimLog, 1);
+    QCOMPARE(prompts.notices,
+        QStringList { QStringLiteral("The settings file \"%1\" has lines that cannot be read; "
+                                     "they are left out: 3, 6")
+                          .arg(QDir::toNativeSeparators(settingsStorePath())) });
+
+    // The save writes the whole file anew; the next load has nothing to say.
+    SaveSettings(rec);
+    QVERIFY(!storeBytes().contains("no setting"));
+    ScriptedPrompts quiet;
+    InstallRec again;
+    LoadSettings(again, &quiet);
+    QCOMPARE(again.saveFolder, QStringLiteral("/logs, 2024"));
+    QVERIFY(quiet.notices.isEmpty());
+
+    // A line break cannot be stored in a line: refused, the file kept.
+    const QByteArray before = storeBytes();
+    rec.loadFolder = QStringLiteral("/a\nFTP_HOST=evil");
+    QCOMPARE(errorOf([&] { SaveSettings(rec); }),
+        QStringLiteral("The setting LOADPATH holds a line break and cannot be stored"));
+    QCOMPARE(storeBytes(), before);
+}
+
+void TestSettings::fullDiskGivesTheSystemsText()
+{
+    // A file-size limit stands in for a full disk: the message is the system's, the earlier
+    // file stays whole.
+    SaveSettings(InstallRec {});
+    const QByteArray before = storeBytes();
+    InstallRec big;
+    big.installFolder = QString(4096, u'x');
+    rlimit old {};
+    QCOMPARE(::getrlimit(RLIMIT_FSIZE, &old), 0);
+    const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit small = old;
+    small.rlim_cur = 1024;
+    QCOMPARE(::setrlimit(RLIMIT_FSIZE, &small), 0);
+    const QString text = errorOf([&] { SaveSettings(big); });
+    ::setrlimit(RLIMIT_FSIZE, &old);
+    std::signal(SIGXFSZ, oldHandler);
+    QVERIFY2(text.endsWith(qt_error_string(EFBIG)), qPrintable(text));
+    QVERIFY(text.contains(QDir::toNativeSeparators(settingsStorePath())));
+    QCOMPARE(storeBytes(), before);
+}
+
+void TestSettings::fileOfTheFirstVersionIsRead()
+{
+    // The first version wrote the store through Qt's settings class, which escapes backslashes
+    // and other letters and quotes a value with a comma.
+    {
+        QSettings store(settingsStorePath(), QSettings::IniFormat);
+        store.setValue(QStringLiteral("INSTALLPATH"), QStringLiteral("C:\\Pelorix, Jürgen\\"));
+        store.setValue(QStringLiteral("FTP_PORT"), QStringLiteral("2121"));
+        store.setValue(QStringLiteral("FTP_PASSWORD"), QStringLiteral("plain"));
+        store.setValue(QStringLiteral("TRIM_LOG"), QStringLiteral("1"));
+    }
+    InstallRec rec;
+    LoadSettings(rec);
+    QCOMPARE(rec.installFolder, QStringLiteral("C:\\Pelorix, Jürgen"));
+    QCOMPARE(rec.ftpPort, 2121);
+    QCOMPARE(rec.ftpPassword, QStringLiteral("plain"));
+    QCOMPARE(rec.trimLog, 1);
 }
 
 void TestSettings::trailingBackslash_data()
@@ -259,6 +472,9 @@ void TestSettings::badInteger_data()
     QTest::newRow("port with unit") << "21x"
                                     << "1"
                                     << "'21x' is not a valid integer value" << true;
+    QTest::newRow("port with two signs") << "+-200"
+                                         << "1"
+                                         << "'+-200' is not a valid integer value" << true;
     QTest::newRow("port too big") << "2147483648"
                                   << "1"
                                   << "'2147483648' is not a valid integer value" << true;
@@ -352,7 +568,7 @@ void TestSettings::unwritableStoreThrows()
     } catch (const Error& e) {
         thrown = e.text();
     }
-    QVERIFY2(thrown.startsWith(QStringLiteral("Cannot write the settings to \"")
+    QVERIFY2(thrown.startsWith(QStringLiteral("Cannot create file \"")
                  + QDir::toNativeSeparators(settingsStorePath()) + u'"'),
         qPrintable(thrown));
 }

@@ -1,19 +1,17 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "workbook/xlsreader.h"
+#include "xlsread/xlsreader.h"
 
 #include "core/error.h"
 #include "core/fileerrors.h"
 #include "core/numbers.h"
 
-#include <QDir>
 #include <QFile>
+#include <charconv>
 #include <freexl.h>
 
 namespace pelorix {
 
 namespace {
-
-QString shown(const QString& path) { return QDir::toNativeSeparators(path); }
 
 // FreeXL's codes as a user reads them.
 QString reasonFor(int code)
@@ -37,23 +35,19 @@ QString reasonFor(int code)
     }
 }
 
-// Every reason reads as what follows the file's name.
-[[noreturn]] void fail(const QString& path, const QString& reason)
-{
-    throw Error(shown(path) + QLatin1Char(' ') + reason);
-}
+// Every reason reads as what follows the file's name; the program that shows it adds the name.
+[[noreturn]] void fail(const QString& reason) { throw Error(reason); }
 
 } // namespace
 
 XlsReader::XlsReader(const QString& path)
-    : m_path(path)
 {
     {
         // FreeXL says only "not found" for every way a file cannot be opened; the system knows
         // why.
         QFile probe(path);
         if (!probe.open(QIODevice::ReadOnly)) {
-            throw fileError(FileStep::Open, path, probe.errorString());
+            fail(QStringLiteral("cannot be opened: ") + probe.errorString());
         }
     }
     const QByteArray native = QFile::encodeName(path);
@@ -61,12 +55,12 @@ XlsReader::XlsReader(const QString& path)
     if (rc != FREEXL_OK) {
         freexl_close(m_handle);
         m_handle = nullptr;
-        fail(path, reasonFor(rc));
+        fail(reasonFor(rc));
     }
     auto closeAndFail = [&](const QString& reason) {
         freexl_close(m_handle);
         m_handle = nullptr;
-        fail(path, reason);
+        fail(reason);
     };
     unsigned int info = 0;
     if (freexl_get_info(m_handle, FREEXL_BIFF_PASSWORD, &info) == FREEXL_OK
@@ -97,28 +91,40 @@ XlsReader::~XlsReader()
     }
 }
 
-QString XlsReader::cellText(unsigned row, unsigned column) const
+std::string_view XlsReader::cellUtf8(unsigned row, unsigned column, NumberBuffer& buffer) const
 {
     FreeXL_CellValue value;
     const int rc
         = freexl_get_cell_value(m_handle, row, static_cast<unsigned short>(column), &value);
     if (rc != FREEXL_OK) {
-        fail(m_path, reasonFor(rc));
+        fail(reasonFor(rc));
     }
     switch (value.type) {
-    case FREEXL_CELL_INT:
-        return QString::number(value.value.int_value);
+    case FREEXL_CELL_INT: {
+        const auto [end, ec] = std::to_chars(buffer.begin(), buffer.end(), value.value.int_value);
+        (void)ec;
+        return { buffer.data(), std::size_t(end - buffer.data()) };
+    }
     case FREEXL_CELL_DOUBLE:
-        return numberText(value.value.double_value);
+        return { buffer.data(),
+            std::size_t(appendNumberText(buffer.data(), value.value.double_value)) };
     case FREEXL_CELL_TEXT:
     case FREEXL_CELL_SST_TEXT:
     case FREEXL_CELL_DATE:
     case FREEXL_CELL_DATETIME:
     case FREEXL_CELL_TIME:
-        return value.value.text_value ? QString::fromUtf8(value.value.text_value) : QString();
+        return value.value.text_value ? std::string_view(value.value.text_value)
+                                      : std::string_view();
     default:
         return {};
     }
+}
+
+QString XlsReader::cellText(unsigned row, unsigned column) const
+{
+    NumberBuffer buffer;
+    const std::string_view utf8 = cellUtf8(row, column, buffer);
+    return QString::fromUtf8(utf8.data(), qsizetype(utf8.size()));
 }
 
 } // namespace pelorix

@@ -2,13 +2,16 @@
 #pragma once
 
 #include <QString>
+#include <array>
+#include <string_view>
 
 namespace pelorix {
 
 /// The first worksheet of an .xls workbook, read through FreeXL.
 class XlsReader {
 public:
-    /// Opens the workbook; throws Error naming the file and the reason when it cannot be read.
+    /// Opens the workbook; throws Error with the reason (what follows the file's name in the
+    /// message, e.g. "is password protected") when it cannot be read.
     explicit XlsReader(const QString& path);
     ~XlsReader();
     XlsReader(const XlsReader&) = delete;
@@ -20,12 +23,16 @@ public:
 
     /// The cell at row, column (both from 0) as text: a double in %.15g form, an integer in
     /// decimal, texts, dates and times as the workbook holds them, an empty cell empty.
-    /// Throws Error when the cell cannot be read.
+    /// Throws Error with the reason when the cell cannot be read.
     QString cellText(unsigned row, unsigned column) const;
+    /// Room for a number cell's text.
+    using NumberBuffer = std::array<char, 32>;
+    /// cellText in UTF-8, without a copy: the text lives in buffer (numbers) or in the
+    /// workbook's own memory until the reader ends.
+    std::string_view cellUtf8(unsigned row, unsigned column, NumberBuffer& buffer) const;
 
 private:
     const void* m_handle = nullptr;
-    QString m_path;
     unsigned m_rows = 0;
     unsigned m_columns = 0;
 };

@@ -1,0 +1,115 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// A text log of any bytes through the import, with the trim cut on or off, in blocks of any
+// size on one or more threads: the sheet is the one a serial reading gives, and for UTF-8 logs
+// its cells are those of the rules read plainly, a line at a time.
+#include "core/numbers.h"
+#include "fuzzsupport.h"
+#include "workbook/logimport.h"
+#include "workbook/logreader.h"
+
+#include <QRegularExpression>
+#include <QStringDecoder>
+
+using namespace pelorix;
+
+namespace {
+
+void sameCells(const Worksheet& a, const Worksheet& b, int firstRow)
+{
+    FUZZ_CHECK(a.LastRow() == b.LastRow());
+    const int cols = std::max(a.usedCols(), b.usedCols());
+    for (int c = 1; c <= cols; ++c) {
+        for (int r = firstRow; r <= a.LastRow(); ++r) {
+            const Cell x = a.cell(r, c);
+            const Cell y = b.cell(r, c);
+            FUZZ_CHECK(x.isText() == y.isText());
+            FUZZ_CHECK(x.isText() ? a.textView(r, c) == b.textView(r, c) : x.bits() == y.bits());
+        }
+    }
+}
+
+void sameSheets(const Worksheet& a, const Worksheet& b)
+{
+    FUZZ_CHECK(a.usedCols() == b.usedCols());
+    for (int c = 1; c <= a.usedCols(); ++c) {
+        FUZZ_CHECK(a.ColumnHeading(c) == b.ColumnHeading(c));
+        FUZZ_CHECK(a.ColumnWidth(c) == b.ColumnWidth(c));
+    }
+    sameCells(a, b, 1);
+}
+
+QStringView blanksTrimmed(QStringView s)
+{
+    qsizetype b = 0;
+    qsizetype e = s.size();
+    while (b < e && s[b].unicode() <= ' ') {
+        ++b;
+    }
+    while (e > b && s[e - 1].unicode() <= ' ') {
+        --e;
+    }
+    return s.mid(b, e - b);
+}
+
+// The data rows of a UTF-8 log, read as plainly as the rules say.
+Worksheet plainCells(const QString& decoded, bool trim)
+{
+    QString text = decoded;
+    if (text.startsWith(QChar(0xFEFF))) {
+        text.remove(0, 1);
+    }
+    QStringList lines = text.split(QRegularExpression(QStringLiteral("\r\n|\r|\n")));
+    if (lines.size() > 1 && lines.back().isEmpty()) {
+        lines.removeLast();
+    }
+    Worksheet sheet;
+    for (int r = 1; r < lines.size(); ++r) {
+        const QStringList fields = lines[r].split(QLatin1Char(','));
+        for (int c = 0; c < fields.size(); ++c) {
+            QString t = blanksTrimmed(fields[c]).toString();
+            if (trim) {
+                t = trimCut(t);
+            }
+            if (const std::optional<double> v = wholeNumber(QStringView(t))) {
+                sheet.setCellNumber(r, c + 1, *v);
+            } else {
+                sheet.setCellText(r, c + 1, t);
+            }
+        }
+    }
+    return sheet;
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+{
+    if (size < 2) {
+        return 0;
+    }
+    // Two bytes choose the reading: the trim cut, the block size and the threads.
+    ImportOptions options { (data[0] & 1) != 0 };
+    TextReadTuning tuning;
+    tuning.blockBytes = 16 + std::size_t(data[1]) * 8;
+    tuning.threads = 1 + (data[0] >> 1) % 4;
+    const QString path = fuzz::writeInput("log.csv", data + 2, size - 2);
+
+    Worksheet sheet;
+    readTextLog(sheet, path, options, {}, tuning);
+    Worksheet serial;
+    readTextLog(serial, path, options, {}, { std::size_t(1) << 20, 1 });
+    sameSheets(sheet, serial);
+
+    Worksheet viaReadLog;
+    readLog(viaReadLog, path, options);
+    sameSheets(sheet, viaReadLog);
+
+    // Stateless: a sequence cut at the end is an error, not a character still to come.
+    QStringDecoder utf8(QStringConverter::Utf8, QStringConverter::Flag::Stateless);
+    const QString decoded
+        = utf8.decode(QByteArrayView(reinterpret_cast<const char*>(data + 2), qsizetype(size - 2)));
+    if (!utf8.hasError()) {
+        sameCells(sheet, plainCells(decoded, options.trim), 1);
+    }
+    return 0;
+}
