@@ -79,7 +79,8 @@ TForm1::TForm1(const QStringList& parameters, std::unique_ptr<Prompts> prompts, 
     OpenDialog1->setOption(QFileDialog::DontUseNativeDialog);
     OpenDialog1->setFileMode(QFileDialog::ExistingFile);
     OpenDialog1->setNameFilters({ QStringLiteral("CSV File (*.CSV *.csv)"),
-        QStringLiteral("LOG File (*.LOG *.log)"), QStringLiteral("XLS File (*.XLS *.xls)") });
+        QStringLiteral("LOG File (*.LOG *.log)"), QStringLiteral("XLS File (*.XLS *.xls)"),
+        QStringLiteral("Workbook (*.xlsx *.XLSX *.ods *.ODS)") });
     fmh = named(new TFileMenuHandler(*m_prompts, this), "fmh");
     fmh->setIniFileName(QStringLiteral("Options.ini"));
     fmh->setFileMenu(File1);
@@ -465,7 +466,9 @@ void TForm1::dropFiles(const QStringList& paths)
     const QString path = paths.first();
     const QString suffix = QFileInfo(path).suffix();
     if (suffix.compare(QLatin1String("CSV"), Qt::CaseInsensitive) == 0
-        || suffix.compare(QLatin1String("LOG"), Qt::CaseInsensitive) == 0) {
+        || suffix.compare(QLatin1String("LOG"), Qt::CaseInsensitive) == 0
+        || suffix.compare(QLatin1String("XLSX"), Qt::CaseInsensitive) == 0
+        || suffix.compare(QLatin1String("ODS"), Qt::CaseInsensitive) == 0) {
         fmh->add(path);
         fmhOpen(path);
     }

@@ -813,7 +813,9 @@ void readTextLog(Worksheet& sheet, const QString& path, const ImportOptions& opt
 void readLog(Worksheet& sheet, const QString& path, const ImportOptions& options,
     const ImportControl& control)
 {
-    if (path.contains(QLatin1String(".xls"))) {
+    // ".xls" anywhere, as the spreadsheet path always took it, takes ".xlsx" too.
+    if (path.contains(QLatin1String(".xls"))
+        || path.endsWith(QLatin1String(".ods"), Qt::CaseInsensitive)) {
         readXlsLog(sheet, path, options, control);
     } else {
         readTextLog(sheet, path, options, control);
