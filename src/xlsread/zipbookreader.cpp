@@ -8,9 +8,11 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <cstring>
 #include <memory>
 #include <quazip/quazip.h>
 #include <quazip/quazipfile.h>
+#include <quazip/quazipfileinfo.h>
 
 namespace pelorix {
 
@@ -106,19 +108,373 @@ bool parseReference(QStringView ref, std::uint32_t& row, std::uint32_t& column)
 }
 
 // A number as its shortest text that reads back as the same double.
-std::string shortestNumber(QStringView text)
+std::string shortestNumber(std::string_view s)
 {
-    const std::string s = text.trimmed().toString().toStdString();
+    while (!s.empty() && (s.front() == ' ' || s.front() == '\t' || s.front() == '\n')) {
+        s.remove_prefix(1);
+    }
+    while (!s.empty() && (s.back() == ' ' || s.back() == '\t' || s.back() == '\n')) {
+        s.remove_suffix(1);
+    }
     double v = 0;
     const auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), v);
     if (ec != std::errc() || end != s.data() + s.size() || !std::isfinite(v)) {
-        return s;
+        return std::string(s);
     }
     char buf[32];
     const auto [out, ec2] = std::to_chars(buf, buf + sizeof buf, v);
     (void)ec2;
     return std::string(buf, out);
 }
+
+std::string shortestNumber(QStringView text)
+{
+    return shortestNumber(text.toString().toStdString());
+}
+
+// A byte scanner for the cells of a worksheet part, for speed: the XML reader costs
+// microseconds a cell. It knows only what sheet parts hold; anything else (CDATA, an unknown
+// entity, another encoding, a cut-off tag) makes it answer false, and the XML reader reads the
+// part instead.
+class SheetScanner {
+public:
+    SheetScanner(const char* begin, const char* end, const std::vector<std::string>& shared)
+        : m_p(begin)
+        , m_end(end)
+        , m_shared(shared)
+    {
+    }
+
+    template <class Add> bool scan(Add&& add)
+    {
+        std::uint32_t row = 0;
+        std::uint32_t nextColumn = 0;
+        bool inRow = false;
+        while (true) {
+            const char* lt = find('<');
+            if (!lt) {
+                return true;
+            }
+            m_p = lt + 1;
+            if (m_p >= m_end) {
+                return false;
+            }
+            if (*m_p == '?' || *m_p == '!') {
+                if (!skipSpecial()) {
+                    return false;
+                }
+                continue;
+            }
+            Tag tag;
+            if (!readTag(tag)) {
+                return false;
+            }
+            if (tag.closing) {
+                continue;
+            }
+            if (tag.local == "row") {
+                std::uint32_t n = 0;
+                row = number(tag.r, n) && n > 0 ? n - 1 : (inRow ? row + 1 : 0);
+                inRow = true;
+                nextColumn = 0;
+                continue;
+            }
+            if (tag.local != "c") {
+                continue;
+            }
+            std::uint32_t r = row;
+            std::uint32_t c = nextColumn;
+            if (!tag.r.empty()) {
+                if (!reference(tag.r, r, c)) {
+                    return false;
+                }
+            }
+            nextColumn = c + 1;
+            if (tag.selfClosing) {
+                continue;
+            }
+            std::string value;
+            std::string inlineText;
+            bool hasValue = false;
+            if (!readCell(value, inlineText, hasValue)) {
+                return false;
+            }
+            if (!hasValue) {
+                continue;
+            }
+            if (tag.t == "s") {
+                std::uint32_t index = 0;
+                if (!number(value, index) || index >= m_shared.size()) {
+                    return false;
+                }
+                add(r, c, std::string_view(m_shared[index]));
+            } else if (tag.t == "inlineStr") {
+                add(r, c, std::string_view(inlineText));
+            } else if (tag.t == "b") {
+                add(r, c, std::string_view(value == "1" ? "TRUE" : "FALSE"));
+            } else if (tag.t == "str" || tag.t == "e" || tag.t == "d") {
+                add(r, c, std::string_view(value));
+            } else if (tag.t.empty() || tag.t == "n") {
+                add(r, c, std::string_view(shortestNumber(value)));
+            } else {
+                return false;
+            }
+        }
+    }
+
+private:
+    struct Tag {
+        std::string_view local;
+        std::string_view r;
+        std::string_view t;
+        bool closing = false;
+        bool selfClosing = false;
+    };
+
+    const char* find(char ch) const
+    {
+        return static_cast<const char*>(std::memchr(m_p, ch, std::size_t(m_end - m_p)));
+    }
+
+    bool skipSpecial()
+    {
+        const std::string_view rest(m_p, std::size_t(m_end - m_p));
+        if (rest.starts_with("!--")) {
+            const std::size_t e = rest.find("-->");
+            if (e == std::string_view::npos) {
+                return false;
+            }
+            m_p += e + 3;
+            return true;
+        }
+        if (rest.starts_with("![CDATA[") || rest.starts_with("!DOCTYPE")) {
+            return false;
+        }
+        const char* gt = find('>');
+        if (!gt) {
+            return false;
+        }
+        m_p = gt + 1;
+        return true;
+    }
+
+    static bool isSpace(char ch) { return ch == ' ' || ch == '\t' || ch == '\n' || ch == '\r'; }
+
+    // After '<': the name, the attributes r and t, and the tag's end.
+    bool readTag(Tag& tag)
+    {
+        if (*m_p == '/') {
+            tag.closing = true;
+            ++m_p;
+        }
+        const char* name = m_p;
+        while (m_p < m_end && !isSpace(*m_p) && *m_p != '>' && *m_p != '/') {
+            ++m_p;
+        }
+        std::string_view full(name, std::size_t(m_p - name));
+        const std::size_t colon = full.rfind(':');
+        tag.local = colon == std::string_view::npos ? full : full.substr(colon + 1);
+        while (true) {
+            while (m_p < m_end && isSpace(*m_p)) {
+                ++m_p;
+            }
+            if (m_p >= m_end) {
+                return false;
+            }
+            if (*m_p == '>') {
+                ++m_p;
+                return true;
+            }
+            if (*m_p == '/') {
+                if (m_p + 1 >= m_end || m_p[1] != '>') {
+                    return false;
+                }
+                tag.selfClosing = true;
+                m_p += 2;
+                return true;
+            }
+            const char* an = m_p;
+            while (m_p < m_end && *m_p != '=' && !isSpace(*m_p) && *m_p != '>') {
+                ++m_p;
+            }
+            const std::string_view attribute(an, std::size_t(m_p - an));
+            while (m_p < m_end && isSpace(*m_p)) {
+                ++m_p;
+            }
+            if (m_p >= m_end || *m_p != '=') {
+                return false;
+            }
+            ++m_p;
+            while (m_p < m_end && isSpace(*m_p)) {
+                ++m_p;
+            }
+            if (m_p >= m_end || (*m_p != '"' && *m_p != '\'')) {
+                return false;
+            }
+            const char quote = *m_p++;
+            const char* v = m_p;
+            const char* ve
+                = static_cast<const char*>(std::memchr(m_p, quote, std::size_t(m_end - m_p)));
+            if (!ve) {
+                return false;
+            }
+            m_p = ve + 1;
+            const std::string_view value(v, std::size_t(ve - v));
+            if (value.find('&') != std::string_view::npos) {
+                if (attribute == "r" || attribute == "t") {
+                    return false;
+                }
+                continue;
+            }
+            if (attribute == "r") {
+                tag.r = value;
+            } else if (attribute == "t") {
+                tag.t = value;
+            }
+        }
+    }
+
+    // Text up to the next '<', entities decoded.
+    bool readText(std::string& out)
+    {
+        const char* lt = find('<');
+        if (!lt) {
+            return false;
+        }
+        while (m_p < lt) {
+            const char* amp
+                = static_cast<const char*>(std::memchr(m_p, '&', std::size_t(lt - m_p)));
+            if (!amp) {
+                out.append(m_p, std::size_t(lt - m_p));
+                m_p = lt;
+                break;
+            }
+            out.append(m_p, std::size_t(amp - m_p));
+            const char* semi
+                = static_cast<const char*>(std::memchr(amp, ';', std::size_t(lt - amp)));
+            if (!semi || semi - amp > 12) {
+                return false;
+            }
+            const std::string_view e(amp + 1, std::size_t(semi - amp - 1));
+            if (e == "lt") {
+                out += '<';
+            } else if (e == "gt") {
+                out += '>';
+            } else if (e == "amp") {
+                out += '&';
+            } else if (e == "quot") {
+                out += '"';
+            } else if (e == "apos") {
+                out += '\'';
+            } else if (e.size() > 1 && e[0] == '#') {
+                std::uint32_t code = 0;
+                const bool hex = e[1] == 'x';
+                const auto [ptr, ec] = std::from_chars(
+                    e.data() + (hex ? 2 : 1), e.data() + e.size(), code, hex ? 16 : 10);
+                if (ec != std::errc() || ptr != e.data() + e.size() || code == 0 || code > 0x10ffff
+                    || (code >= 0xd800 && code < 0xe000)) {
+                    return false;
+                }
+                const QByteArray utf8
+                    = QString::fromUcs4(reinterpret_cast<const char32_t*>(&code), 1).toUtf8();
+                out.append(utf8.constData(), std::size_t(utf8.size()));
+            } else {
+                return false;
+            }
+            m_p = semi + 1;
+        }
+        return true;
+    }
+
+    // The children of a cell up to its end tag.
+    bool readCell(std::string& value, std::string& inlineText, bool& hasValue)
+    {
+        int depthInIs = 0;
+        bool inPhonetic = false;
+        while (true) {
+            const char* lt = find('<');
+            if (!lt) {
+                return false;
+            }
+            m_p = lt + 1;
+            if (m_p >= m_end) {
+                return false;
+            }
+            if (*m_p == '?' || *m_p == '!') {
+                if (!skipSpecial()) {
+                    return false;
+                }
+                continue;
+            }
+            Tag tag;
+            if (!readTag(tag)) {
+                return false;
+            }
+            if (tag.closing) {
+                if (tag.local == "c") {
+                    return true;
+                }
+                if (tag.local == "is") {
+                    --depthInIs;
+                } else if (tag.local == "rPh") {
+                    inPhonetic = false;
+                }
+                continue;
+            }
+            if (tag.selfClosing) {
+                if (tag.local == "is") {
+                    hasValue = true;
+                }
+                continue;
+            }
+            if (tag.local == "v") {
+                hasValue = true;
+                if (!readText(value)) {
+                    return false;
+                }
+            } else if (tag.local == "is") {
+                hasValue = true;
+                ++depthInIs;
+            } else if (tag.local == "rPh") {
+                inPhonetic = true;
+            } else if (tag.local == "t" && depthInIs > 0 && !inPhonetic) {
+                if (!readText(inlineText)) {
+                    return false;
+                }
+            }
+        }
+    }
+
+    static bool number(std::string_view text, std::uint32_t& value)
+    {
+        const auto [ptr, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+        return ec == std::errc() && ptr == text.data() + text.size();
+    }
+
+    static bool reference(std::string_view ref, std::uint32_t& row, std::uint32_t& column)
+    {
+        std::size_t i = 0;
+        std::uint64_t c = 0;
+        while (i < ref.size() && ref[i] >= 'A' && ref[i] <= 'Z') {
+            c = c * 26 + std::uint64_t(ref[i] - 'A' + 1);
+            if (c > 1u << 20) {
+                return false;
+            }
+            ++i;
+        }
+        std::uint32_t r = 0;
+        if (c == 0 || i == ref.size() || !number(ref.substr(i), r) || r == 0 || r > 0x7fffffffu) {
+            return false;
+        }
+        row = r - 1;
+        column = std::uint32_t(c - 1);
+        return true;
+    }
+
+    const char* m_p;
+    const char* m_end;
+    const std::vector<std::string>& m_shared;
+};
 
 } // namespace
 
@@ -154,6 +510,31 @@ public:
             throw Error(tooLarge());
         }
         if (xml.hasError() || part.failed() || file.getZipError() != UNZ_OK) {
+            throw Error(damaged);
+        }
+        return true;
+    }
+
+    // The bytes of a part small enough to hold whole; false when it is not there or larger.
+    bool readWhole(const QString& name, QByteArray& bytes)
+    {
+        if (!m_zip.setCurrentFile(name)) {
+            return false;
+        }
+        QuaZipFileInfo64 info;
+        if (!m_zip.getCurrentFileInfo(&info) || info.uncompressedSize > (quint64(256) << 20)) {
+            return false;
+        }
+        QuaZipFile file(&m_zip);
+        if (!file.open(QIODevice::ReadOnly)) {
+            throw Error(file.getZipError() == UNZ_PARAMERROR ? damaged : passwordProtected);
+        }
+        CappedPart part(file, m_unpacked);
+        bytes = part.readAll();
+        if (part.overLimit()) {
+            throw Error(tooLarge());
+        }
+        if (part.failed() || file.getZipError() != UNZ_OK) {
             throw Error(damaged);
         }
         return true;
@@ -224,6 +605,22 @@ void BookParts::readXlsx()
         }
     });
 
+    QByteArray whole;
+    if (readWhole(sheetPart, whole) && whole.startsWith('<')) {
+        SheetScanner scanner(whole.constData(), whole.constData() + whole.size(), shared);
+        const bool scanned = scanner.scan([&](std::uint32_t r, std::uint32_t c,
+                                              std::string_view text) { m_book.add(r, c, text); });
+        if (scanned) {
+            return;
+        }
+        m_book.m_cells.clear();
+        m_book.m_pool.clear();
+        m_book.m_rows = 0;
+        m_book.m_columns = 0;
+    }
+    // The unpacked bytes are counted once for the limits, whichever reader ends up reading.
+    m_unpacked -= whole.size();
+    whole = QByteArray();
     const bool found = read(sheetPart, [&](QXmlStreamReader& xml) {
         std::uint32_t row = 0;
         std::uint32_t nextColumn = 0;
