@@ -45,6 +45,11 @@ private slots:
                               << QStringList { "1,1 T0.1", "2,1 T0.2", "4,1 T0.3333333333333333",
                                      "1,2 T900", "2,2 T1e-07", "1,3 Tidle", "1,4 TTRUE",
                                      "2,4 TFALSE", "3,4 Tlast, only" };
+        // The same cells whichever of the helper's two sheet readers takes the part.
+        for (const char* name : { "prefixed.xlsx", "cdata.xlsx" }) {
+            QTest::newRow(name) << name << QStringList { "A&B", "run 2" }
+                                << QStringList { "2,1 T1.5", "2,3 T<cold> \u00B0C", "2,4 T3" };
+        }
         QTest::newRow("ods") << "book.ods" << QStringList { "Time", "RPM", "Note" }
                              << QStringList { "1,1 T0.1", "1,2 T900", "1,3 Ttwo  spaces",
                                     "2,3 TTRUE", "3,3 TTRUE" };

@@ -65,3 +65,34 @@ with zipfile.ZipFile(os.path.join(out, "bomb.xlsx"), "w", compresslevel=1) as z:
 # An archive that holds no workbook.
 with zipfile.ZipFile(os.path.join(out, "other.xlsx"), "w") as z:
     z.writestr("readme.txt", "not a workbook")
+
+# Hand-written workbooks: prefixed names, entities, an inline string, a formula's text and cells
+# out of order; the second one holds CDATA, which only the XML reader takes.
+WORKBOOK = ('<workbook xmlns="http://schemas.openxmlformats.org/spreadsheetml/2006/main" '
+            'xmlns:r="http://schemas.openxmlformats.org/officeDocument/2006/relationships">'
+            '<sheets><sheet name="Log" sheetId="1" r:id="rId7"/></sheets></workbook>')
+RELS = ('<Relationships xmlns="http://schemas.openxmlformats.org/package/2006/relationships">'
+        '<Relationship Id="rId7" Type="worksheet" Target="worksheets/log.xml"/></Relationships>')
+SST = ('<sst xmlns="http://schemas.openxmlformats.org/spreadsheetml/2006/main">'
+       '<si><t>A&amp;B</t></si><si><r><t>run</t></r><r><t xml:space="preserve"> 2</t></r>'
+       '<rPh><t>x</t></rPh></si></sst>')
+
+
+def sheet_xml(note):
+    return ('<?xml version="1.0" encoding="UTF-8"?>'
+            '<x:worksheet xmlns:x="http://schemas.openxmlformats.org/spreadsheetml/2006/main">'
+            '<x:sheetData><x:row r="1"><x:c r="B1" t="s"><x:v>1</x:v></x:c>'
+            '<x:c r="A1" t="s"><x:v>0</x:v></x:c></x:row>'
+            '<x:row r="3"><x:c r="A3"><x:v>1.50</x:v></x:c>'
+            '<x:c r="C3" t="inlineStr"><x:is><x:t>' + note + '</x:t></x:is></x:c>'
+            '<x:c r="D3" t="str"><x:f>A3*2</x:f><x:v>3</x:v></x:c>'
+            '<x:c r="E3" s="1"/></x:row></x:sheetData></x:worksheet>')
+
+
+for name, note in (("prefixed.xlsx", "&lt;cold&#x3E; &#176;C"),
+                   ("cdata.xlsx", "<![CDATA[<cold> ]]>&#176;C")):
+    with zipfile.ZipFile(os.path.join(out, name), "w", zipfile.ZIP_DEFLATED) as z:
+        z.writestr("xl/workbook.xml", WORKBOOK)
+        z.writestr("xl/_rels/workbook.xml.rels", RELS)
+        z.writestr("xl/sharedStrings.xml", SST)
+        z.writestr("xl/worksheets/log.xml", sheet_xml(note))
