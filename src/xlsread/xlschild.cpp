@@ -32,6 +32,9 @@ void streamXlsCells(const QString& path, const std::function<bool(const QByteArr
             out(frames + XlsStreamWriter::end());
             return;
         }
+        if (ZipBookReader::isEncryptedPackage(path)) {
+            throw Error(QStringLiteral("is password protected"));
+        }
         const XlsReader xls(path);
         if (!out(XlsStreamWriter::size(xls.rows(), xls.columns()))) {
             return;

@@ -841,6 +841,23 @@ bool ZipBookReader::looksLikeZip(const QString& path)
     return file.open(QIODevice::ReadOnly) && file.read(4) == QByteArray("PK\x03\x04", 4);
 }
 
+bool ZipBookReader::isEncryptedPackage(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)
+        || file.read(8) != QByteArray("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8)) {
+        return false;
+    }
+    // The stream's name stands in the container's directory, which such small files keep near
+    // the start; a look at the first megabytes is enough.
+    const QByteArray head = file.read(qint64(8) << 20);
+    QByteArray name; // UTF-16LE, as the directory holds it
+    for (char ch : std::string_view("EncryptedPackage")) {
+        name.append(ch).append('\0');
+    }
+    return head.contains(name);
+}
+
 void ZipBookReader::add(std::uint32_t row, std::uint32_t column, std::string_view utf8)
 {
     if (utf8.empty()) {

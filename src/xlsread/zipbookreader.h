@@ -40,6 +40,9 @@ public:
 
     /// Whether a file begins as a zip archive does.
     static bool looksLikeZip(const QString& path);
+    /// Whether a file is a workbook saved with a password: an encrypted .xlsx is an OLE
+    /// container with an "EncryptedPackage" stream in place of the zip.
+    static bool isEncryptedPackage(const QString& path);
 
 private:
     friend class BookParts;

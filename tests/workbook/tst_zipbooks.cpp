@@ -74,6 +74,8 @@ private slots:
                                  << "is damaged and cannot be read";
         QTest::newRow("zip bomb") << "bomb.xlsx"
                                   << "unpacks to far more than a workbook holds";
+        QTest::newRow("password") << "locked.xlsx"
+                                  << "is password protected";
         QTest::newRow("no workbook inside") << "other.xlsx"
                                             << "is not a readable XLSX or ODS workbook";
     }

@@ -96,3 +96,10 @@ for name, note in (("prefixed.xlsx", "&lt;cold&#x3E; &#176;C"),
         z.writestr("xl/_rels/workbook.xml.rels", RELS)
         z.writestr("xl/sharedStrings.xml", SST)
         z.writestr("xl/worksheets/log.xml", sheet_xml(note))
+
+# What a workbook saved with a password looks like from outside: an OLE container whose
+# directory names an "EncryptedPackage" stream.
+with open(os.path.join(out, "locked.xlsx"), "wb") as f:
+    header = b"\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1" + b"\0" * 504
+    entry = "EncryptedPackage".encode("utf-16-le").ljust(64, b"\0")
+    f.write(header + entry + b"\0" * 448)
