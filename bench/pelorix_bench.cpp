@@ -10,6 +10,8 @@
 //   imports LOG and times each workbook command, its undo and its redo (commandsbench.cpp).
 // pelorix-bench upload FILE --port N [...]
 //   uploads FILE by FTP as the upload window does and prints the rate (ftpbench.cpp).
+// pelorix-bench save LOG [--out FILE] [--threads N]
+//   imports LOG, saves the sheet as CSV and prints the CSV rate (savebench.cpp).
 // pelorix-bench xls-direct BOOK.xls
 //   reads the workbook in this process, straight from FreeXL, as the program did before the
 //   helper; set against "import BOOK.xls", which reads it through the helper.
@@ -36,6 +38,7 @@ int reportMode(const QString& log, int argc, char** argv);
 int commandsMode(const QString& log, int argc, char** argv);
 int uploadMode(const QString& path, int argc, char** argv);
 int numbersMode(int argc, char** argv);
+int saveMode(const QString& log, int argc, char** argv);
 
 namespace {
 
@@ -56,6 +59,7 @@ int usage()
         "       pelorix-bench upload FILE --port N [--host H] [--user U] [--folder F] "
         "[--passive]\n"
         "       pelorix-bench xls-direct BOOK.xls\n"
+        "       pelorix-bench save LOG [--out FILE] [--threads N]\n"
         "       pelorix-bench numbers [COUNT]\n"
         "(the benchmarks of windows are in pelorix-bench-windows)\n");
     return 2;
@@ -204,6 +208,9 @@ int main(int argc, char** argv)
     }
     if (mode == "upload") {
         return uploadMode(path, argc, argv);
+    }
+    if (mode == "save") {
+        return saveMode(path, argc, argv);
     }
     if (mode == "xls-direct") {
         BenchPrompts prompts(true);

@@ -24,6 +24,7 @@ set(PELORIX_LAYER_core 0)
 foreach(folder IN ITEMS workbook report setup ftp help)
     set(PELORIX_LAYER_${folder} 1)
 endforeach()
+set(PELORIX_LAYER_xlsread 2) # the spreadsheet helper, on the import it feeds
 set(PELORIX_LAYER_charts 2)
 set(PELORIX_LAYER_playback 2)
 set(PELORIX_LAYER_xlsread 2)

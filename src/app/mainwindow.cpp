@@ -17,6 +17,7 @@
 #include "workbook/autowidth.h"
 #include "workbook/logimport.h"
 #include "workbook/sheetcommands.h"
+#include "workbook/sheetcsv.h"
 
 #include <QAbstractItemView>
 #include <QCheckBox>
@@ -111,7 +112,8 @@ TForm1::TForm1(InstallRec& settings, const QStringList& parameters,
     OpenDialog1->setOption(QFileDialog::DontUseNativeDialog);
     OpenDialog1->setFileMode(QFileDialog::ExistingFile);
     OpenDialog1->setNameFilters({ QStringLiteral("CSV File (*.CSV *.csv)"),
-        QStringLiteral("LOG File (*.LOG *.log)"), QStringLiteral("XLS File (*.XLS *.xls)") });
+        QStringLiteral("LOG File (*.LOG *.log)"), QStringLiteral("XLS File (*.XLS *.xls)"),
+        QStringLiteral("Workbook (*.xlsx *.XLSX *.ods *.ODS)") });
     // The name box's completion list would stay on screen over the main window and take
     // the next keys; it goes with the dialog.
     connect(OpenDialog1, &QDialog::finished, this, [this] {
@@ -141,6 +143,14 @@ TForm1::TForm1(InstallRec& settings, const QStringList& parameters,
     SaveDialog1->setNameFilters(
         { QStringLiteral("HTML File (*.html *.htm)"), QStringLiteral("All files (*)") });
     SaveDialog1->setDefaultSuffix(QStringLiteral("html"));
+    // Unlike a report, a saved sheet replaces a file only after the dialog's question.
+    SaveSheetDialog = named(new QFileDialog(this), "SaveSheetDialog");
+    SaveSheetDialog->setAcceptMode(QFileDialog::AcceptSave);
+    SaveSheetDialog->setOption(QFileDialog::DontUseNativeDialog);
+    SaveSheetDialog->setWindowTitle(QStringLiteral("Save Sheet As"));
+    SaveSheetDialog->setNameFilters(
+        { QStringLiteral("CSV File (*.csv *.CSV)"), QStringLiteral("All files (*)") });
+    SaveSheetDialog->setDefaultSuffix(QStringLiteral("csv"));
 
     Timer1.setObjectName(QStringLiteral("Timer1"));
     Timer1.setInterval(1000);
@@ -258,6 +268,8 @@ void TForm1::buildMenus()
     File1 = named(bar->addMenu(QStringLiteral("&File")), "File1");
     Open1 = namedAction(File1, QStringLiteral("&Open"), "Open1");
     Open1->setShortcut(QKeySequence::Open);
+    SaveSheetAs1 = namedAction(File1, QStringLiteral("Save Sheet &As..."), "SaveSheetAs1");
+    SaveSheetAs1->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S));
     Setup1 = namedAction(File1, QStringLiteral("&Setup"), "Setup1");
     Exit1 = namedAction(File1, QStringLiteral("&Exit"), "Exit1");
     Exit1->setShortcut(QKeySequence::Quit);
@@ -271,6 +283,7 @@ void TForm1::buildMenus()
     AboutPelorix1 = namedAction(Help1, QStringLiteral("&About Pelorix"), "AboutPelorix1");
 
     connect(Open1, &QAction::triggered, this, &TForm1::Open1Click);
+    connect(SaveSheetAs1, &QAction::triggered, this, &TForm1::SaveSheetAs1Click);
     connect(Setup1, &QAction::triggered, this, &TForm1::Setup1Click);
     connect(Exit1, &QAction::triggered, this, &TForm1::Exit1Click);
     connect(Help2, &QAction::triggered, this, &TForm1::Help2Click);
@@ -465,6 +478,7 @@ bool TForm1::OpenLogFile(const QString& path)
         reportErrors(*m_prompts, [&] {
             m_book.replaceContents(target, std::move(content));
             m_book.setSheetTitle(target, QFileInfo(path).fileName());
+            m_lastLogFolder = QFileInfo(path).absolutePath();
             appendBlankSheet();
             m_book.setSheet(target);
         });
@@ -496,7 +510,9 @@ void TForm1::dropFiles(const QStringList& paths)
     const QString path = paths.first();
     const QString suffix = QFileInfo(path).suffix();
     if (suffix.compare(QLatin1String("CSV"), Qt::CaseInsensitive) == 0
-        || suffix.compare(QLatin1String("LOG"), Qt::CaseInsensitive) == 0) {
+        || suffix.compare(QLatin1String("LOG"), Qt::CaseInsensitive) == 0
+        || suffix.compare(QLatin1String("XLSX"), Qt::CaseInsensitive) == 0
+        || suffix.compare(QLatin1String("ODS"), Qt::CaseInsensitive) == 0) {
         fmh->add(path);
         fmhOpen(path);
     }
@@ -664,6 +680,94 @@ void TForm1::Open1Click()
     });
 }
 
+void TForm1::SaveSheetAs1Click() { saveSheetAs(m_book.Sheet()); }
+
+bool TForm1::saveSheetAs(int sheet)
+{
+    if (m_busy.isBusy()) {
+        return false;
+    }
+    const BusyState::Scope busy(m_busy);
+    QString folder = m_lastLogFolder;
+    if (folder.isEmpty() || !QFileInfo(folder).isDir()) {
+        folder
+            = QFileInfo(m_settings.loadFolder).isDir() ? m_settings.loadFolder : QDir::homePath();
+    }
+    SaveSheetDialog->setDirectory(folder);
+    SaveSheetDialog->selectFile(QDir(folder).filePath(csvFileName(m_book.SheetTitle(sheet))));
+    if (SaveSheetDialog->exec() != QDialog::Accepted
+        || SaveSheetDialog->selectedFiles().isEmpty()) {
+        return false;
+    }
+    const QString path = SaveSheetDialog->selectedFiles().first();
+    const Worksheet& content = m_book.sheetAt(sheet);
+    content.LastRow(); // fills the sheet's cached extent here, not on the writer's thread
+
+    bool written = false;
+    int quoted = 0;
+    reportErrors(*m_prompts, [&] {
+        written
+            = ProgressRunner::run(this, QStringLiteral("Saving %1").arg(QFileInfo(path).fileName()),
+                [&](const std::atomic<bool>& cancel, const ProgressRunner::Progress& progress) {
+                    try {
+                        quoted = saveSheetCsv(content, path, { &cancel, progress });
+                    } catch (const SaveCancelled&) {
+                    }
+                });
+    });
+    if (!written) {
+        return false;
+    }
+    m_history.markSaved(content);
+    m_book.setSheetTitle(sheet, QFileInfo(path).fileName());
+    fmh->add(path);
+    if (quoted > 0) {
+        m_prompts->inform(quotedFieldsNotice(quoted));
+    }
+    return true;
+}
+
+bool TForm1::keepChanges(const std::vector<int>& sheets)
+{
+    QStringList changed;
+    std::vector<int> toSave;
+    for (int sheet : sheets) {
+        if (m_history.changed(m_book.sheetAt(sheet))) {
+            changed << m_book.SheetTitle(sheet);
+            toSave.push_back(sheet);
+        }
+    }
+    if (toSave.empty()) {
+        return true;
+    }
+    const QString text = toSave.size() == 1
+        ? QStringLiteral("The sheet \"%1\" was changed since it was opened or last saved.\n\n"
+                         "Save the changes?")
+              .arg(changed.first())
+        : QStringLiteral("These sheets were changed since they were opened or last saved:\n\n"
+                         "%1\n\nSave the changes?")
+              .arg(changed.join(QLatin1Char('\n')));
+    switch (m_prompts->askSave(text)) {
+    case Prompts::SaveAnswer::Discard:
+        return true;
+    case Prompts::SaveAnswer::Cancel:
+        return false;
+    case Prompts::SaveAnswer::Save:
+        break;
+    }
+    const int active = m_book.Sheet();
+    for (int sheet : toSave) {
+        // The sheet being saved is the one in view, so the user sees which one the dialog is for.
+        m_book.setSheet(sheet);
+        if (!saveSheetAs(sheet)) {
+            m_book.setSheet(active);
+            return false;
+        }
+    }
+    m_book.setSheet(active);
+    return true;
+}
+
 void TForm1::setWindows(TSetupForm* setup, std::function<QWidget*()> makeHelp, QWidget* about)
 {
     m_setup = setup;
@@ -772,7 +876,11 @@ void TForm1::DeleteSelected1Click()
 
 void TForm1::DeleteSheet1Click()
 {
-    reportErrors(*m_prompts, [this] { deleteSheet(m_book); });
+    reportErrors(*m_prompts, [this] {
+        if (keepChanges({ m_book.Sheet() })) {
+            deleteSheet(m_book);
+        }
+    });
 }
 
 void TForm1::SortFormbythiscolumn1Click()
@@ -797,7 +905,12 @@ void TForm1::SortallFormValues1Click()
 
 void TForm1::C1Click()
 {
-    reportErrors(*m_prompts, [this] { closeSheet(m_book, *m_prompts); });
+    reportErrors(*m_prompts, [this] {
+        // With one sheet Close Sheet does nothing, so there is nothing to ask about.
+        if (m_book.NumSheets() == 1 || keepChanges({ m_book.Sheet() })) {
+            closeSheet(m_book, *m_prompts);
+        }
+    });
 }
 
 void TForm1::ClearSheet1Click()
@@ -871,6 +984,14 @@ void TForm1::closeEvent(QCloseEvent* event)
 {
     if (m_busy.isBusy()) {
         m_busy.closeWhenIdle([this] { close(); });
+        event->ignore();
+        return;
+    }
+    std::vector<int> sheets;
+    for (int i = 1; i <= m_book.NumSheets(); ++i) {
+        sheets.push_back(i);
+    }
+    if (!keepChanges(sheets)) {
         event->ignore();
         return;
     }

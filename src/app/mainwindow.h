@@ -13,6 +13,7 @@
 #include <QTimer>
 #include <functional>
 #include <memory>
+#include <vector>
 
 class QAction;
 class QCheckBox;
@@ -106,6 +107,7 @@ public:
     QListWidget* listbox1;
     QMenu* File1;
     QAction* Open1;
+    QAction* SaveSheetAs1;
     QAction* Setup1;
     QAction* Exit1;
     QAction* N1;
@@ -124,11 +126,13 @@ public:
     QAction* Hide1;
     QAction* Show1;
     QFileDialog* SaveDialog1;
+    QFileDialog* SaveSheetDialog;
     QTimer Timer1;
     QTimer Timer2;
 
 public slots:
     void Open1Click();
+    void SaveSheetAs1Click();
     void Exit1Click();
     void DeleteColumn1Click();
     void DeleteRow1Click();
@@ -174,6 +178,8 @@ private:
     void FormCreate(const QStringList& parameters);
     void ensureTrailingBlankSheet();
     void appendBlankSheet();
+    bool saveSheetAs(int sheet);
+    bool keepChanges(const std::vector<int>& sheets);
 
     InstallRec& m_settings;
     Workbook m_book;
@@ -196,6 +202,7 @@ private:
     bool m_playRequest = false;
     Tlogplayback* m_playback = nullptr;
     BusyState m_busy { this };
+    QString m_lastLogFolder; // where Save Sheet As starts
 };
 
 } // namespace pelorix

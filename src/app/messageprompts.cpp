@@ -4,6 +4,7 @@
 #include "core/version.h"
 
 #include <QMessageBox>
+#include <QPushButton>
 
 namespace pelorix {
 
@@ -41,6 +42,21 @@ void MessagePrompts::inform(const QString& text)
 void MessagePrompts::error(const QString& text)
 {
     showBox(m_parent, QMessageBox::Critical, text, QMessageBox::Ok, QMessageBox::Ok);
+}
+
+Prompts::SaveAnswer MessagePrompts::askSave(const QString& text)
+{
+    QMessageBox box(QMessageBox::Warning, applicationTitle, text, QMessageBox::NoButton, m_parent);
+    QPushButton* save = box.addButton(QStringLiteral("Save"), QMessageBox::AcceptRole);
+    QPushButton* discard = box.addButton(QStringLiteral("Discard"), QMessageBox::DestructiveRole);
+    QPushButton* cancel = box.addButton(QStringLiteral("Cancel"), QMessageBox::RejectRole);
+    box.setDefaultButton(save);
+    box.setEscapeButton(cancel);
+    box.exec();
+    if (box.clickedButton() == save) {
+        return SaveAnswer::Save;
+    }
+    return box.clickedButton() == discard ? SaveAnswer::Discard : SaveAnswer::Cancel;
 }
 
 } // namespace pelorix

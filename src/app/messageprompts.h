@@ -18,6 +18,7 @@ public:
     bool confirm(const QString& text, Buttons buttons = Buttons::OkCancel) override;
     void inform(const QString& text) override;
     void error(const QString& text) override;
+    SaveAnswer askSave(const QString& text) override;
 
 private:
     QPointer<QWidget> m_parent;

@@ -13,6 +13,7 @@ namespace pelorix {
 class Prompts {
 public:
     enum class Buttons { OkCancel, YesNo };
+    enum class SaveAnswer { Save, Discard, Cancel };
 
     virtual ~Prompts() = default;
     /// Asks a question; true for OK or Yes.
@@ -21,6 +22,13 @@ public:
     virtual void inform(const QString& text) = 0;
     /// An error box with OK.
     virtual void error(const QString& text) = 0;
+    /// Asks whether changed work is saved first: "Save", "Discard" or "Cancel". Prompts that
+    /// cannot ask answer Cancel, which loses nothing.
+    virtual SaveAnswer askSave(const QString& text)
+    {
+        (void)text;
+        return SaveAnswer::Cancel;
+    }
 };
 
 /// Runs body and shows any Error, or other standard exception with its text, that it throws

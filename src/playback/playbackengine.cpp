@@ -62,9 +62,8 @@ GaugeRange PlaybackEngine::columnRange(const Worksheet& sheet, int col, int last
     double minimum = 0;
     double maximum = 0;
     const int cols = int(sheet.columns().size());
-    const std::vector<Cell>* cells
-        = col >= 1 && col <= cols ? &sheet.columns()[col - 1].cells : nullptr;
-    const int stored = cells ? int(cells->size()) : 0;
+    const ColumnCells* column = col >= 1 && col <= cols ? &sheet.columns()[col - 1] : nullptr;
+    const int stored = column ? int(column->end()) : 0;
     auto take = [&](double v) {
         minimum = std::min(minimum, v);
         maximum = std::max(maximum, v);
@@ -72,7 +71,7 @@ GaugeRange PlaybackEngine::columnRange(const Worksheet& sheet, int col, int last
     // Cells are read as they are stored: a number cell's number is what GaugeNumber makes of
     // its text, without building that text a million times.
     for (int r = 1; r <= std::min(lastRow, stored); ++r) {
-        const Cell cell = (*cells)[std::size_t(r - 1)];
+        const Cell cell = column->at(std::size_t(r - 1));
         if (cell.isNumber()) {
             const double v = cell.number();
             take(std::isfinite(v) ? v : -90000.0);

@@ -11,6 +11,8 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QThread>
 #include <algorithm>
 #include <array>
 #include <atomic>
@@ -759,7 +761,12 @@ void readTextLog(Worksheet& sheet, const QString& path, const ImportOptions& opt
 void readLog(Worksheet& sheet, const QString& path, const ImportOptions& options,
     const ImportControl& control)
 {
-    if (path.contains(QLatin1String(".xls"))) {
+    // ".xls" anywhere, as the spreadsheet path always took it; the newer workbooks by their
+    // extension in any case.
+    const QString suffix = QFileInfo(path).suffix();
+    if (path.contains(QLatin1String(".xls"))
+        || suffix.compare(QLatin1String("xlsx"), Qt::CaseInsensitive) == 0
+        || suffix.compare(QLatin1String("ods"), Qt::CaseInsensitive) == 0) {
         readXlsLog(sheet, path, options, control);
     } else {
         readTextLog(sheet, path, options, control);

@@ -27,6 +27,11 @@ public:
     QUndoStack& activeStack();
     /// The history of one sheet of the workbook.
     QUndoStack& stackOf(const Worksheet& sheet);
+    /// Whether sheet changed since it was opened or last saved; undoing back to that point
+    /// counts as unchanged.
+    bool changed(const Worksheet& sheet) { return !stackOf(sheet).isClean(); }
+    /// Takes sheet as saved as it stands now.
+    void markSaved(const Worksheet& sheet) { stackOf(sheet).setClean(); }
 
 private:
     void syncSheets();

@@ -4,6 +4,7 @@
 #include "core/error.h"
 #include "workbook/xlsstream.h"
 #include "xlsread/xlsreader.h"
+#include "xlsread/zipbookreader.h"
 
 #include <sys/resource.h>
 
@@ -12,6 +13,28 @@ namespace pelorix {
 void streamXlsCells(const QString& path, const std::function<bool(const QByteArray&)>& out)
 {
     try {
+        if (ZipBookReader::looksLikeZip(path)) {
+            const ZipBookReader book(path);
+            if (!out(XlsStreamWriter::size(book.rows(), book.columns()))) {
+                return;
+            }
+            QByteArray frames;
+            frames.reserve(1 << 16);
+            for (const ZipBookReader::CellRef& cell : book.cells()) {
+                XlsStreamWriter::appendCell(frames, cell.row, cell.column, book.text(cell));
+                if (frames.size() >= (1 << 16)) {
+                    if (!out(frames)) {
+                        return;
+                    }
+                    frames.clear();
+                }
+            }
+            out(frames + XlsStreamWriter::end());
+            return;
+        }
+        if (ZipBookReader::isEncryptedPackage(path)) {
+            throw Error(QStringLiteral("is password protected"));
+        }
         const XlsReader xls(path);
         if (!out(XlsStreamWriter::size(xls.rows(), xls.columns()))) {
             return;

@@ -161,7 +161,7 @@ private slots:
         for (QAction* a : form->File1->actions()) {
             file << a->objectName() + (a->isVisible() ? "" : "(hidden)");
         }
-        QCOMPARE(file, QStringList({ "Open1", "Setup1", "Exit1", "N1(hidden)" }));
+        QCOMPARE(file, QStringList({ "Open1", "SaveSheetAs1", "Setup1", "Exit1", "N1(hidden)" }));
         QVERIFY(!form->findChild<QAction*>("Graph1")->isEnabled());
         QVERIFY(!form->findChild<QAction*>("GraphColumn1")->isEnabled());
         QVERIFY(!form->findChild<QAction*>("Stripit1")->isEnabled());

@@ -14,4 +14,10 @@ void ScriptedPrompts::inform(const QString& text) { notices << text; }
 
 void ScriptedPrompts::error(const QString& text) { errors << text; }
 
+Prompts::SaveAnswer ScriptedPrompts::askSave(const QString& text)
+{
+    saveQuestions << text;
+    return saveAnswers.isEmpty() ? defaultSaveAnswer : saveAnswers.takeFirst();
+}
+
 } // namespace pelorix

@@ -16,6 +16,7 @@ public:
     bool confirm(const QString& text, Buttons buttons = Buttons::OkCancel) override;
     void inform(const QString& text) override;
     void error(const QString& text) override;
+    SaveAnswer askSave(const QString& text) override;
 
     QList<bool> answers; // next answers to confirm, front first
     bool defaultAnswer = true; // the answer once the queue is empty
@@ -23,6 +24,9 @@ public:
     QStringList notices;
     QStringList errors;
     QList<Buttons> buttonsAsked;
+    QList<SaveAnswer> saveAnswers; // next answers to askSave, front first
+    SaveAnswer defaultSaveAnswer = SaveAnswer::Cancel;
+    QStringList saveQuestions;
 };
 
 } // namespace pelorix

@@ -12,7 +12,9 @@
 #include <cstring>
 #include <limits>
 #include <locale.h>
+#include <random>
 #include <string>
+#include <vector>
 
 using namespace pelorix;
 
@@ -29,6 +31,7 @@ private slots:
     void readingsMatchTheCLibrary();
     void numberText_data();
     void numberText();
+    void numberTextMatchesGeneralFormat();
     void textToInt();
     void formatMarkValue_data();
     void formatMarkValue();
@@ -294,6 +297,29 @@ void TestNumbers::numberText()
     QCOMPARE(pelorix::numberText(value), text);
     char buf[32];
     QCOMPARE(QString::fromLatin1(buf, appendNumberText(buf, value)), text);
+}
+
+// The fast path for short decimals must print exactly what %.15g prints, digit for digit.
+void TestNumbers::numberTextMatchesGeneralFormat()
+{
+    std::vector<double> values = { 0.0, -0.0, 1e-4, 9.999e-5, 0.00010000000000000002, 1e15,
+        999999999999999.0, 99999999999999.9, 123456789.123456789, 0.1 + 0.2, 70.34 * 9 / 5 + 32,
+        5e-324, 1e300, -1.5e-7, 4503599627370497.0, 0.123456789, 1.0 / 3.0 };
+    std::mt19937_64 random(16);
+    for (int i = 0; i < 200000; ++i) {
+        const double m = double(random() % 10000000000ull) - 5000000000.0;
+        const int k = int(random() % 12);
+        values.push_back(m / std::pow(10.0, k));
+    }
+    for (double v : values) {
+        char expected[64];
+        auto [end, ec] = std::to_chars(
+            expected, expected + sizeof expected, v, std::chars_format::general, 15);
+        QVERIFY(ec == std::errc());
+        char buf[32];
+        const int n = appendNumberText(buf, v);
+        QCOMPARE(std::string(buf, std::size_t(n)), std::string(expected, end));
+    }
 }
 
 void TestNumbers::textToInt()

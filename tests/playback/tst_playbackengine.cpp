@@ -203,20 +203,24 @@ private slots:
     // Reading cells directly gives what GaugeNumber makes of every CellText.
     void rangeMatchesTheTextReading()
     {
-        Worksheet sheet = grid({ "1.5,OPEN,-7", "2e3,12 V,", "-0.25,,3", "99.5,x,4", "9,9,9" });
-        for (int c = 1; c <= 3; ++c) {
-            double lo = 0;
-            double hi = 0;
-            for (int r = 1; r <= sheet.LastRow() - 1; ++r) {
-                const double v = GaugeNumber(sheet.CellText(r, c));
-                lo = std::min(lo, v);
-                hi = std::max(hi, v);
+        // The second sheet's columns start below row 1, where a column's storage starts.
+        for (const Worksheet& sheet :
+            { grid({ "1.5,OPEN,-7", "2e3,12 V,", "-0.25,,3", "99.5,x,4", "9,9,9" }),
+                grid({ "1,,", "2,,", "3,5,", "4,6,7", "5,100,8" }) }) {
+            for (int c = 1; c <= 3; ++c) {
+                double lo = 0;
+                double hi = 0;
+                for (int r = 1; r <= sheet.LastRow() - 1; ++r) {
+                    const double v = GaugeNumber(sheet.CellText(r, c));
+                    lo = std::min(lo, v);
+                    hi = std::max(hi, v);
+                }
+                const GaugeRange expected = PlaybackEngine::scaled(lo, hi);
+                const GaugeRange got = PlaybackEngine::columnRange(sheet, c, sheet.LastRow() - 1);
+                QCOMPARE(got.minimum, expected.minimum);
+                QCOMPARE(got.maximum, expected.maximum);
+                QCOMPARE(got.divisor, expected.divisor);
             }
-            const GaugeRange expected = PlaybackEngine::scaled(lo, hi);
-            const GaugeRange got = PlaybackEngine::columnRange(sheet, c, sheet.LastRow() - 1);
-            QCOMPARE(got.minimum, expected.minimum);
-            QCOMPARE(got.maximum, expected.maximum);
-            QCOMPARE(got.divisor, expected.divisor);
         }
     }
 

@@ -1,0 +1,19 @@
+#!/usr/bin/env python3
+# SPDX-License-Identifier: GPL-3.0-or-later
+"""make_xlsx.py LOG OUT.xlsx [ROWS]: the first ROWS rows (default 100,000) of a benchmark log
+as an .xlsx workbook, numbers as numbers, written with Debian's python3-openpyxl."""
+import csv
+import sys
+
+import openpyxl
+
+log, out = sys.argv[1], sys.argv[2]
+rows = int(sys.argv[3]) if len(sys.argv) > 3 else 100_000
+book = openpyxl.Workbook(write_only=True)
+sheet = book.create_sheet("Log")
+with open(log, newline="") as f:
+    for i, fields in enumerate(csv.reader(f)):
+        if i > rows:
+            break
+        sheet.append(fields if i == 0 else [float(x) for x in fields])
+book.save(out)

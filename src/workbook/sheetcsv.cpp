@@ -1,0 +1,273 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "workbook/sheetcsv.h"
+
+#include "core/fileerrors.h"
+#include "core/numbers.h"
+#include "core/wholefilewriter.h"
+
+#include <QStringList>
+#include <algorithm>
+#include <exception>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace pelorix {
+
+namespace {
+
+constexpr int rowsPerBlock = 8192;
+
+bool needsQuotes(QStringView text)
+{
+    for (QChar ch : text) {
+        const char16_t u = ch.unicode();
+        if (u == u',' || u == u'"' || u == u'\n' || u == u'\r') {
+            return true;
+        }
+    }
+    return false;
+}
+
+// Writes text as UTF-8 at out, which has room for 3 bytes a unit; answers the end.
+char* putUtf8(char* out, QStringView text)
+{
+    const char16_t* p = text.utf16();
+    const char16_t* end = p + text.size();
+    while (p != end && *p < 0x80) {
+        *out++ = char(*p++);
+    }
+    if (p == end) {
+        return out;
+    }
+    const QByteArray rest = QStringView(p, end).toUtf8();
+    return std::copy(rest.cbegin(), rest.cend(), out);
+}
+
+// A field as spreadsheet programs write it, at out with room for 6 bytes a unit and 2 more;
+// answers the end and sets quoted when it had to be quoted.
+char* putField(char* out, QStringView text, bool& quoted)
+{
+    quoted = needsQuotes(text);
+    if (!quoted) {
+        return putUtf8(out, text);
+    }
+    *out++ = '"';
+    qsizetype start = 0;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (text[i] == u'"') {
+            out = putUtf8(out, text.mid(start, i + 1 - start));
+            *out++ = '"';
+            start = i + 1;
+        }
+    }
+    out = putUtf8(out, text.mid(start));
+    *out++ = '"';
+    return out;
+}
+
+// Room a field may take as UTF-8, quoted, with its separator.
+std::size_t fieldRoom(QStringView text) { return std::size_t(text.size()) * 6 + 3; }
+
+void appendField(std::string& out, QStringView text, int& quotedCount)
+{
+    const std::size_t used = out.size();
+    out.resize(used + fieldRoom(text));
+    bool quoted = false;
+    char* end = putField(out.data() + used, text, quoted);
+    out.resize(std::size_t(end - out.data()));
+    quotedCount += quoted ? 1 : 0;
+}
+
+struct Block {
+    std::vector<char> bytes;
+    std::size_t size = 0;
+    int quoted = 0;
+};
+
+void formatRows(const Worksheet& sheet, int cols, int firstRow, int lastRow, Block& block)
+{
+    const std::vector<SheetColumn>& columns = sheet.columns();
+    const int stored = std::min(cols, int(columns.size()));
+    // Numbers take at most 24 bytes; a row of them fits in this much with its line end.
+    const std::size_t numberRow = std::size_t(cols) * 25 + 2;
+    block.quoted = 0;
+    std::size_t used = 0;
+    auto reserve = [&](std::size_t more) {
+        if (block.bytes.size() < used + more) {
+            block.bytes.resize(std::max(block.bytes.size() * 2, used + more));
+        }
+        return block.bytes.data() + used;
+    };
+    for (int r = firstRow; r <= lastRow; ++r) {
+        char* out = reserve(numberRow);
+        for (int c = 1; c <= cols; ++c) {
+            if (c > 1) {
+                *out++ = ',';
+            }
+            if (c > stored) {
+                continue;
+            }
+            const Cell cell = columns[std::size_t(c) - 1].at(std::size_t(r) - 1);
+            if (cell.isNumber()) {
+                out += appendNumberText(out, cell.number());
+            } else if (cell.isText()) {
+                const QStringView text = sheet.textView(r, c);
+                used = std::size_t(out - block.bytes.data());
+                // Room for the text and for the rest of the row, should all of it be numbers.
+                out = reserve(fieldRoom(text) + numberRow);
+                bool quoted = false;
+                out = putField(out, text, quoted);
+                block.quoted += quoted ? 1 : 0;
+            }
+        }
+        *out++ = '\r';
+        *out++ = '\n';
+        used = std::size_t(out - block.bytes.data());
+    }
+    block.size = used;
+}
+
+int threadCount(const SaveControl& control, int blocks)
+{
+    int threads = control.threads;
+    if (threads <= 0) {
+        threads = std::min(int(std::thread::hardware_concurrency()), 8);
+    }
+    return std::clamp(std::min(threads, blocks), 1, 64);
+}
+
+} // namespace
+
+int savedColumnCount(const Worksheet& sheet)
+{
+    int cols = sheet.LastCol();
+    const std::vector<SheetColumn>& columns = sheet.columns();
+    for (int c = int(columns.size()); c > cols; --c) {
+        if (!columns[std::size_t(c) - 1].heading.isEmpty()) {
+            cols = c;
+            break;
+        }
+    }
+    return cols;
+}
+
+int saveSheetCsv(const Worksheet& sheet, const QString& path, const SaveControl& control)
+{
+    const int rows = sheet.LastRow();
+    const int cols = savedColumnCount(sheet);
+
+    WholeFileWriter writer(path, Durability::Flushed);
+    if (!writer.open()) {
+        throw fileError(FileStep::Create, path, writer.errorString());
+    }
+
+    int quoted = 0;
+    // The heading line stops at the last heading: the import names a column that has an
+    // empty heading, so empty ones at the end would come back with a name.
+    int headed = cols;
+    while (headed > 0 && sheet.ColumnHeading(headed).isEmpty()) {
+        --headed;
+    }
+    std::string heading;
+    for (int c = 1; c <= headed; ++c) {
+        if (c > 1) {
+            heading.push_back(',');
+        }
+        appendField(heading, sheet.ColumnHeading(c), quoted);
+    }
+    heading.append("\r\n", 2);
+    writer.write(heading.data(), qsizetype(heading.size()));
+
+    // Blocks of rows are formatted side by side and written in their order, one round of
+    // blocks at a time, so memory stays a few blocks whatever the sheet's size.
+    const int blocks = (rows + rowsPerBlock - 1) / rowsPerBlock;
+    const int threads = threadCount(control, blocks);
+    std::vector<Block> batch(static_cast<std::size_t>(threads));
+    for (int first = 0; first < blocks; first += threads) {
+        if (control.cancel && control.cancel->load()) {
+            writer.cancel();
+            throw SaveCancelled {};
+        }
+        const int count = std::min(threads, blocks - first);
+        auto format = [&](int i) {
+            const int firstRow = (first + i) * rowsPerBlock + 1;
+            const int lastRow = std::min(rows, firstRow + rowsPerBlock - 1);
+            formatRows(sheet, cols, firstRow, lastRow, batch[std::size_t(i)]);
+        };
+        if (count == 1) {
+            format(0);
+        } else {
+            std::vector<std::thread> workers;
+            std::vector<std::exception_ptr> failures(static_cast<std::size_t>(count));
+            for (int i = 1; i < count; ++i) {
+                workers.emplace_back([&, i] {
+                    try {
+                        format(i);
+                    } catch (...) {
+                        failures[std::size_t(i)] = std::current_exception();
+                    }
+                });
+            }
+            try {
+                format(0);
+            } catch (...) {
+                failures[0] = std::current_exception();
+            }
+            for (std::thread& t : workers) {
+                t.join();
+            }
+            for (const std::exception_ptr& failure : failures) {
+                if (failure) {
+                    std::rethrow_exception(failure);
+                }
+            }
+        }
+        for (int i = 0; i < count; ++i) {
+            const Block& block = batch[std::size_t(i)];
+            writer.write(block.bytes.data(), qsizetype(block.size));
+            quoted += block.quoted;
+        }
+        if (control.progress) {
+            control.progress(
+                std::min<std::int64_t>(std::int64_t(first + count) * rowsPerBlock, rows), rows);
+        }
+    }
+    writer.commit();
+    return quoted;
+}
+
+QString csvFileName(const QString& title)
+{
+    QString name = title.trimmed();
+    name.replace(QLatin1Char('/'), QLatin1Char('_')).replace(QLatin1Char('\\'), QLatin1Char('_'));
+    static const QStringList logSuffixes = { QStringLiteral(".csv"), QStringLiteral(".log"),
+        QStringLiteral(".xls"), QStringLiteral(".xlsx"), QStringLiteral(".ods") };
+    for (const QString& suffix : logSuffixes) {
+        if (name.endsWith(suffix, Qt::CaseInsensitive) && name.size() > suffix.size()) {
+            name.chop(suffix.size());
+            break;
+        }
+    }
+    if (name.isEmpty()) {
+        name = QStringLiteral("Sheet");
+    }
+    return name + QStringLiteral(".csv");
+}
+
+QString quotedFieldsNotice(int quotedFields)
+{
+    if (quotedFields == 1) {
+        return QStringLiteral(
+            "1 field holds a comma, a double quote or a line break and was saved in double "
+            "quotes, so that other programs read it whole. Opening the file here again splits "
+            "it.");
+    }
+    return QStringLiteral(
+        "%1 fields hold a comma, a double quote or a line break and were saved in double "
+        "quotes, so that other programs read them whole. Opening the file here again splits "
+        "them.")
+        .arg(quotedFields);
+}
+
+} // namespace pelorix

@@ -1,0 +1,878 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "xlsread/zipbookreader.h"
+
+#include "core/error.h"
+
+#include <QFile>
+#include <QXmlStreamReader>
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <cstring>
+#include <memory>
+#include <quazip/quazip.h>
+#include <quazip/quazipfile.h>
+#include <quazip/quazipfileinfo.h>
+
+namespace pelorix {
+
+namespace {
+
+const QString damaged = QStringLiteral("is damaged and cannot be read");
+const QString notABook = QStringLiteral("is not a readable XLSX or ODS workbook");
+const QString passwordProtected = QStringLiteral("is password protected");
+
+QString tooLarge() { return QStringLiteral("unpacks to far more than a workbook holds"); }
+
+// One part of the archive, read through a count of every byte unpacked from the workbook, so
+// that a part claiming a small size cannot unpack without end.
+class CappedPart : public QIODevice {
+public:
+    CappedPart(QuaZipFile& file, std::int64_t& unpacked)
+        : m_file(file)
+        , m_unpacked(unpacked)
+    {
+        open(QIODevice::ReadOnly);
+    }
+    bool isSequential() const override { return true; }
+    bool overLimit() const { return m_overLimit; }
+    bool failed() const { return m_failed; }
+
+protected:
+    qint64 readData(char* data, qint64 size) override
+    {
+        const qint64 n = m_file.read(data, size);
+        if (n < 0) {
+            m_failed = true;
+            return -1;
+        }
+        m_unpacked += n;
+        m_partUnpacked += n;
+        if (m_unpacked > ZipBookReader::maxUnpackedBytes
+            || (m_partUnpacked > (std::int64_t(64) << 20)
+                && m_partUnpacked
+                    > ZipBookReader::maxRatio * std::max<qint64>(m_file.csize(), 1))) {
+            m_overLimit = true;
+            return -1;
+        }
+        return n;
+    }
+    qint64 writeData(const char*, qint64) override { return -1; }
+
+private:
+    QuaZipFile& m_file;
+    std::int64_t& m_unpacked;
+    std::int64_t m_partUnpacked = 0;
+    bool m_overLimit = false;
+    bool m_failed = false;
+};
+
+// An attribute by its local name, whatever prefix the writer gave it.
+QStringView attr(const QXmlStreamAttributes& attributes, const char* local)
+{
+    for (const QXmlStreamAttribute& a : attributes) {
+        if (a.name() == QLatin1StringView(local)) {
+            return a.value();
+        }
+    }
+    return {};
+}
+
+// A0 -> column 0, row 0; answers false for a reference that is not one.
+bool parseReference(QStringView ref, std::uint32_t& row, std::uint32_t& column)
+{
+    qsizetype i = 0;
+    std::uint64_t c = 0;
+    while (i < ref.size() && ref[i].isLetter() && ref[i].unicode() < 128) {
+        c = c * 26 + std::uint64_t(ref[i].toUpper().unicode() - u'A' + 1);
+        if (c > 1u << 20) {
+            return false;
+        }
+        ++i;
+    }
+    std::uint64_t r = 0;
+    const qsizetype digits = i;
+    while (i < ref.size() && ref[i].isDigit() && ref[i].unicode() < 128) {
+        r = r * 10 + std::uint64_t(ref[i].unicode() - u'0');
+        if (r > 0x7fffffffu) {
+            return false;
+        }
+        ++i;
+    }
+    if (c == 0 || r == 0 || i != ref.size() || digits == i) {
+        return false;
+    }
+    row = std::uint32_t(r - 1);
+    column = std::uint32_t(c - 1);
+    return true;
+}
+
+// A number as its shortest text that reads back as the same double.
+std::string shortestNumber(std::string_view s)
+{
+    while (!s.empty() && (s.front() == ' ' || s.front() == '\t' || s.front() == '\n')) {
+        s.remove_prefix(1);
+    }
+    while (!s.empty() && (s.back() == ' ' || s.back() == '\t' || s.back() == '\n')) {
+        s.remove_suffix(1);
+    }
+    double v = 0;
+    const auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), v);
+    if (ec != std::errc() || end != s.data() + s.size() || !std::isfinite(v)) {
+        return std::string(s);
+    }
+    char buf[32];
+    const auto [out, ec2] = std::to_chars(buf, buf + sizeof buf, v);
+    (void)ec2;
+    return std::string(buf, out);
+}
+
+std::string shortestNumber(QStringView text)
+{
+    return shortestNumber(text.toString().toStdString());
+}
+
+// A byte scanner for the cells of a worksheet part, for speed: the XML reader costs
+// microseconds a cell. It knows only what sheet parts hold; anything else (CDATA, an unknown
+// entity, another encoding, a cut-off tag) makes it answer false, and the XML reader reads the
+// part instead.
+class SheetScanner {
+public:
+    SheetScanner(const char* begin, const char* end, const std::vector<std::string>& shared)
+        : m_p(begin)
+        , m_end(end)
+        , m_shared(shared)
+    {
+    }
+
+    template <class Add> bool scan(Add&& add)
+    {
+        std::uint32_t row = 0;
+        std::uint32_t nextColumn = 0;
+        bool inRow = false;
+        while (true) {
+            const char* lt = find('<');
+            if (!lt) {
+                return true;
+            }
+            m_p = lt + 1;
+            if (m_p >= m_end) {
+                return false;
+            }
+            if (*m_p == '?' || *m_p == '!') {
+                if (!skipSpecial()) {
+                    return false;
+                }
+                continue;
+            }
+            Tag tag;
+            if (!readTag(tag)) {
+                return false;
+            }
+            if (tag.closing) {
+                continue;
+            }
+            if (tag.local == "row") {
+                std::uint32_t n = 0;
+                row = number(tag.r, n) && n > 0 ? n - 1 : (inRow ? row + 1 : 0);
+                inRow = true;
+                nextColumn = 0;
+                continue;
+            }
+            if (tag.local != "c") {
+                continue;
+            }
+            std::uint32_t r = row;
+            std::uint32_t c = nextColumn;
+            if (!tag.r.empty()) {
+                if (!reference(tag.r, r, c)) {
+                    return false;
+                }
+            }
+            nextColumn = c + 1;
+            if (tag.selfClosing) {
+                continue;
+            }
+            std::string value;
+            std::string inlineText;
+            bool hasValue = false;
+            if (!readCell(value, inlineText, hasValue)) {
+                return false;
+            }
+            if (!hasValue) {
+                continue;
+            }
+            if (tag.t == "s") {
+                std::uint32_t index = 0;
+                if (!number(value, index) || index >= m_shared.size()) {
+                    return false;
+                }
+                add(r, c, std::string_view(m_shared[index]));
+            } else if (tag.t == "inlineStr") {
+                add(r, c, std::string_view(inlineText));
+            } else if (tag.t == "b") {
+                add(r, c, std::string_view(value == "1" ? "TRUE" : "FALSE"));
+            } else if (tag.t == "str" || tag.t == "e" || tag.t == "d") {
+                add(r, c, std::string_view(value));
+            } else if (tag.t.empty() || tag.t == "n") {
+                add(r, c, std::string_view(shortestNumber(value)));
+            } else {
+                return false;
+            }
+        }
+    }
+
+private:
+    struct Tag {
+        std::string_view local;
+        std::string_view r;
+        std::string_view t;
+        bool closing = false;
+        bool selfClosing = false;
+    };
+
+    const char* find(char ch) const
+    {
+        return static_cast<const char*>(std::memchr(m_p, ch, std::size_t(m_end - m_p)));
+    }
+
+    bool skipSpecial()
+    {
+        const std::string_view rest(m_p, std::size_t(m_end - m_p));
+        if (rest.starts_with("!--")) {
+            const std::size_t e = rest.find("-->");
+            if (e == std::string_view::npos) {
+                return false;
+            }
+            m_p += e + 3;
+            return true;
+        }
+        if (rest.starts_with("![CDATA[") || rest.starts_with("!DOCTYPE")) {
+            return false;
+        }
+        const char* gt = find('>');
+        if (!gt) {
+            return false;
+        }
+        m_p = gt + 1;
+        return true;
+    }
+
+    static bool isSpace(char ch) { return ch == ' ' || ch == '\t' || ch == '\n' || ch == '\r'; }
+
+    // After '<': the name, the attributes r and t, and the tag's end.
+    bool readTag(Tag& tag)
+    {
+        if (*m_p == '/') {
+            tag.closing = true;
+            ++m_p;
+        }
+        const char* name = m_p;
+        while (m_p < m_end && !isSpace(*m_p) && *m_p != '>' && *m_p != '/') {
+            ++m_p;
+        }
+        std::string_view full(name, std::size_t(m_p - name));
+        const std::size_t colon = full.rfind(':');
+        tag.local = colon == std::string_view::npos ? full : full.substr(colon + 1);
+        while (true) {
+            while (m_p < m_end && isSpace(*m_p)) {
+                ++m_p;
+            }
+            if (m_p >= m_end) {
+                return false;
+            }
+            if (*m_p == '>') {
+                ++m_p;
+                return true;
+            }
+            if (*m_p == '/') {
+                if (m_p + 1 >= m_end || m_p[1] != '>') {
+                    return false;
+                }
+                tag.selfClosing = true;
+                m_p += 2;
+                return true;
+            }
+            const char* an = m_p;
+            while (m_p < m_end && *m_p != '=' && !isSpace(*m_p) && *m_p != '>') {
+                ++m_p;
+            }
+            const std::string_view attribute(an, std::size_t(m_p - an));
+            while (m_p < m_end && isSpace(*m_p)) {
+                ++m_p;
+            }
+            if (m_p >= m_end || *m_p != '=') {
+                return false;
+            }
+            ++m_p;
+            while (m_p < m_end && isSpace(*m_p)) {
+                ++m_p;
+            }
+            if (m_p >= m_end || (*m_p != '"' && *m_p != '\'')) {
+                return false;
+            }
+            const char quote = *m_p++;
+            const char* v = m_p;
+            const char* ve
+                = static_cast<const char*>(std::memchr(m_p, quote, std::size_t(m_end - m_p)));
+            if (!ve) {
+                return false;
+            }
+            m_p = ve + 1;
+            const std::string_view value(v, std::size_t(ve - v));
+            if (value.find('&') != std::string_view::npos) {
+                if (attribute == "r" || attribute == "t") {
+                    return false;
+                }
+                continue;
+            }
+            if (attribute == "r") {
+                tag.r = value;
+            } else if (attribute == "t") {
+                tag.t = value;
+            }
+        }
+    }
+
+    // Text up to the next '<', entities decoded.
+    bool readText(std::string& out)
+    {
+        const char* lt = find('<');
+        if (!lt) {
+            return false;
+        }
+        while (m_p < lt) {
+            const char* amp
+                = static_cast<const char*>(std::memchr(m_p, '&', std::size_t(lt - m_p)));
+            if (!amp) {
+                out.append(m_p, std::size_t(lt - m_p));
+                m_p = lt;
+                break;
+            }
+            out.append(m_p, std::size_t(amp - m_p));
+            const char* semi
+                = static_cast<const char*>(std::memchr(amp, ';', std::size_t(lt - amp)));
+            if (!semi || semi - amp > 12) {
+                return false;
+            }
+            const std::string_view e(amp + 1, std::size_t(semi - amp - 1));
+            if (e == "lt") {
+                out += '<';
+            } else if (e == "gt") {
+                out += '>';
+            } else if (e == "amp") {
+                out += '&';
+            } else if (e == "quot") {
+                out += '"';
+            } else if (e == "apos") {
+                out += '\'';
+            } else if (e.size() > 1 && e[0] == '#') {
+                std::uint32_t code = 0;
+                const bool hex = e[1] == 'x';
+                const auto [ptr, ec] = std::from_chars(
+                    e.data() + (hex ? 2 : 1), e.data() + e.size(), code, hex ? 16 : 10);
+                if (ec != std::errc() || ptr != e.data() + e.size() || code == 0 || code > 0x10ffff
+                    || (code >= 0xd800 && code < 0xe000)) {
+                    return false;
+                }
+                const QByteArray utf8
+                    = QString::fromUcs4(reinterpret_cast<const char32_t*>(&code), 1).toUtf8();
+                out.append(utf8.constData(), std::size_t(utf8.size()));
+            } else {
+                return false;
+            }
+            m_p = semi + 1;
+        }
+        return true;
+    }
+
+    // The children of a cell up to its end tag.
+    bool readCell(std::string& value, std::string& inlineText, bool& hasValue)
+    {
+        int depthInIs = 0;
+        bool inPhonetic = false;
+        while (true) {
+            const char* lt = find('<');
+            if (!lt) {
+                return false;
+            }
+            m_p = lt + 1;
+            if (m_p >= m_end) {
+                return false;
+            }
+            if (*m_p == '?' || *m_p == '!') {
+                if (!skipSpecial()) {
+                    return false;
+                }
+                continue;
+            }
+            Tag tag;
+            if (!readTag(tag)) {
+                return false;
+            }
+            if (tag.closing) {
+                if (tag.local == "c") {
+                    return true;
+                }
+                if (tag.local == "is") {
+                    --depthInIs;
+                } else if (tag.local == "rPh") {
+                    inPhonetic = false;
+                }
+                continue;
+            }
+            if (tag.selfClosing) {
+                if (tag.local == "is") {
+                    hasValue = true;
+                }
+                continue;
+            }
+            if (tag.local == "v") {
+                hasValue = true;
+                if (!readText(value)) {
+                    return false;
+                }
+            } else if (tag.local == "is") {
+                hasValue = true;
+                ++depthInIs;
+            } else if (tag.local == "rPh") {
+                inPhonetic = true;
+            } else if (tag.local == "t" && depthInIs > 0 && !inPhonetic) {
+                if (!readText(inlineText)) {
+                    return false;
+                }
+            }
+        }
+    }
+
+    static bool number(std::string_view text, std::uint32_t& value)
+    {
+        const auto [ptr, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+        return ec == std::errc() && ptr == text.data() + text.size();
+    }
+
+    static bool reference(std::string_view ref, std::uint32_t& row, std::uint32_t& column)
+    {
+        std::size_t i = 0;
+        std::uint64_t c = 0;
+        while (i < ref.size() && ref[i] >= 'A' && ref[i] <= 'Z') {
+            c = c * 26 + std::uint64_t(ref[i] - 'A' + 1);
+            if (c > 1u << 20) {
+                return false;
+            }
+            ++i;
+        }
+        std::uint32_t r = 0;
+        if (c == 0 || i == ref.size() || !number(ref.substr(i), r) || r == 0 || r > 0x7fffffffu) {
+            return false;
+        }
+        row = r - 1;
+        column = std::uint32_t(c - 1);
+        return true;
+    }
+
+    const char* m_p;
+    const char* m_end;
+    const std::vector<std::string>& m_shared;
+};
+
+} // namespace
+
+// The archive and the parts the readers take from it.
+class BookParts {
+public:
+    BookParts(const QString& path, ZipBookReader& book)
+        : m_zip(path)
+        , m_book(book)
+    {
+        if (!m_zip.open(QuaZip::mdUnzip)) {
+            throw Error(damaged);
+        }
+        m_zip.setFileNameCodec("UTF-8");
+    }
+
+    bool has(const QString& name) { return m_zip.setCurrentFile(name); }
+
+    // Runs parse over the XML of a part; false when the part is not there.
+    template <class Parse> bool read(const QString& name, Parse&& parse)
+    {
+        if (!m_zip.setCurrentFile(name)) {
+            return false;
+        }
+        QuaZipFile file(&m_zip);
+        if (!file.open(QIODevice::ReadOnly)) {
+            throw Error(file.getZipError() == UNZ_PARAMERROR ? damaged : passwordProtected);
+        }
+        CappedPart part(file, m_unpacked);
+        QXmlStreamReader xml(&part);
+        parse(xml);
+        if (part.overLimit()) {
+            throw Error(tooLarge());
+        }
+        if (xml.hasError() || part.failed() || file.getZipError() != UNZ_OK) {
+            throw Error(damaged);
+        }
+        return true;
+    }
+
+    // The bytes of a part small enough to hold whole; false when it is not there or larger.
+    bool readWhole(const QString& name, QByteArray& bytes)
+    {
+        if (!m_zip.setCurrentFile(name)) {
+            return false;
+        }
+        QuaZipFileInfo64 info;
+        if (!m_zip.getCurrentFileInfo(&info) || info.uncompressedSize > (quint64(256) << 20)) {
+            return false;
+        }
+        QuaZipFile file(&m_zip);
+        if (!file.open(QIODevice::ReadOnly)) {
+            throw Error(file.getZipError() == UNZ_PARAMERROR ? damaged : passwordProtected);
+        }
+        CappedPart part(file, m_unpacked);
+        bytes = part.readAll();
+        if (part.overLimit()) {
+            throw Error(tooLarge());
+        }
+        if (part.failed() || file.getZipError() != UNZ_OK) {
+            throw Error(damaged);
+        }
+        return true;
+    }
+
+    void readXlsx();
+    void readOds();
+
+private:
+    QuaZip m_zip;
+    ZipBookReader& m_book;
+    std::int64_t m_unpacked = 0;
+};
+
+void BookParts::readXlsx()
+{
+    // The first sheet of the workbook, found through its relationship.
+    QString firstId;
+    read(QStringLiteral("xl/workbook.xml"), [&](QXmlStreamReader& xml) {
+        while (!xml.atEnd()) {
+            if (xml.readNext() == QXmlStreamReader::StartElement && xml.name() == u"sheet") {
+                firstId = attr(xml.attributes(), "id").toString();
+                return;
+            }
+        }
+    });
+    QString sheetPart = QStringLiteral("xl/worksheets/sheet1.xml");
+    if (!firstId.isEmpty()) {
+        read(QStringLiteral("xl/_rels/workbook.xml.rels"), [&](QXmlStreamReader& xml) {
+            while (!xml.atEnd()) {
+                if (xml.readNext() == QXmlStreamReader::StartElement
+                    && xml.name() == u"Relationship" && attr(xml.attributes(), "Id") == firstId) {
+                    const QString target = attr(xml.attributes(), "Target").toString();
+                    sheetPart = target.startsWith(QLatin1Char('/'))
+                        ? target.mid(1)
+                        : QStringLiteral("xl/") + target;
+                    return;
+                }
+            }
+        });
+    }
+
+    std::vector<std::string> shared;
+    read(QStringLiteral("xl/sharedStrings.xml"), [&](QXmlStreamReader& xml) {
+        QString current;
+        int phonetic = 0;
+        while (!xml.atEnd()) {
+            switch (xml.readNext()) {
+            case QXmlStreamReader::StartElement:
+                if (xml.name() == u"si") {
+                    current.clear();
+                } else if (xml.name() == u"rPh") {
+                    ++phonetic;
+                } else if (xml.name() == u"t" && phonetic == 0) {
+                    current += xml.readElementText();
+                }
+                break;
+            case QXmlStreamReader::EndElement:
+                if (xml.name() == u"si") {
+                    shared.push_back(current.toStdString());
+                } else if (xml.name() == u"rPh") {
+                    --phonetic;
+                }
+                break;
+            default:
+                break;
+            }
+        }
+    });
+
+    QByteArray whole;
+    if (readWhole(sheetPart, whole) && whole.startsWith('<')) {
+        SheetScanner scanner(whole.constData(), whole.constData() + whole.size(), shared);
+        const bool scanned = scanner.scan([&](std::uint32_t r, std::uint32_t c,
+                                              std::string_view text) { m_book.add(r, c, text); });
+        if (scanned) {
+            return;
+        }
+        m_book.m_cells.clear();
+        m_book.m_pool.clear();
+        m_book.m_rows = 0;
+        m_book.m_columns = 0;
+    }
+    // The unpacked bytes are counted once for the limits, whichever reader ends up reading.
+    m_unpacked -= whole.size();
+    whole = QByteArray();
+    const bool found = read(sheetPart, [&](QXmlStreamReader& xml) {
+        std::uint32_t row = 0;
+        std::uint32_t nextColumn = 0;
+        bool inRow = false;
+        while (!xml.atEnd()) {
+            if (xml.readNext() != QXmlStreamReader::StartElement) {
+                continue;
+            }
+            if (xml.name() == u"row") {
+                const QString r = attr(xml.attributes(), "r").toString();
+                bool ok = false;
+                const std::uint32_t n = r.toUInt(&ok);
+                row = ok && n > 0 ? n - 1 : (inRow ? row + 1 : 0);
+                inRow = true;
+                nextColumn = 0;
+                continue;
+            }
+            if (xml.name() != u"c") {
+                continue;
+            }
+            const QXmlStreamAttributes attributes = xml.attributes();
+            const QString type = attr(attributes, "t").toString();
+            std::uint32_t r = row;
+            std::uint32_t c = nextColumn;
+            const QStringView ref = attr(attributes, "r");
+            if (!ref.isEmpty() && !parseReference(ref, r, c)) {
+                xml.raiseError(QStringLiteral("bad reference"));
+                return;
+            }
+            nextColumn = c + 1;
+            QString value;
+            QString inlineText;
+            bool hasValue = false;
+            while (xml.readNextStartElement()) {
+                if (xml.name() == u"v") {
+                    value = xml.readElementText();
+                    hasValue = true;
+                } else if (xml.name() == u"is") {
+                    while (xml.readNextStartElement()) {
+                        if (xml.name() == u"t") {
+                            inlineText += xml.readElementText();
+                        } else if (xml.name() == u"r") {
+                            while (xml.readNextStartElement()) {
+                                if (xml.name() == u"t") {
+                                    inlineText += xml.readElementText();
+                                } else {
+                                    xml.skipCurrentElement();
+                                }
+                            }
+                        } else {
+                            xml.skipCurrentElement();
+                        }
+                    }
+                    hasValue = true;
+                } else {
+                    xml.skipCurrentElement();
+                }
+            }
+            if (!hasValue) {
+                continue;
+            }
+            if (type == u"s") {
+                bool ok = false;
+                const std::size_t index = value.trimmed().toULongLong(&ok);
+                if (!ok || index >= shared.size()) {
+                    xml.raiseError(QStringLiteral("bad shared string"));
+                    return;
+                }
+                m_book.add(r, c, shared[index]);
+            } else if (type == u"inlineStr") {
+                m_book.add(r, c, inlineText.toStdString());
+            } else if (type == u"b") {
+                m_book.add(r, c, value.trimmed() == u"1" ? "TRUE" : "FALSE");
+            } else if (type == u"str" || type == u"e" || type == u"d") {
+                m_book.add(r, c, value.toStdString());
+            } else {
+                m_book.add(r, c, shortestNumber(value));
+            }
+        }
+    });
+    if (!found) {
+        throw Error(notABook);
+    }
+}
+
+void BookParts::readOds()
+{
+    read(QStringLiteral("META-INF/manifest.xml"), [&](QXmlStreamReader& xml) {
+        while (!xml.atEnd()) {
+            if (xml.readNext() == QXmlStreamReader::StartElement
+                && xml.name() == u"encryption-data") {
+                throw Error(passwordProtected);
+            }
+        }
+    });
+    // Repeated rows and cells are written out as often as they repeat, up to the limits of
+    // the stream; a repeat of empty ones only moves on.
+    constexpr std::uint64_t maxCells = 64u << 20;
+    std::uint64_t cellCount = 0;
+    const bool found = read(QStringLiteral("content.xml"), [&](QXmlStreamReader& xml) {
+        int tables = 0;
+        std::uint32_t row = 0;
+        while (!xml.atEnd()) {
+            if (xml.readNext() != QXmlStreamReader::StartElement) {
+                continue;
+            }
+            if (xml.name() == u"table" && xml.namespaceUri().endsWith(u":table:1.0")) {
+                if (++tables > 1) {
+                    return; // only the first worksheet
+                }
+                continue;
+            }
+            if (tables != 1 || xml.name() != u"table-row") {
+                continue;
+            }
+            const std::uint32_t rowRepeat
+                = std::max(1u, attr(xml.attributes(), "number-rows-repeated").toUInt());
+            std::vector<std::pair<std::uint32_t, std::string>> rowCells;
+            std::uint32_t column = 0;
+            while (xml.readNextStartElement()) {
+                if (xml.name() != u"table-cell" && xml.name() != u"covered-table-cell") {
+                    xml.skipCurrentElement();
+                    continue;
+                }
+                const QXmlStreamAttributes a = xml.attributes();
+                const std::uint32_t repeat
+                    = std::max(1u, attr(a, "number-columns-repeated").toUInt());
+                const QStringView type = attr(a, "value-type");
+                std::string text;
+                bool has = true;
+                if (type == u"float" || type == u"percentage" || type == u"currency") {
+                    text = shortestNumber(attr(a, "value"));
+                } else if (type == u"boolean") {
+                    text = attr(a, "boolean-value") == u"true" ? "TRUE" : "FALSE";
+                } else if (type == u"date") {
+                    text = attr(a, "date-value").toString().toStdString();
+                } else if (type == u"time") {
+                    text = attr(a, "time-value").toString().toStdString();
+                } else if (type.isEmpty()) {
+                    has = false;
+                }
+                // The shown text of a string cell: its paragraphs, with their spaces and tabs.
+                QString shown;
+                int paragraphs = 0;
+                while (xml.readNextStartElement()) {
+                    if (xml.name() != u"p") {
+                        xml.skipCurrentElement();
+                        continue;
+                    }
+                    if (paragraphs++ > 0) {
+                        shown += QLatin1Char('\n');
+                    }
+                    while (!xml.atEnd()) {
+                        const auto token = xml.readNext();
+                        if (token == QXmlStreamReader::Characters) {
+                            shown += xml.text();
+                        } else if (token == QXmlStreamReader::StartElement) {
+                            if (xml.name() == u"s") {
+                                const int n = std::max(1, attr(xml.attributes(), "c").toInt());
+                                shown += QString(std::min(n, 1024), QLatin1Char(' '));
+                            } else if (xml.name() == u"tab") {
+                                shown += QLatin1Char('\t');
+                            } else if (xml.name() == u"line-break") {
+                                shown += QLatin1Char('\n');
+                            }
+                        } else if (token == QXmlStreamReader::EndElement && xml.name() == u"p") {
+                            break;
+                        }
+                    }
+                }
+                if (type == u"string") {
+                    text = shown.toStdString();
+                }
+                if (has && !text.empty()) {
+                    for (std::uint32_t k = 0; k < repeat; ++k) {
+                        rowCells.emplace_back(column + k, text);
+                    }
+                }
+                column += repeat;
+                if (column > 65536) {
+                    break;
+                }
+            }
+            if (!rowCells.empty()) {
+                for (std::uint32_t k = 0; k < rowRepeat; ++k) {
+                    cellCount += rowCells.size();
+                    if (cellCount > maxCells) {
+                        throw Error(tooLarge());
+                    }
+                    for (const auto& [c, text] : rowCells) {
+                        m_book.add(row + k, c, text);
+                    }
+                }
+            }
+            row += rowRepeat;
+        }
+    });
+    if (!found) {
+        throw Error(notABook);
+    }
+}
+
+ZipBookReader::ZipBookReader(const QString& path)
+{
+    BookParts parts(path, *this);
+    if (parts.has(QStringLiteral("xl/workbook.xml"))) {
+        parts.readXlsx();
+    } else if (parts.has(QStringLiteral("content.xml"))) {
+        parts.readOds();
+    } else {
+        throw Error(notABook);
+    }
+}
+
+bool ZipBookReader::looksLikeZip(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) && file.read(4) == QByteArray("PK\x03\x04", 4);
+}
+
+bool ZipBookReader::isEncryptedPackage(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)
+        || file.read(8) != QByteArray("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8)) {
+        return false;
+    }
+    // The stream's name stands in the container's directory, which such small files keep near
+    // the start; a look at the first megabytes is enough.
+    const QByteArray head = file.read(qint64(8) << 20);
+    QByteArray name; // UTF-16LE, as the directory holds it
+    for (char ch : std::string_view("EncryptedPackage")) {
+        name.append(ch).append('\0');
+    }
+    return head.contains(name);
+}
+
+void ZipBookReader::add(std::uint32_t row, std::uint32_t column, std::string_view utf8)
+{
+    if (utf8.empty()) {
+        return;
+    }
+    if (column >= 65536 || row >= 0x7ffffffeu) {
+        throw Error(QStringLiteral("has more rows or columns than a sheet holds"));
+    }
+    if (m_pool.size() + utf8.size() > 0xffffffffu) {
+        throw Error(tooLarge());
+    }
+    m_cells.push_back({ row, column, std::uint32_t(m_pool.size()), std::uint32_t(utf8.size()) });
+    m_pool.append(utf8);
+    m_rows = std::max(m_rows, row + 1);
+    m_columns = std::max(m_columns, column + 1);
+}
+
+} // namespace pelorix
