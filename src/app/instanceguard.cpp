@@ -324,12 +324,18 @@ void InstanceGuard::readHandOff(QLocalSocket* socket, QByteArray& received, bool
         socket->disconnectFromServer();
         return;
     }
-    const QPointer<QLocalSocket> alive(socket);
-    emit handOffReceived(record);
-    if (alive && alive->state() == QLocalSocket::ConnectedState) {
-        alive->write(&handledByte, 1);
-        alive->disconnectFromServer();
-    }
+    // Handled once the socket's readyRead has returned: opening the file may ask a question,
+    // and a sender that gives up meanwhile deletes the socket inside that question's loop.
+    QMetaObject::invokeMethod(
+        this,
+        [this, alive = QPointer<QLocalSocket>(socket), record] {
+            emit handOffReceived(record);
+            if (alive && alive->state() == QLocalSocket::ConnectedState) {
+                alive->write(&handledByte, 1);
+                alive->disconnectFromServer();
+            }
+        },
+        Qt::QueuedConnection);
 }
 
 void InstanceGuard::HandleOwnParameters(

@@ -333,7 +333,9 @@ void TMultiChart::BuildCharts(
         chart(k)->xAxis->setRange(0, points);
     }
     replotAll();
-    if (isHidden()) {
+    // Not isHidden(): a window never shown nor hidden need not count as hidden once its
+    // main window has shown, and the view then never appeared.
+    if (!isVisible()) {
         showMaximized();
     }
     raise();

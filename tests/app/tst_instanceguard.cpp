@@ -7,6 +7,7 @@
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QFile>
 #include <QFileInfo>
 #include <QLocalServer>
@@ -18,6 +19,7 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 #include <QUuid>
 #include <QtEndian>
 #include <fcntl.h>
@@ -116,6 +118,7 @@ private slots:
     void withoutRuntimeFolderTheCacheFolderIsUsed();
     void serverOfAnotherUserHearsNothing();
     void firstThatNeverAnswersDoesNotHangTheStart();
+    void senderGivingUpDuringAQuestionIsNoCrash();
     void firstHearsOnlyItsOwnUser();
 };
 
@@ -565,6 +568,50 @@ void TestInstanceGuard::firstThatNeverAnswersDoesNotHangTheStart()
     // One attempt, not eleven: the record may be in the first instance's hands.
     QCOMPARE(hung.isListening(), true);
     QVERIFY2(clock.elapsed() < 9000, qPrintable(QString::number(clock.elapsed())));
+}
+
+void TestInstanceGuard::senderGivingUpDuringAQuestionIsNoCrash()
+{
+    // A question asked while a handed-over file opens runs its own event loop; the later start
+    // gave up meanwhile and its connection closed under the first instance. The socket was then
+    // freed inside its own readyRead: the program crashed, here valgrind or ASan report it.
+    InstanceGuard guard;
+    QVERIFY(becomeFirst(guard));
+    std::unique_ptr<QProcess> child;
+    bool senderEndedDuringQuestion = false;
+    connect(&guard, &InstanceGuard::handOffReceived, this, [&](const QByteArray& record) {
+        // The question's own loop, as a message box runs it.
+        QEventLoop question;
+        connect(child.get(), &QProcess::finished, &question,
+            [&] { QTimer::singleShot(300, &question, &QEventLoop::quit); });
+        QTimer::singleShot(30000, &question, &QEventLoop::quit);
+        question.exec();
+        senderEndedDuringQuestion = child->state() == QProcess::NotRunning;
+        InstanceGuard::HandleHandOff(record, [this](const QString& p) { m_received << p; });
+    });
+    child = std::make_unique<QProcess>();
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("PELORIX_HANDOFF_ID"), m_id);
+    environment.insert(QStringLiteral("PELORIX_HANDOFF_ANSWER_MS"), QStringLiteral("500"));
+    child->setProcessEnvironment(environment);
+    child->start(QCoreApplication::applicationDirPath() + "/handoffchild", { "slow.csv" });
+    // Received from the program's main loop, not from a test wait.
+    QEventLoop running;
+    connect(child.get(), &QProcess::finished, &running,
+        [&] { QTimer::singleShot(1000, &running, &QEventLoop::quit); });
+    QTimer::singleShot(60000, &running, &QEventLoop::quit);
+    running.exec();
+    QVERIFY(senderEndedDuringQuestion);
+    QTest::qWait(200);
+    QCOMPARE(m_received, QStringList { handedOver("slow.csv") });
+
+    // The first instance is still there and still hears later starts.
+    disconnect(&guard, &InstanceGuard::handOffReceived, this, nullptr);
+    m_received.clear();
+    receiveInto(guard);
+    auto next = startChild({ "next.csv" });
+    QVERIFY(waitForEnd(*next));
+    QCOMPARE(m_received, QStringList { handedOver("next.csv") });
 }
 
 void TestInstanceGuard::firstHearsOnlyItsOwnUser()

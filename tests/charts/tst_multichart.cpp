@@ -16,6 +16,7 @@
 #include <QFileDialog>
 #include <QLabel>
 #include <QListWidget>
+#include <QMainWindow>
 #include <QMimeData>
 #include <QPointer>
 #include <QPushButton>
@@ -93,6 +94,7 @@ private slots:
     void build_data();
     void build();
     void boxOneEmpty();
+    void openChartShowsTheViewOfTheMainWindow();
     void bandsFollowToggleView();
     void scrollBarMovesAllCharts();
     void mouseOverChart3ReadsEveryChart();
@@ -161,6 +163,30 @@ void TestMultiChart::build()
         QCOMPARE(f.view.chart(k)->xAxis->range(), QCPRange(0, 99));
     }
     QVERIFY(f.prompts.notices.isEmpty());
+}
+
+void TestMultiChart::openChartShowsTheViewOfTheMainWindow()
+{
+    // In the program the view belongs to the main window; once that one shows, Qt no longer
+    // counts the view as hidden although it was never shown, and Open Chart showed nothing.
+    Workbook book;
+    book.replaceContents(1, sampleSheet());
+    ScriptedPrompts prompts;
+    QMainWindow mainWindow;
+    TMultiChart view(book, prompts, &mainWindow);
+    mainWindow.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&mainWindow));
+    view.setAttribute(Qt::WA_WState_Hidden, false); // the state the program leaves it in
+    QVERIFY(!view.isVisible());
+
+    TSetupMultigraph setup(book, view, prompts);
+    setup.show();
+    setup.Button3->click();
+    QTest::mouseClick(setup.findChild<QPushButton*>(QStringLiteral("Button1")), Qt::LeftButton);
+    QTest::qWait(50);
+    QVERIFY(view.isVisible());
+    QVERIFY(view.series(1)->dataCount() > 1);
+    QVERIFY(prompts.notices.isEmpty());
 }
 
 void TestMultiChart::boxOneEmpty()
