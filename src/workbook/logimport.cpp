@@ -19,6 +19,8 @@
 #include <deque>
 #include <memory>
 #include <string_view>
+#include <sys/mman.h>
+#include <unistd.h>
 #include <vector>
 
 namespace pelorix {
@@ -142,6 +144,25 @@ inline void trimBlanks(const Byte*& begin, const Byte*& end)
     }
 }
 
+// Room of at least hugePageBytes is backed by huge pages where the system allows it: the
+// first block's columns are sized for the whole file, and touching them in 4 KiB pages
+// costs one page fault for every 512 cells.
+constexpr std::size_t hugePageBytes = std::size_t(2) << 20;
+
+void adviseHugePages(void* data, std::size_t bytes)
+{
+    if (bytes < 2 * hugePageBytes) {
+        return;
+    }
+    const auto page = std::uintptr_t(sysconf(_SC_PAGESIZE));
+    const auto begin = (std::uintptr_t(data) + page - 1) & ~(page - 1);
+    const auto end = (std::uintptr_t(data) + bytes) & ~(page - 1);
+    if (end > begin) {
+        // Only a hint: where it is refused the pages are small ones.
+        madvise(reinterpret_cast<void*>(begin), end - begin, MADV_HUGEPAGE);
+    }
+}
+
 // ",", LF and CR end a field.
 constexpr auto fieldStops = [] {
     std::array<bool, 256> t {};
@@ -234,7 +255,9 @@ private:
             // Room for the columns of the heading only: a line wider than the heading must
             // not reserve a column's worth of rows for each of its fields.
             for (std::size_t c = from; c <= col && c < m_headingCols; ++c) {
-                out.cols[c].cells.reserve(m_reserveRows);
+                std::vector<Cell>& cells = out.cols[c].cells;
+                cells.reserve(m_reserveRows);
+                adviseHugePages(cells.data(), cells.capacity() * sizeof(Cell));
             }
         }
         ColumnCells& column = out.cols[col];
