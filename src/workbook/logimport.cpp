@@ -170,11 +170,16 @@ void prefault(const void* data, std::size_t bytes)
     const auto page = std::uintptr_t(sysconf(_SC_PAGESIZE));
     const auto begin = std::uintptr_t(data) & ~(page - 1);
     const auto end = (std::uintptr_t(data) + bytes + page - 1) & ~(page - 1);
+#ifdef MADV_POPULATE_WRITE
     if (end > begin) {
         // Only a hint too: the range may even have been given back meanwhile, which the
         // call reports and nothing else.
         madvise(reinterpret_cast<void*>(begin), end - begin, MADV_POPULATE_WRITE);
     }
+#else
+    (void)begin;
+    (void)end;
+#endif
 }
 
 // Where a block's cells will go in the sheet, as far as it can be told before the block is
