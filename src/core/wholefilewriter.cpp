@@ -9,6 +9,7 @@
 
 #ifdef Q_OS_LINUX
 #include <cerrno>
+#include <cstdio> // renameat2
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <system_error>
@@ -149,7 +150,16 @@ public:
             release(held);
             return false;
         }
-        if (::rename(name.constData(), m_target.constData()) != 0) {
+        // Over an old file the two names are exchanged rather than the new one renamed over
+        // it: ext4 writes out the blocks of a file renamed over another before the rename
+        // returns (tens of milliseconds for a large report), not those of an exchange. The
+        // old file then has the new one's name, which is removed.
+        if (held >= 0
+            && ::renameat2(
+                   AT_FDCWD, name.constData(), AT_FDCWD, m_target.constData(), RENAME_EXCHANGE)
+                == 0) {
+            ::unlink(name.constData());
+        } else if (::rename(name.constData(), m_target.constData()) != 0) {
             error = systemText(errno);
             ::unlink(name.constData());
             release(held);

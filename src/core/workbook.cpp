@@ -1158,6 +1158,11 @@ void Worksheet::appendBlock(int firstRow, std::vector<ColumnCells>& cols, const 
                 dest.cells.assign(cells.begin(), cells.end());
             }
             dest.first = at;
+        } else if (at >= dest.end()) {
+            // The common case, a block below what is stored: only the gap between them is
+            // filled, the block's cells are appended as they are.
+            dest.cells.resize(at - dest.first);
+            dest.cells.insert(dest.cells.end(), cells.begin(), cells.end());
         } else {
             cover(dest, dest.first, at + n);
             std::copy(

@@ -21,6 +21,8 @@
 #include <deque>
 #include <memory>
 #include <string_view>
+#include <sys/mman.h>
+#include <unistd.h>
 #include <vector>
 
 namespace pelorix {
@@ -144,6 +146,51 @@ inline void trimBlanks(const Byte*& begin, const Byte*& end)
     }
 }
 
+// Room of at least hugePageBytes is backed by huge pages where the system allows it: the
+// first block's columns are sized for the whole file, and touching them in 4 KiB pages
+// costs one page fault for every 512 cells.
+constexpr std::size_t hugePageBytes = std::size_t(2) << 20;
+
+void adviseHugePages(void* data, std::size_t bytes)
+{
+    if (bytes < 2 * hugePageBytes) {
+        return;
+    }
+    const auto page = std::uintptr_t(sysconf(_SC_PAGESIZE));
+    const auto begin = (std::uintptr_t(data) + page - 1) & ~(page - 1);
+    const auto end = (std::uintptr_t(data) + bytes) & ~(page - 1);
+    if (end > begin) {
+        // Only a hint: where it is refused the pages are small ones.
+        madvise(reinterpret_cast<void*>(begin), end - begin, MADV_HUGEPAGE);
+    }
+}
+
+// Faults in the pages of [data, data + bytes) for writing without touching what they hold,
+// so that the thread that copies cells there later does not wait for the kernel.
+void prefault(const void* data, std::size_t bytes)
+{
+    const auto page = std::uintptr_t(sysconf(_SC_PAGESIZE));
+    const auto begin = std::uintptr_t(data) & ~(page - 1);
+    const auto end = (std::uintptr_t(data) + bytes + page - 1) & ~(page - 1);
+#ifdef MADV_POPULATE_WRITE
+    if (end > begin) {
+        // Only a hint too: the range may even have been given back meanwhile, which the
+        // call reports and nothing else.
+        madvise(reinterpret_cast<void*>(begin), end - begin, MADV_POPULATE_WRITE);
+    }
+#else
+    (void)begin;
+    (void)end;
+#endif
+}
+
+// Where a block's cells will go in the sheet, as far as it can be told before the block is
+// read: its estimated rows in each column.
+struct PageRange {
+    const void* data = nullptr;
+    std::size_t bytes = 0;
+};
+
 // ",", LF and CR end a field.
 constexpr auto fieldStops = [] {
     std::array<bool, 256> t {};
@@ -236,7 +283,9 @@ private:
             // Room for the columns of the heading only: a line wider than the heading must
             // not reserve a column's worth of rows for each of its fields.
             for (std::size_t c = from; c <= col && c < m_headingCols; ++c) {
-                out.cols[c].cells.reserve(m_reserveRows);
+                std::vector<Cell>& cells = out.cols[c].cells;
+                cells.reserve(m_reserveRows);
+                adviseHugePages(cells.data(), cells.capacity() * sizeof(Cell));
             }
         }
         ColumnCells& column = out.cols[col];
@@ -323,10 +372,14 @@ struct Job : PoolJob {
     std::int64_t endOffset = 0; // file offset after the block
     ParsedBlock result;
     bool notUtf8 = false;
+    std::vector<PageRange> prefault; // sheet room the block's cells will likely take
 };
 
 void runJob(Job& job, Encoding encoding, bool trim, std::size_t headingCols)
 {
+    for (const PageRange& r : job.prefault) {
+        prefault(r.data, r.bytes);
+    }
     try {
         BlockParser parser(encoding, trim);
         const Byte* begin = job.data.data();
@@ -538,6 +591,26 @@ private:
         return rows > double(INT_MAX) ? std::size_t(INT_MAX) : std::size_t(rows);
     }
 
+    // The room in the sheet's columns that the rows of file bytes [from, to) will likely take,
+    // at the first block's lines per byte; only room already reserved, so nothing moves.
+    void plannedRoom(std::int64_t from, std::int64_t to, std::size_t headingCols,
+        std::vector<PageRange>& out) const
+    {
+        out.clear();
+        const auto& cols = m_sheet.columns();
+        const auto lo = std::size_t(double(from) * m_linesPerByte);
+        const auto hi = std::size_t(double(to) * m_linesPerByte) + 1;
+        for (std::size_t i = 0; i < cols.size() && i < headingCols; ++i) {
+            const std::vector<Cell>& cells = cols[i].cells;
+            const std::size_t first = cols[i].first;
+            const std::size_t end = std::min(hi, first + cells.capacity());
+            const std::size_t begin = std::max(lo, first + cells.size());
+            if (cells.capacity() != 0 && begin < end) {
+                out.push_back({ cells.data() + (begin - first), (end - begin) * sizeof(Cell) });
+            }
+        }
+    }
+
     void read(Encoding encoding)
     {
         m_offset = 0;
@@ -654,6 +727,8 @@ private:
             } else {
                 job->reserveRows = blockRows(cur.size, headingCols);
                 job->result = takeBlock();
+                plannedRoom(job->endOffset - std::int64_t(cur.size), job->endOffset, headingCols,
+                    job->prefault);
             }
             job->data = std::move(cur);
             cur = std::move(next);

@@ -616,6 +616,21 @@ void TestWorkbook::appendBlockFromTwoChunks()
     QCOMPARE(sheet.CellText(1, 2), QStringLiteral("idle"));
     QCOMPARE(sheet.CellText(3, 2), QStringLiteral("stop"));
     QCOMPARE(sheet.CellText(5, 2), QStringLiteral("later"));
+
+    // A block whose cells begin rows below the column's last one: the rows between are empty.
+    TextPool pool3;
+    std::vector<ColumnCells> chunk3(1);
+    chunk3[0].cells = { Cell::number(7), Cell::number(8) };
+    chunk3[0].first = 2;
+    sheet.appendBlock(6, chunk3, pool3);
+    QCOMPARE(sheet.columns()[0].first, std::size_t(0));
+    QCOMPARE(sheet.columns()[0].cells.size(), std::size_t(9));
+    for (int r = 5; r <= 7; ++r) {
+        QVERIFY(sheet.isEmpty(r, 1));
+    }
+    QCOMPARE(sheet.CellNumber(8, 1), 7.0);
+    QCOMPARE(sheet.CellNumber(9, 1), 8.0);
+    QCOMPARE(sheet.LastRow(), 9);
 }
 
 void TestWorkbook::sheetsAddAndDelete()
