@@ -85,9 +85,7 @@ class TestBusyScope : public QObject {
 
     QString writeLog(const QString& name, const QByteArray& content)
     {
-        const QString path = m_tmp->filePath(name);
-        writeBytes(path, content);
-        return path;
+        return writeFileIn(*m_tmp, name, content);
     }
 
     // What arrives while the window is busy: a file to open, a second start's file, a close.

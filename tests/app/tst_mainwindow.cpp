@@ -57,9 +57,7 @@ class TestMainWindow : public QObject {
 
     QString writeLog(const QString& name, const QByteArray& content)
     {
-        const QString path = m_tmp->filePath(name);
-        writeBytes(path, content);
-        return path;
+        return writeFileIn(*m_tmp, name, content);
     }
 
 private slots:

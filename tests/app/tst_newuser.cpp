@@ -61,9 +61,7 @@ class TestNewUser : public QObject {
 
     QString writeLog(const QString& name, const QByteArray& content)
     {
-        const QString path = m_tmp->filePath(name);
-        writeBytes(path, content);
-        return path;
+        return writeFileIn(*m_tmp, name, content);
     }
 
     // Right-clicks the cell (row, col) of the table in view, as the user opens the grid's menu.

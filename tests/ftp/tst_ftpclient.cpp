@@ -51,9 +51,7 @@ struct Fixture {
     // A file of the local folder holding bytes.
     QString localFile(const QString& name, const QByteArray& bytes)
     {
-        const QString path = local.filePath(name);
-        writeBytes(path, bytes);
-        return path;
+        return writeFileIn(local, name, bytes);
     }
 
     // An upload of path into folder with the right login.

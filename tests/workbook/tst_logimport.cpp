@@ -155,9 +155,7 @@ void TestLogImport::initTestCase() { QStandardPaths::setTestModeEnabled(true); }
 QString TestLogImport::write(const QByteArray& bytes, const QString& name)
 {
     m_dir = std::make_unique<QTemporaryDir>();
-    const QString path = m_dir->filePath(name);
-    writeBytes(path, bytes);
-    return path;
+    return writeFileIn(*m_dir, name, bytes);
 }
 
 void TestLogImport::headings_data()
