@@ -56,6 +56,7 @@ private:
 class SeriesOverlay : public QCPLayerable {
     Q_OBJECT
 public:
+    /// An overlay of series on layer of chart, drawn smoothed when antialiased.
     SeriesOverlay(QCustomPlot* chart, const QString& layer, QCPGraph* series, bool antialiased);
 
 protected:

@@ -36,7 +36,9 @@ public:
     QTimer* Timer1;
 
 public slots:
+    /// Opens the chart editor on Chart1.
     void Chart1DblClick();
+    /// Fits the window to the screen and shows it, once.
     void Timer1Timer();
 
 protected:
