@@ -3,8 +3,11 @@
 
 #include "core/prompts.h"
 
+#include <QString>
 #include <charconv>
 #include <cstdio>
+#include <cstring>
+#include <initializer_list>
 #include <string>
 
 namespace pelorix {
@@ -34,6 +37,25 @@ inline std::string fixed(double v, int places)
     auto [end, ec] = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::fixed, places);
     (void)ec;
     return std::string(buf, end);
+}
+
+/// One mode of a benchmark program: its name and what it runs on the file named after it.
+struct BenchMode {
+    const char* name;
+    int (*run)(const QString& path, int argc, char** argv);
+};
+
+/// Runs the mode argv[1] names on the file argv[2] names; usage() when none fits.
+inline int runMode(int argc, char** argv, std::initializer_list<BenchMode> modes, int (*usage)())
+{
+    if (argc >= 3) {
+        for (const BenchMode& mode : modes) {
+            if (std::strcmp(argv[1], mode.name) == 0) {
+                return mode.run(QString::fromLocal8Bit(argv[2]), argc, argv);
+            }
+        }
+    }
+    return usage();
 }
 
 } // namespace pelorix

@@ -185,6 +185,15 @@ int compareMode(const QString& path)
     return 0;
 }
 
+// A mode that may throw: its error goes to stderr and it fails.
+int reported(int (*mode)(const QString&), const QString& path)
+{
+    BenchPrompts prompts(true);
+    int rc = 1;
+    reportErrors(prompts, [&] { rc = mode(path); });
+    return rc;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -192,37 +201,12 @@ int main(int argc, char** argv)
     if (argc >= 2 && std::string(argv[1]) == "numbers") {
         return numbersMode(argc, argv);
     }
-    if (argc < 3) {
-        return usage();
-    }
-    const std::string mode = argv[1];
-    const QString path = QString::fromLocal8Bit(argv[2]);
-    if (mode == "import") {
-        return importMode(path, argc, argv);
-    }
-    if (mode == "report") {
-        return reportMode(path, argc, argv);
-    }
-    if (mode == "commands") {
-        return commandsMode(path, argc, argv);
-    }
-    if (mode == "upload") {
-        return uploadMode(path, argc, argv);
-    }
-    if (mode == "save") {
-        return saveMode(path, argc, argv);
-    }
-    if (mode == "xls-direct") {
-        BenchPrompts prompts(true);
-        int rc = 1;
-        reportErrors(prompts, [&] { rc = xlsDirectMode(path); });
-        return rc;
-    }
-    if (mode == "compare") {
-        BenchPrompts prompts(true);
-        int rc = 1;
-        reportErrors(prompts, [&] { rc = compareMode(path); });
-        return rc;
-    }
-    return usage();
+    return runMode(argc, argv,
+        { { "import", importMode }, { "report", reportMode }, { "commands", commandsMode },
+            { "upload", uploadMode }, { "save", saveMode },
+            { "xls-direct",
+                [](const QString& path, int, char**) { return reported(xlsDirectMode, path); } },
+            { "compare",
+                [](const QString& path, int, char**) { return reported(compareMode, path); } } },
+        usage);
 }

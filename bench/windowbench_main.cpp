@@ -8,9 +8,10 @@
 //
 // The benchmarks whose figures include window repaints; kept apart from pelorix-bench so
 // that one runs without Qt Widgets.
+#include "benchsupport.h"
+
 #include <QString>
 #include <cstdio>
-#include <string>
 
 int playbackMode(const QString& log, int argc, char** argv);
 int chartsMode(const QString& log, int argc, char** argv);
@@ -31,19 +32,6 @@ int usage()
 
 int main(int argc, char** argv)
 {
-    if (argc < 3) {
-        return usage();
-    }
-    const std::string mode = argv[1];
-    const QString path = QString::fromLocal8Bit(argv[2]);
-    if (mode == "playback") {
-        return playbackMode(path, argc, argv);
-    }
-    if (mode == "charts") {
-        return chartsMode(path, argc, argv);
-    }
-    if (mode == "plots") {
-        return plotsMode(path, argc, argv);
-    }
-    return usage();
+    return pelorix::runMode(argc, argv,
+        { { "playback", playbackMode }, { "charts", chartsMode }, { "plots", plotsMode } }, usage);
 }

@@ -107,11 +107,25 @@ void NearestPointTool::track(const QPointF& pos)
     }
 }
 
-ValueMarks::ValueMarks(QCustomPlot* chart, QCPGraph* series)
-    : QCPLayerable(chart, QStringLiteral("main"))
+SeriesOverlay::SeriesOverlay(
+    QCustomPlot* chart, const QString& layer, QCPGraph* series, bool antialiased)
+    : QCPLayerable(chart, layer)
     , m_series(series)
+    , m_antialiased(antialiased)
 {
     setVisible(false);
+}
+
+void SeriesOverlay::applyDefaultAntialiasingHint(QCPPainter* painter) const
+{
+    applyAntialiasingHint(painter, m_antialiased, QCP::aeOther);
+}
+
+QRect SeriesOverlay::clipRect() const { return m_series->keyAxis()->axisRect()->rect(); }
+
+ValueMarks::ValueMarks(QCustomPlot* chart, QCPGraph* series)
+    : SeriesOverlay(chart, QStringLiteral("main"), series, true)
+{
 }
 
 std::vector<int> ValueMarks::markedPoints() const
@@ -136,13 +150,6 @@ std::vector<int> ValueMarks::markedPoints() const
     }
     return marked;
 }
-
-void ValueMarks::applyDefaultAntialiasingHint(QCPPainter* painter) const
-{
-    applyAntialiasingHint(painter, true, QCP::aeOther);
-}
-
-QRect ValueMarks::clipRect() const { return m_series->keyAxis()->axisRect()->rect(); }
 
 void ValueMarks::draw(QCPPainter* painter)
 {
@@ -177,18 +184,9 @@ void ValueMarks::draw(QCPPainter* painter)
 
 DepthRibbon::DepthRibbon(QCustomPlot* chart, QCPGraph* series)
     // Behind the series on the main layer.
-    : QCPLayerable(chart, QStringLiteral("grid"))
-    , m_series(series)
+    : SeriesOverlay(chart, QStringLiteral("grid"), series, false)
 {
-    setVisible(false);
 }
-
-void DepthRibbon::applyDefaultAntialiasingHint(QCPPainter* painter) const
-{
-    applyAntialiasingHint(painter, false, QCP::aeOther);
-}
-
-QRect DepthRibbon::clipRect() const { return m_series->keyAxis()->axisRect()->rect(); }
 
 void DepthRibbon::draw(QCPPainter* painter)
 {

@@ -52,9 +52,26 @@ private:
     bool m_active = true;
 };
 
+/// A drawing over a series, clipped to its axis rect and hidden until turned on.
+class SeriesOverlay : public QCPLayerable {
+    Q_OBJECT
+public:
+    /// An overlay of series on layer of chart, drawn smoothed when antialiased.
+    SeriesOverlay(QCustomPlot* chart, const QString& layer, QCPGraph* series, bool antialiased);
+
+protected:
+    void applyDefaultAntialiasingHint(QCPPainter* painter) const override;
+    QRect clipRect() const override;
+
+    QCPGraph* m_series;
+
+private:
+    bool m_antialiased;
+};
+
 /// The value of every Nth point of a series in view, written above it; at most maxMarks,
 /// drawn in one pass (no object per mark).
-class ValueMarks : public QCPLayerable {
+class ValueMarks : public SeriesOverlay {
     Q_OBJECT
 public:
     static constexpr int maxMarks = 2000;
@@ -65,30 +82,22 @@ public:
     std::vector<int> markedPoints() const;
 
 protected:
-    void applyDefaultAntialiasingHint(QCPPainter* painter) const override;
     void draw(QCPPainter* painter) override;
-    QRect clipRect() const override;
 
 private:
-    QCPGraph* m_series;
     int m_every = 1;
 };
 
 /// The depth look of a line: a ribbon from the line back to a copy of it offset by depth
 /// pixels, drawn behind the series.
-class DepthRibbon : public QCPLayerable {
+class DepthRibbon : public SeriesOverlay {
     Q_OBJECT
 public:
     static constexpr int depth = 12;
     DepthRibbon(QCustomPlot* chart, QCPGraph* series);
 
 protected:
-    void applyDefaultAntialiasingHint(QCPPainter* painter) const override;
     void draw(QCPPainter* painter) override;
-    QRect clipRect() const override;
-
-private:
-    QCPGraph* m_series;
 };
 
 /// A scatter style that stamps one pre-drawn picture of shape per point: a million dots in

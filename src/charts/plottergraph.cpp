@@ -1,7 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "charts/plottergraph.h"
 
-#include "charts/charteditor.h"
 #include "charts/charttools.h"
 #include "charts/keyvaluegrid.h"
 #include "charts/plotdata.h"
@@ -10,7 +9,6 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QListWidget>
-#include <QMouseEvent>
 #include <QPushButton>
 #include <QSpinBox>
 #include <QTimer>
@@ -20,52 +18,20 @@
 
 namespace pelorix {
 
-namespace {
-
-int selectedColumn(const QListWidget* list)
-{
-    const QList<QListWidgetItem*> items = list->selectedItems();
-    return items.isEmpty() ? 0 : list->row(items.front()) + 1;
-}
-
-} // namespace
-
 TPlotterGraph::TPlotterGraph(
     Workbook& book, std::function<void(QWidget*, int, int)> scale, QWidget* parent)
-    : QWidget(parent, Qt::Window)
-    , m_book(book)
-    , m_scale(std::move(scale))
+    : ColumnChartWindow(book, std::move(scale), QStringLiteral("PlotterGraph"),
+        QStringLiteral("Kestrel Forge : Pelorix Plotter Graph"), parent)
 {
-    setObjectName(QStringLiteral("PlotterGraph"));
-    setWindowTitle(QStringLiteral("Kestrel Forge : Pelorix Plotter Graph"));
-    // Each press makes another window; a closed one goes with its points.
-    setAttribute(Qt::WA_DeleteOnClose);
-    resize(1024, 768);
-
     auto* layout = new QHBoxLayout(this);
     auto* controls = new QVBoxLayout;
-    auto group
-        = [this](const QString& title, const char* name, const char* listName, QListWidget*& list) {
-              auto* g = new QGroupBox(title, this);
-              g->setObjectName(QLatin1String(name));
-              auto* l = new QVBoxLayout(g);
-              list = new QListWidget(g);
-              list->setObjectName(QLatin1String(listName));
-              l->addWidget(list);
-              return g;
-          };
-    GroupBox1 = group(QStringLiteral("Graph X Value"), "GroupBox1", "ListBox1", ListBox1);
-    GroupBox2 = group(QStringLiteral("Graph Y Value"), "GroupBox2", "ListBox2", ListBox2);
-    SpinEdit1 = new QSpinBox(this);
-    SpinEdit1->setObjectName(QStringLiteral("SpinEdit1"));
-    SpinEdit1->setRange(INT_MIN, INT_MAX);
-    SpinEdit1->setValue(-20000);
-    SpinEdit2 = new QSpinBox(this);
-    SpinEdit2->setObjectName(QStringLiteral("SpinEdit2"));
-    SpinEdit2->setRange(INT_MIN, INT_MAX);
-    SpinEdit2->setValue(20000);
-    Button1 = new QPushButton(QStringLiteral("Graph Data"), this);
-    Button1->setObjectName(QStringLiteral("Button1"));
+    ListBox1 = columnList("ListBox1");
+    ListBox2 = columnList("ListBox2");
+    GroupBox1 = listGroup(QStringLiteral("Graph X Value"), "GroupBox1", ListBox1, -1);
+    GroupBox2 = listGroup(QStringLiteral("Graph Y Value"), "GroupBox2", ListBox2, -1);
+    SpinEdit1 = spinBox("SpinEdit1", INT_MIN, INT_MAX, -20000);
+    SpinEdit2 = spinBox("SpinEdit2", INT_MIN, INT_MAX, 20000);
+    Button1 = button(QStringLiteral("Graph Data"), "Button1");
     controls->addWidget(GroupBox1, 1);
     controls->addWidget(GroupBox2, 1);
     controls->addWidget(new QLabel(QStringLiteral("Start Filter"), this));
@@ -75,8 +41,7 @@ TPlotterGraph::TPlotterGraph(
     controls->addWidget(Button1);
     layout->addLayout(controls);
 
-    Chart1 = new QCustomPlot(this);
-    Chart1->setObjectName(QStringLiteral("Chart1"));
+    makeChart();
     Series1 = Chart1->addGraph();
     Series1->setObjectName(QStringLiteral("Series1"));
     Series1->setLineStyle(QCPGraph::lsNone);
@@ -96,16 +61,6 @@ TPlotterGraph::TPlotterGraph(
     connect(Button1, &QPushButton::clicked, this, &TPlotterGraph::Button1Click);
     connect(SpinEdit1, &QSpinBox::valueChanged, this, &TPlotterGraph::SpinEdit1Change);
     connect(SpinEdit2, &QSpinBox::valueChanged, this, &TPlotterGraph::SpinEdit2Change);
-    connect(Chart1, &QCustomPlot::mouseMove, this, [this](QMouseEvent* event) {
-        const QPoint p = event->position().toPoint();
-        Chart1MouseMove(p.x(), p.y());
-    });
-    connect(Chart1, &QCustomPlot::mouseDoubleClick, this, &TPlotterGraph::Chart1DblClick);
-
-    Timer1 = new QTimer(this);
-    Timer1->setObjectName(QStringLiteral("Timer1"));
-    Timer1->setInterval(1000);
-    connect(Timer1, &QTimer::timeout, this, &TPlotterGraph::Timer1Timer);
     FormCreate();
 }
 
@@ -116,23 +71,11 @@ void TPlotterGraph::FormCreate()
     Series1->setScatterStyle(stampedScatter(QCPScatterStyle::ssDiamond, blue, 7));
     ListBox1->clear();
     ListBox2->clear();
-    QStringList headings;
-    for (int c = 1; c <= m_book.LastCol(); ++c) {
-        headings << m_book.ColumnHeading(c);
-    }
-    ListBox1->addItems(headings);
-    ListBox2->addItems(headings);
-    ValueListEditor1->fillKeys(headings);
+    const QStringList columns = headings();
+    ListBox1->addItems(columns);
+    ListBox2->addItems(columns);
+    ValueListEditor1->fillKeys(columns);
     Timer1->start();
-}
-
-void TPlotterGraph::Timer1Timer()
-{
-    if (m_scale) {
-        m_scale(this, 1024, 768);
-    }
-    Timer1->stop();
-    show();
 }
 
 void TPlotterGraph::SpinEdit1Change()
@@ -193,13 +136,6 @@ void TPlotterGraph::Chart1MouseMove(int X, int Y)
     }
     // The row the point came from, not its rank by x.
     ValueListEditor1->showRow(m_book.active(), m_rows[std::size_t(index)]);
-}
-
-void TPlotterGraph::Chart1DblClick()
-{
-    auto* editor = new TChartEditor(Chart1, true, this);
-    editor->setObjectName(QStringLiteral("ChartEditor1"));
-    editor->show();
 }
 
 } // namespace pelorix

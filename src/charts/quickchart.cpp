@@ -1,7 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "charts/quickchart.h"
 
-#include "charts/charteditor.h"
 #include "charts/charttools.h"
 #include "charts/keyvaluegrid.h"
 
@@ -9,7 +8,6 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QListWidget>
-#include <QMouseEvent>
 #include <QPushButton>
 #include <QSpinBox>
 #include <QTimer>
@@ -17,72 +15,26 @@
 
 namespace pelorix {
 
-namespace {
-
-QGroupBox* listGroup(const QString& title, const char* name, QListWidget* list, QWidget* parent)
-{
-    auto* group = new QGroupBox(title, parent);
-    group->setObjectName(QLatin1String(name));
-    auto* layout = new QVBoxLayout(group);
-    layout->setContentsMargins(4, 4, 4, 4);
-    layout->addWidget(list);
-    return group;
-}
-
-QListWidget* columnList(const char* name, QWidget* parent)
-{
-    auto* list = new QListWidget(parent);
-    list->setObjectName(QLatin1String(name));
-    return list;
-}
-
-// The column a list's selection stands for; 0 without one.
-int selectedColumn(const QListWidget* list)
-{
-    const QList<QListWidgetItem*> items = list->selectedItems();
-    return items.isEmpty() ? 0 : list->row(items.front()) + 1;
-}
-
-} // namespace
-
 TQuickChart::TQuickChart(
     Workbook& book, std::function<void(QWidget*, int, int)> scale, QWidget* parent)
-    : QWidget(parent, Qt::Window)
-    , m_book(book)
-    , m_scale(std::move(scale))
+    : ColumnChartWindow(book, std::move(scale), QStringLiteral("QuickChart"),
+        QStringLiteral("Kestrel Forge : Pelorix Quick Chart"), parent)
 {
-    setObjectName(QStringLiteral("QuickChart"));
-    setWindowTitle(QStringLiteral("Kestrel Forge : Pelorix Quick Chart"));
-    // Each press makes another window; a closed one goes with its points.
-    setAttribute(Qt::WA_DeleteOnClose);
-    resize(1024, 768);
-
     auto* layout = new QHBoxLayout(this);
     auto* controls = new QVBoxLayout;
-    ListBox1 = columnList("ListBox1", this);
-    ListBox2 = columnList("ListBox2", this);
-    ListBox3 = columnList("ListBox3", this);
+    ListBox1 = columnList("ListBox1");
+    ListBox2 = columnList("ListBox2");
+    ListBox3 = columnList("ListBox3");
     ListBox3->setSelectionMode(QAbstractItemView::ExtendedSelection);
-    GroupBox1 = listGroup(QStringLiteral("Left Axis"), "GroupBox1", ListBox1, this);
-    GroupBox2 = listGroup(QStringLiteral("Bottom Axis"), "GroupBox2", ListBox2, this);
-    GroupBox3 = listGroup(QStringLiteral("Item To Track"), "GroupBox3", ListBox3, this);
-    ListBox4 = columnList("ListBox4", this);
+    GroupBox1 = listGroup(QStringLiteral("Left Axis"), "GroupBox1", ListBox1, 4);
+    GroupBox2 = listGroup(QStringLiteral("Bottom Axis"), "GroupBox2", ListBox2, 4);
+    GroupBox3 = listGroup(QStringLiteral("Item To Track"), "GroupBox3", ListBox3, 4);
+    ListBox4 = columnList("ListBox4");
     ListBox4->addItems({ QStringLiteral("Less Then"), QStringLiteral("Greater Then"),
         QStringLiteral("Equal To"), QStringLiteral("Less/Greater/Equal") });
     ListBox4->setMaximumHeight(80);
-    SpinEdit2 = new QSpinBox(this);
-    SpinEdit2->setObjectName(QStringLiteral("SpinEdit2"));
-    SpinEdit2->setRange(-99999, 99999);
-    SpinEdit2->setValue(0);
-    SpinEdit1 = new QSpinBox(this);
-    SpinEdit1->setObjectName(QStringLiteral("SpinEdit1"));
-    SpinEdit1->setRange(1, 10);
-    SpinEdit1->setValue(1);
-    auto button = [this](const QString& text, const char* name) {
-        auto* b = new QPushButton(text, this);
-        b->setObjectName(QLatin1String(name));
-        return b;
-    };
+    SpinEdit2 = spinBox("SpinEdit2", -99999, 99999, 0);
+    SpinEdit1 = spinBox("SpinEdit1", 1, 10, 1);
     Button1 = button(QStringLiteral("Graph It"), "Button1");
     Button2 = button(QStringLiteral("Show Marks"), "Button2");
     Button3 = button(QStringLiteral("3D"), "Button3");
@@ -100,8 +52,7 @@ TQuickChart::TQuickChart(
     }
     layout->addLayout(controls);
 
-    Chart1 = new QCustomPlot(this);
-    Chart1->setObjectName(QStringLiteral("Chart1"));
+    makeChart();
     // Smoothing a million points costs more than it shows on one-pixel lines and dots.
     Chart1->setNotAntialiasedElements(QCP::aePlottables | QCP::aeScatters);
     Series1 = Chart1->addGraph();
@@ -132,16 +83,6 @@ TQuickChart::TQuickChart(
     connect(Button3, &QPushButton::clicked, this, &TQuickChart::Button3Click);
     connect(Button4, &QPushButton::clicked, this, &TQuickChart::Button4Click);
     connect(SpinEdit1, &QSpinBox::valueChanged, this, &TQuickChart::SpinEdit1Change);
-    connect(Chart1, &QCustomPlot::mouseMove, this, [this](QMouseEvent* event) {
-        const QPoint p = event->position().toPoint();
-        Chart1MouseMove(p.x(), p.y());
-    });
-    connect(Chart1, &QCustomPlot::mouseDoubleClick, this, &TQuickChart::Chart1DblClick);
-
-    Timer1 = new QTimer(this);
-    Timer1->setObjectName(QStringLiteral("Timer1"));
-    Timer1->setInterval(1000);
-    connect(Timer1, &QTimer::timeout, this, &TQuickChart::Timer1Timer);
     FormCreate();
 }
 
@@ -153,24 +94,12 @@ void TQuickChart::FormCreate()
     ListBox4->setCurrentRow(0);
     Series1->data()->clear();
     Series2->data()->clear();
-    QStringList headings;
-    for (int c = 1; c <= m_book.LastCol(); ++c) {
-        headings << m_book.ColumnHeading(c);
-    }
-    ListBox1->addItems(headings);
-    ListBox2->addItems(headings);
-    ListBox3->addItems(headings);
-    ValueListEditor1->fillKeys(headings);
+    const QStringList columns = headings();
+    ListBox1->addItems(columns);
+    ListBox2->addItems(columns);
+    ListBox3->addItems(columns);
+    ValueListEditor1->fillKeys(columns);
     Timer1->start();
-}
-
-void TQuickChart::Timer1Timer()
-{
-    if (m_scale) {
-        m_scale(this, 1024, 768);
-    }
-    Timer1->stop();
-    show();
 }
 
 void TQuickChart::Button1Click()
@@ -257,13 +186,6 @@ void TQuickChart::Button4Click()
     ChartTool2->setActive(!ChartTool2->isActive());
     Button4->setText(ChartTool2->isActive() ? QStringLiteral("Nearest Point ON")
                                             : QStringLiteral("Nearest Point OFF"));
-}
-
-void TQuickChart::Chart1DblClick()
-{
-    auto* editor = new TChartEditor(Chart1, true, this);
-    editor->setObjectName(QStringLiteral("ChartEditor1"));
-    editor->show();
 }
 
 } // namespace pelorix

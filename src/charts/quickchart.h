@@ -1,22 +1,13 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "charts/columnchartwindow.h"
 #include "charts/plotdata.h"
-#include "core/workbook.h"
 
 #include <QSharedPointer>
-#include <QWidget>
-#include <functional>
 #include <memory>
 
 class QCPGraph;
-class QCustomPlot;
-class QGroupBox;
-class QListWidget;
-class QMouseEvent;
-class QPushButton;
-class QSpinBox;
-class QTimer;
 
 namespace pelorix {
 
@@ -30,7 +21,7 @@ class ValueMarks;
 /// The quick chart: one column as a line in row order, another column's texts under the
 /// points, a dot where a third column meets a threshold, and the sheet row under the mouse.
 /// Made hidden, shown by its timer a second later; freed when closed.
-class TQuickChart : public QWidget {
+class TQuickChart : public ColumnChartWindow {
     Q_OBJECT
 public:
     /// A quick chart over book's active sheet; scale fits it to the screen when it shows.
@@ -39,14 +30,11 @@ public:
     ~TQuickChart() override;
 
     /// The read-out for a mouse at X, Y in chart coordinates.
-    void Chart1MouseMove(int X, int Y);
-    /// The sheet row each point of Series1 came from.
-    const std::vector<int>& sourceRows() const { return m_rows; }
+    void Chart1MouseMove(int X, int Y) override;
     ValueMarks* marks() const { return m_marks; }
     DepthRibbon* ribbon() const { return m_ribbon; }
 
     // Components, named as the window's designer named them.
-    QCustomPlot* Chart1;
     QCPGraph* Series1;
     QCPGraph* Series2;
     AxisScrollTool* ChartTool1;
@@ -57,7 +45,6 @@ public:
     QSpinBox* SpinEdit2;
     KeyValueGrid* ValueListEditor1;
     QPushButton *Button1, *Button2, *Button3, *Button4;
-    QTimer* Timer1;
 
 public slots:
     void Button1Click();
@@ -65,18 +52,13 @@ public slots:
     void Button3Click();
     void Button4Click();
     void SpinEdit1Change();
-    void Chart1DblClick();
-    void Timer1Timer();
 
 private:
     void FormCreate();
 
-    Workbook& m_book;
-    std::function<void(QWidget*, int, int)> m_scale;
     QSharedPointer<RowLabelTicker> m_ticker;
     ValueMarks* m_marks;
     DepthRibbon* m_ribbon;
-    std::vector<int> m_rows;
 };
 
 } // namespace pelorix

@@ -54,7 +54,7 @@ QWidget* TConjoinDockHost::makePane(TDockableForm* window)
     // Straight into the pane: a detour through no parent leaves a stale native window behind.
     window->setParent(pane, Qt::Widget);
     layout->addWidget(window, 1);
-    m_panes.insert(window, pane);
+    keepHolder(window, pane);
     return pane;
 }
 
@@ -62,7 +62,7 @@ void TConjoinDockHost::place(TDockableForm* window, DockZone zone, TDockableForm
 {
     window->setDockSite(false);
     QWidget* pane = makePane(window);
-    QWidget* near = relativeTo ? m_panes.value(relativeTo) : nullptr;
+    QWidget* near = relativeTo ? holderOf(relativeTo) : nullptr;
     if (!near) {
         m_root->addWidget(pane);
         return;
@@ -93,16 +93,12 @@ void TConjoinDockHost::place(TDockableForm* window, DockZone zone, TDockableForm
 
 void TConjoinDockHost::unplace(TDockableForm* window)
 {
-    QWidget* pane = m_panes.take(window);
+    QWidget* pane = takeHolder(window);
     if (!pane) {
         return;
     }
     auto* splitter = static_cast<QSplitter*>(pane->parentWidget());
-    pane->hide();
-    // The window may be in the middle of its destructor, or about to get a new parent; the
-    // pane goes once that is over.
-    pane->setParent(nullptr);
-    pane->deleteLater();
+    discardLater(pane);
     tidy(splitter);
 }
 
@@ -130,7 +126,7 @@ void TConjoinDockHost::tidy(QSplitter* splitter)
 
 void TConjoinDockHost::showPlace(TDockableForm* window, bool shown)
 {
-    if (QWidget* pane = m_panes.value(window)) {
+    if (QWidget* pane = holderOf(window)) {
         pane->setVisible(shown);
     }
 }
@@ -144,28 +140,16 @@ void TConjoinDockHost::rebuildCaption(TDockableForm* leaveOut)
         }
     }
     setWindowTitle(caption);
-    for (auto it = m_panes.begin(); it != m_panes.end(); ++it) {
+    for (auto it = holders().begin(); it != holders().end(); ++it) {
         if (auto* label = it.value()->findChild<QLabel*>(QStringLiteral("GrabCaption"))) {
             label->setText(it.key()->windowTitle());
         }
     }
 }
 
-TDockableForm* TConjoinDockHost::windowAt(QPoint globalPos) const
-{
-    for (auto it = m_panes.begin(); it != m_panes.end(); ++it) {
-        QWidget* pane = it.value();
-        if (pane->isVisible()
-            && QRect(pane->mapToGlobal(QPoint(0, 0)), pane->size()).contains(globalPos)) {
-            return it.key();
-        }
-    }
-    return nullptr;
-}
-
 QLabel* TConjoinDockHost::grabBarOf(TDockableForm* window) const
 {
-    QWidget* pane = m_panes.value(window);
+    QWidget* pane = holderOf(window);
     return pane ? pane->findChild<QLabel*>(QStringLiteral("GrabCaption")) : nullptr;
 }
 

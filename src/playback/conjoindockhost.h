@@ -3,8 +3,6 @@
 
 #include "playback/dockhost.h"
 
-#include <QHash>
-
 class QLabel;
 class QSplitter;
 
@@ -17,7 +15,6 @@ class TConjoinDockHost : public DockHost {
 public:
     explicit TConjoinDockHost(DockManager& docks);
 
-    TDockableForm* windowAt(QPoint globalPos) const override;
     /// The grab bar's caption label of a docked window (for tests and looks).
     QLabel* grabBarOf(TDockableForm* window) const;
 
@@ -32,7 +29,6 @@ private:
     void tidy(QSplitter* splitter);
 
     QSplitter* m_root;
-    QHash<TDockableForm*, QWidget*> m_panes;
 };
 
 } // namespace pelorix

@@ -9,6 +9,8 @@
 
 namespace pelorix {
 
+QRect screenRect(const QWidget* w) { return QRect(w->mapToGlobal(QPoint(0, 0)), w->size()); }
+
 DockHost::DockHost(DockManager& docks)
     // Gauge windows stay on top of the main window; so does a host that holds them.
     : QWidget(nullptr, Qt::Tool | Qt::WindowStaysOnTopHint)
@@ -37,6 +39,26 @@ std::vector<TDockableForm*> DockHost::windows() const
         }
     }
     return list;
+}
+
+TDockableForm* DockHost::windowAt(QPoint globalPos) const
+{
+    // Only the current page of a tab host is visible; the panes of a split host do not overlap.
+    for (auto it = m_holders.begin(); it != m_holders.end(); ++it) {
+        if (it.value()->isVisible() && screenRect(it.value()).contains(globalPos)) {
+            return it.key();
+        }
+    }
+    return nullptr;
+}
+
+void DockHost::discardLater(QWidget* holder)
+{
+    holder->hide();
+    // The window may be in the middle of its destructor, or about to get a new parent; the
+    // holder goes once that is over.
+    holder->setParent(nullptr);
+    holder->deleteLater();
 }
 
 int DockHost::visibleCount() const

@@ -3,6 +3,7 @@
 
 #include "playback/dockzones.h"
 
+#include <QHash>
 #include <QPointer>
 #include <QWidget>
 #include <vector>
@@ -12,8 +13,12 @@ namespace pelorix {
 class DockManager;
 class TDockableForm;
 
-/// What both host windows share: the docked gauge windows in docking order, and the rules by
-/// which a host parts: one window left floats it and the host goes, none left and it goes.
+/// The area of w on the screen.
+QRect screenRect(const QWidget* w);
+
+/// What both host windows share: the docked gauge windows in docking order, the widget each
+/// sits in (a pane or a page), and the rules by which a host parts: one window left floats it
+/// and the host goes, none left and it goes.
 class DockHost : public QWidget {
     Q_OBJECT
 public:
@@ -36,7 +41,7 @@ public:
     /// A docked window was shown or hidden.
     void windowVisibilityChanged(TDockableForm* window);
     /// The docked window whose area holds globalPos, if any (hidden ones skipped).
-    virtual TDockableForm* windowAt(QPoint globalPos) const = 0;
+    TDockableForm* windowAt(QPoint globalPos) const;
 
 public slots:
     /// Closing the host: with one window it floats that window and goes; with none it goes;
@@ -56,6 +61,17 @@ protected:
     /// The caption after the list changed, leaving out leaveOut.
     virtual void rebuildCaption(TDockableForm* leaveOut) { (void)leaveOut; }
 
+    /// Records holder as the widget window sits in.
+    void keepHolder(TDockableForm* window, QWidget* holder) { m_holders.insert(window, holder); }
+    /// The widget window sits in; null when it has none here.
+    QWidget* holderOf(TDockableForm* window) const { return m_holders.value(window); }
+    /// Each docked window with the widget it sits in.
+    const QHash<TDockableForm*, QWidget*>& holders() const { return m_holders; }
+    /// Forgets window's holder and returns it, still in the layout; null when it has none.
+    QWidget* takeHolder(TDockableForm* window) { return m_holders.take(window); }
+    /// Hides a holder taken out of the layout and deletes it once the events under way are over.
+    static void discardLater(QWidget* holder);
+
 private:
     void forget(TDockableForm* window);
     void notePartingCorner(TDockableForm* leaving);
@@ -63,6 +79,7 @@ private:
 
     DockManager& m_docks;
     std::vector<QPointer<TDockableForm>> m_windows;
+    QHash<TDockableForm*, QWidget*> m_holders;
     bool m_closing = false;
     QPoint m_partingCorner; // where the last window was when the second-to-last left
     bool m_parting = false;

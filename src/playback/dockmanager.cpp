@@ -13,8 +13,6 @@ namespace pelorix {
 
 namespace {
 
-QRect clientRect(const QWidget* w) { return QRect(w->mapToGlobal(QPoint(0, 0)), w->size()); }
-
 // The zone of globalPos on window, and its preview in screen coordinates.
 void zoneOn(const TDockableForm* window, QPoint globalPos, DropTarget& target)
 {
@@ -126,7 +124,7 @@ DropTarget DockManager::targetAt(TDockableForm* dragged, QPoint globalPos, QPoin
                 zoneOn(under, globalPos, target);
             } else {
                 target.kind = DropTarget::Kind::TabBar;
-                target.preview = clientRect(tabs);
+                target.preview = screenRect(tabs);
             }
             return target;
         }
@@ -190,7 +188,7 @@ void DockManager::drop(TDockableForm* dragged, const DropTarget& target, QPoint 
     }
     case DropTarget::Kind::Window: {
         TDockableForm* onto = target.window;
-        const QRect bounds = clientRect(onto);
+        const QRect bounds = screenRect(onto);
         if (from) {
             from->release(dragged, false);
         }

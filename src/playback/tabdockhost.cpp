@@ -30,41 +30,29 @@ void TTabDockHost::place(TDockableForm* window, DockZone, TDockableForm*)
     layout->setContentsMargins(0, 0, 0, 0);
     window->setParent(page, Qt::Widget);
     layout->addWidget(window);
-    m_pages.insert(window, page);
+    keepHolder(window, page);
     PageControl1->setCurrentIndex(PageControl1->addTab(page, window->windowTitle()));
 }
 
 void TTabDockHost::unplace(TDockableForm* window)
 {
-    QWidget* page = m_pages.take(window);
+    QWidget* page = takeHolder(window);
     if (!page) {
         return;
     }
     PageControl1->removeTab(PageControl1->indexOf(page));
-    page->hide();
-    page->setParent(nullptr);
-    page->deleteLater();
+    discardLater(page);
 }
 
 void TTabDockHost::showPlace(TDockableForm* window, bool shown)
 {
-    if (QWidget* page = m_pages.value(window)) {
+    if (QWidget* page = holderOf(window)) {
         const int index = PageControl1->indexOf(page);
         PageControl1->setTabVisible(index, shown);
         if (shown) {
             PageControl1->setCurrentIndex(index);
         }
     }
-}
-
-TDockableForm* TTabDockHost::windowAt(QPoint globalPos) const
-{
-    QWidget* page = PageControl1->currentWidget();
-    if (!page || !page->isVisible()
-        || !QRect(page->mapToGlobal(QPoint(0, 0)), page->size()).contains(globalPos)) {
-        return nullptr;
-    }
-    return m_pages.key(page, nullptr);
 }
 
 bool TTabDockHost::onTabBar(QPoint globalPos) const

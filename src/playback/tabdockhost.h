@@ -3,8 +3,6 @@
 
 #include "playback/dockhost.h"
 
-#include <QHash>
-
 class QTabWidget;
 
 namespace pelorix {
@@ -15,7 +13,6 @@ class TTabDockHost : public DockHost {
 public:
     explicit TTabDockHost(DockManager& docks);
 
-    TDockableForm* windowAt(QPoint globalPos) const override;
     /// Whether globalPos lies on the tab bar (a drop there adds a tab).
     bool onTabBar(QPoint globalPos) const;
 
@@ -25,9 +22,6 @@ protected:
     void place(TDockableForm* window, DockZone zone, TDockableForm* relativeTo) override;
     void unplace(TDockableForm* window) override;
     void showPlace(TDockableForm* window, bool shown) override;
-
-private:
-    QHash<TDockableForm*, QWidget*> m_pages;
 };
 
 } // namespace pelorix

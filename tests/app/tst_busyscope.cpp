@@ -6,6 +6,7 @@
 #include "setup/setupform.h"
 #include "setup/themestore.h"
 #include "testfiles.h"
+#include "testhome.h"
 
 #include <QFileDialog>
 #include <QPushButton>
@@ -67,6 +68,7 @@ class TestBusyScope : public QObject {
     Q_OBJECT
 
     std::unique_ptr<QTemporaryDir> m_tmp;
+    TestHome m_home;
     InstallRec m_settings;
     ScriptedPrompts* m_prompts = nullptr;
 
@@ -83,9 +85,7 @@ class TestBusyScope : public QObject {
 
     QString writeLog(const QString& name, const QByteArray& content)
     {
-        const QString path = m_tmp->filePath(name);
-        writeBytes(path, content);
-        return path;
+        return writeFileIn(*m_tmp, name, content);
     }
 
     // What arrives while the window is busy: a file to open, a second start's file, a close.
@@ -116,20 +116,12 @@ class TestBusyScope : public QObject {
     }
 
 private slots:
-    void initTestCase()
-    {
-        QStandardPaths::setTestModeEnabled(true);
-        if (geteuid() == 0) {
-            qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
-        }
-    }
+    void initTestCase() { QVERIFY(m_home.enter()); }
 
     void init()
     {
         m_tmp = std::make_unique<QTemporaryDir>();
-        QFile::remove(settingsStorePath());
-        m_settings = InstallRec();
-        m_settings.installFolder = m_tmp->path();
+        m_settings = freshInstall(m_tmp->path());
         m_settings.saveFolder = m_tmp->path();
     }
 

@@ -11,6 +11,7 @@
 #include "setup/setupform.h"
 #include "setup/themestore.h"
 #include "testfiles.h"
+#include "testhome.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -33,7 +34,6 @@
 #include <QToolButton>
 #include <QUndoStack>
 #include <QWebEngineView>
-#include <unistd.h>
 
 using namespace pelorix;
 
@@ -42,7 +42,7 @@ class TestMainWindow : public QObject {
 
     std::unique_ptr<QTemporaryDir> m_tmp;
     InstallRec m_settings;
-    QTemporaryDir m_home; // test-mode folders of this run alone, not of every run as this user
+    TestHome m_home;
     ScriptedPrompts* m_prompts = nullptr;
 
     std::unique_ptr<TForm1> makeForm(const QStringList& parameters = {})
@@ -57,29 +57,16 @@ class TestMainWindow : public QObject {
 
     QString writeLog(const QString& name, const QByteArray& content)
     {
-        const QString path = m_tmp->filePath(name);
-        writeBytes(path, content);
-        return path;
+        return writeFileIn(*m_tmp, name, content);
     }
 
 private slots:
-    void initTestCase()
-    {
-        QVERIFY(m_home.isValid());
-        qputenv("HOME", QFile::encodeName(m_home.path()));
-        QStandardPaths::setTestModeEnabled(true);
-        QVERIFY(settingsStorePath().startsWith(m_home.path()));
-        if (geteuid() == 0) {
-            qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
-        }
-    }
+    void initTestCase() { QVERIFY(m_home.enter()); }
 
     void init()
     {
         m_tmp = std::make_unique<QTemporaryDir>();
-        QFile::remove(settingsStorePath());
-        m_settings = InstallRec();
-        m_settings.installFolder = m_tmp->path();
+        m_settings = freshInstall(m_tmp->path());
     }
 
     void startsWithTheBlankSheetAndTheVersionInTheCaption()

@@ -9,6 +9,7 @@
 #include "core/version.h"
 #include "scriptedprompts.h"
 #include "testfiles.h"
+#include "testhome.h"
 
 #include <QAbstractItemView>
 #include <QAction>
@@ -33,7 +34,6 @@
 #include <QToolButton>
 #include <QWebEnginePage>
 #include <QWebEngineView>
-#include <unistd.h>
 
 using namespace pelorix;
 
@@ -42,7 +42,7 @@ class TestNewUser : public QObject {
 
     std::unique_ptr<QTemporaryDir> m_tmp;
     InstallRec m_settings;
-    QTemporaryDir m_home; // test-mode folders of this run alone, not of every run as this user
+    TestHome m_home;
     ScriptedPrompts* m_prompts = nullptr;
 
     std::unique_ptr<TForm1> makeForm()
@@ -61,9 +61,7 @@ class TestNewUser : public QObject {
 
     QString writeLog(const QString& name, const QByteArray& content)
     {
-        const QString path = m_tmp->filePath(name);
-        writeBytes(path, content);
-        return path;
+        return writeFileIn(*m_tmp, name, content);
     }
 
     // Right-clicks the cell (row, col) of the table in view, as the user opens the grid's menu.
@@ -85,22 +83,12 @@ class TestNewUser : public QObject {
     }
 
 private slots:
-    void initTestCase()
-    {
-        QVERIFY(m_home.isValid());
-        qputenv("HOME", QFile::encodeName(m_home.path()));
-        QStandardPaths::setTestModeEnabled(true);
-        if (geteuid() == 0) {
-            qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
-        }
-    }
+    void initTestCase() { QVERIFY(m_home.enter()); }
 
     void init()
     {
         m_tmp = std::make_unique<QTemporaryDir>();
-        QFile::remove(settingsStorePath());
-        m_settings = InstallRec();
-        m_settings.installFolder = m_tmp->path();
+        m_settings = freshInstall(m_tmp->path());
     }
 
     void removingASheetFromItsCellsMenuKeepsTheProgramRunning_data()

@@ -5,6 +5,7 @@
 #include "scriptedprompts.h"
 #include "sheetfixtures.h"
 #include "testfiles.h"
+#include "testhome.h"
 
 #include <QAction>
 #include <QApplication>
@@ -29,7 +30,7 @@ class TestSheetSave : public QObject {
 
     std::unique_ptr<QTemporaryDir> m_tmp;
     InstallRec m_settings;
-    QTemporaryDir m_home; // test-mode folders of this run alone, not of every run as this user
+    TestHome m_home;
     ScriptedPrompts* m_prompts = nullptr;
     QStringList m_proposed; // what each save dialog proposed, as folder/name
     QTimer m_dialogs;
@@ -108,22 +109,12 @@ class TestSheetSave : public QObject {
     }
 
 private slots:
-    void initTestCase()
-    {
-        QVERIFY(m_home.isValid());
-        qputenv("HOME", QFile::encodeName(m_home.path()));
-        QStandardPaths::setTestModeEnabled(true);
-        if (geteuid() == 0) {
-            qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
-        }
-    }
+    void initTestCase() { QVERIFY(m_home.enter()); }
 
     void init()
     {
         m_tmp = std::make_unique<QTemporaryDir>();
-        QFile::remove(settingsStorePath());
-        m_settings = InstallRec();
-        m_settings.installFolder = m_tmp->path();
+        m_settings = freshInstall(m_tmp->path());
     }
 
     void cleanup() { m_dialogs.stop(); }

@@ -7,6 +7,7 @@
 #include "core/settings.h"
 #include "scriptedprompts.h"
 #include "sheetfixtures.h"
+#include "testhome.h"
 
 #include <QFile>
 #include <QListWidget>
@@ -14,7 +15,6 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
-#include <unistd.h>
 
 using namespace pelorix;
 
@@ -25,13 +25,7 @@ private slots:
     {
         // A home of its own: the main window's tests write the same test-mode settings file
         // and run beside this one.
-        QVERIFY(m_home.isValid());
-        qputenv("HOME", QFile::encodeName(m_home.path()));
-        QStandardPaths::setTestModeEnabled(true);
-        QVERIFY(settingsStorePath().startsWith(m_home.path()));
-        if (geteuid() == 0) {
-            qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
-        }
+        QVERIFY(m_home.enter());
     }
 
     void everyPressMakesAWindow()
@@ -68,7 +62,7 @@ private slots:
     }
 
 private:
-    QTemporaryDir m_home;
+    TestHome m_home;
 };
 
 QTEST_MAIN(TestChartButtons)

@@ -6,6 +6,7 @@
 #include "core/settings.h"
 #include "scriptedprompts.h"
 #include "testfiles.h"
+#include "testhome.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -115,7 +116,7 @@ private slots:
 
 private:
     QByteArray m_dataDirBefore;
-    QTemporaryDir m_home;
+    TestHome m_home;
     bool m_hadDataDir = false;
 };
 
@@ -123,10 +124,7 @@ void TestSettings::initTestCase()
 {
     // Test-mode folders under a home of this run alone: another run of this suite by the same
     // user (another checkout) must not share the store file.
-    QVERIFY(m_home.isValid());
-    qputenv("HOME", QFile::encodeName(m_home.path()));
-    QStandardPaths::setTestModeEnabled(true);
-    QVERIFY(settingsStorePath().startsWith(m_home.path()));
+    QVERIFY(m_home.enter());
     m_hadDataDir = qEnvironmentVariableIsSet("PELORIX_DATA_DIR");
     m_dataDirBefore = qgetenv("PELORIX_DATA_DIR");
 }

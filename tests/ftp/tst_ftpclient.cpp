@@ -40,6 +40,31 @@ Run runUpload(
     return runUpload(client, account, folder, path, cancel);
 }
 
+// What most cases start from: a test server, a local folder and a client with short timeouts.
+struct Fixture {
+    explicit Fixture(const QString& mode = QStringLiteral("ok"))
+        : server(mode)
+    {
+        client.setTimeouts(testTimeouts());
+    }
+
+    // A file of the local folder holding bytes.
+    QString localFile(const QString& name, const QByteArray& bytes)
+    {
+        return writeFileIn(local, name, bytes);
+    }
+
+    // An upload of path into folder with the right login.
+    Run upload(const QString& folder, const QString& path)
+    {
+        return runUpload(client, server.account(), folder, path);
+    }
+
+    FtpTestServer server;
+    QTemporaryDir local;
+    FtpClient client;
+};
+
 } // namespace
 
 class TestFtpClient : public QObject {
@@ -143,43 +168,38 @@ void TestFtpClient::uploads()
     QFETCH(QString, stored);
     QFETCH(QString, expected);
 
-    FtpTestServer server(mode);
-    QVERIFY(server.port() > 0);
-    QTemporaryDir local;
-    const QString path = local.filePath(fileName);
+    Fixture f(mode);
+    QVERIFY(f.server.port() > 0);
     const QByteArray bytes = binaryBytes(size);
-    writeBytes(path, bytes);
-
-    FtpClient client;
-    client.setTimeouts(testTimeouts());
-    client.setPassive(passive);
-    const Run run = runUpload(client, server.account(password), folder, path);
+    const QString path = f.localFile(fileName, bytes);
+    f.client.setPassive(passive);
+    const Run run = runUpload(f.client, f.server.account(password), folder, path);
 
     const QString all = run.lines.join(QLatin1Char('\n')) + QLatin1Char('\n') + run.error;
     QVERIFY2(!all.contains(QString::fromLatin1(FtpTestServer::password)), qPrintable(all));
     if (!stored.isEmpty()) {
         QVERIFY2(run.error.isEmpty(), qPrintable(run.error));
-        QVERIFY(readBytes(server.root() + QLatin1Char('/') + stored) == bytes);
+        QVERIFY(readBytes(f.server.root() + QLatin1Char('/') + stored) == bytes);
         QVERIFY2(run.lines.contains(QStringLiteral("Selected file >> ") + path), qPrintable(all));
         const QRegularExpression line(expected);
         QVERIFY2(line.isValid() && !run.lines.filter(line).isEmpty(), qPrintable(all));
-        QVERIFY(!client.connected());
+        QVERIFY(!f.client.connected());
     } else {
         // Failed, said so, and never reported as done.
         QVERIFY2(QRegularExpression(expected).match(run.error).hasMatch(), qPrintable(all));
         QVERIFY2(run.lines.filter(QStringLiteral("Transferred")).isEmpty(), qPrintable(all));
         if (expected.contains(QLatin1String("line break"))) {
             QVERIFY2(run.lines.isEmpty(), qPrintable(all)); // refused before connecting
-            QVERIFY(!client.connected());
+            QVERIFY(!f.client.connected());
         }
         // A refusal before the store keeps the connection; a failed store ends without it.
         if (mode == "ok" && folder == "nodir") {
-            QVERIFY(client.connected());
+            QVERIFY(f.client.connected());
         } else if (mode == "readonly") {
-            QVERIFY(!client.connected());
+            QVERIFY(!f.client.connected());
         }
         // What the server holds after a broken transfer is not the whole file.
-        const QString remote = server.root() + QStringLiteral("/run1.csv");
+        const QString remote = f.server.root() + QStringLiteral("/run1.csv");
         QVERIFY(!QFileInfo::exists(remote) || readBytes(remote) != bytes || mode == "no226");
     }
 }
@@ -200,96 +220,81 @@ void TestFtpClient::closedPortIsReported()
 
 void TestFtpClient::nothingSelectedKeepsTheConnectionForTheNextUpload()
 {
-    FtpTestServer server;
-    QVERIFY(server.port() > 0);
-    QTemporaryDir local;
-    writeBytes(local.filePath("run1.csv"), "a,b\r\n1,2\r\n");
-    FtpClient client;
-    client.setTimeouts(testTimeouts());
+    Fixture f;
+    QVERIFY(f.server.port() > 0);
+    const QString run1 = f.localFile("run1.csv", "a,b\r\n1,2\r\n");
 
     // Connects, changes folder, shows the empty selection, then fails on it.
-    const Run first = runUpload(client, server.account(), QStringLiteral("sub"), QString());
+    const Run first = f.upload(QStringLiteral("sub"), QString());
     QCOMPARE(first.error, QStringLiteral("No file selected"));
     QVERIFY(first.lines.contains(QStringLiteral("Connected.")));
     QVERIFY(first.lines.contains(QStringLiteral("Changed to folder sub.")));
     QCOMPARE(first.lines.last(), QStringLiteral("Selected file >> "));
-    QVERIFY(client.connected());
+    QVERIFY(f.client.connected());
 
     // The open connection is used again, and the relative folder is not entered from inside
     // itself: the file lands in sub, not in sub/sub.
-    const Run second
-        = runUpload(client, server.account(), QStringLiteral("sub"), local.filePath("run1.csv"));
+    const Run second = f.upload(QStringLiteral("sub"), run1);
     QVERIFY2(second.error.isEmpty(), qPrintable(second.error));
     QVERIFY(second.lines.contains(QStringLiteral("Using the open connection.")));
     QVERIFY(!second.lines.contains(QStringLiteral("Connected.")));
-    QCOMPARE(readBytes(server.root() + "/sub/run1.csv"), QByteArray("a,b\r\n1,2\r\n"));
+    QCOMPARE(readBytes(f.server.root() + "/sub/run1.csv"), QByteArray("a,b\r\n1,2\r\n"));
 }
 
 void TestFtpClient::refusedFolderLeavesTheNextUploadInTheLoginFolder()
 {
-    FtpTestServer server;
-    QVERIFY(server.port() > 0);
-    QTemporaryDir local;
-    writeBytes(local.filePath("run1.csv"), "x");
-    FtpClient client;
-    client.setTimeouts(testTimeouts());
+    Fixture f;
+    QVERIFY(f.server.port() > 0);
+    const QString run1 = f.localFile("run1.csv", "x");
 
-    const Run refused = runUpload(client, server.account(), QStringLiteral("sub"), QString());
+    const Run refused = f.upload(QStringLiteral("sub"), QString());
     QCOMPARE(refused.error, QStringLiteral("No file selected"));
     // The connection now stands in sub; an upload without a folder goes to the login folder.
-    const Run plain = runUpload(client, server.account(), QString(), local.filePath("run1.csv"));
+    const Run plain = f.upload(QString(), run1);
     QVERIFY2(plain.error.isEmpty(), qPrintable(plain.error));
     QVERIFY(plain.lines.contains(QStringLiteral("Using the open connection.")));
-    QCOMPARE(readBytes(server.root() + "/run1.csv"), QByteArray("x"));
-    QVERIFY(!QFileInfo::exists(server.root() + "/sub/run1.csv"));
+    QCOMPARE(readBytes(f.server.root() + "/run1.csv"), QByteArray("x"));
+    QVERIFY(!QFileInfo::exists(f.server.root() + "/sub/run1.csv"));
 
     // A folder the server refuses keeps the connection too; the next relative folder is
     // entered from the login folder.
-    const Run missing
-        = runUpload(client, server.account(), QStringLiteral("nodir"), local.filePath("run1.csv"));
+    const Run missing = f.upload(QStringLiteral("nodir"), run1);
     QVERIFY(missing.error.contains(QStringLiteral("550")));
-    QVERIFY(client.connected());
-    const Run sub
-        = runUpload(client, server.account(), QStringLiteral("sub"), local.filePath("run1.csv"));
+    QVERIFY(f.client.connected());
+    const Run sub = f.upload(QStringLiteral("sub"), run1);
     QVERIFY2(sub.error.isEmpty(), qPrintable(sub.error));
     QVERIFY(sub.lines.contains(QStringLiteral("Using the open connection.")));
-    QCOMPARE(readBytes(server.root() + "/sub/run1.csv"), QByteArray("x"));
+    QCOMPARE(readBytes(f.server.root() + "/sub/run1.csv"), QByteArray("x"));
 }
 
 void TestFtpClient::successDisconnects()
 {
-    FtpTestServer server;
-    QVERIFY(server.port() > 0);
-    QTemporaryDir local;
-    writeBytes(local.filePath("run1.csv"), "1");
-    FtpClient client;
-    client.setTimeouts(testTimeouts());
+    Fixture f;
+    QVERIFY(f.server.port() > 0);
+    const QString run1 = f.localFile("run1.csv", "1");
     for (int i = 0; i < 2; ++i) {
-        const Run run = runUpload(client, server.account(), QString(), local.filePath("run1.csv"));
+        const Run run = f.upload(QString(), run1);
         QVERIFY2(run.error.isEmpty(), qPrintable(run.error));
         QCOMPARE(run.lines.first(), QStringLiteral("Resolving hostname 127.0.0.1."));
         QVERIFY(run.lines.contains(QStringLiteral("Connected.")));
         QCOMPARE(run.lines.mid(run.lines.size() - 3),
             QStringList({ "Transferred 1 bytes.", "Disconnecting.", "Disconnected." }));
-        QVERIFY(!client.connected());
+        QVERIFY(!f.client.connected());
     }
 }
 
 void TestFtpClient::missingLocalFileKeepsTheConnection()
 {
-    FtpTestServer server;
-    QVERIFY(server.port() > 0);
-    QTemporaryDir local;
-    FtpClient client;
-    client.setTimeouts(testTimeouts());
-    const QString gone = local.filePath("gone.csv");
-    const Run run = runUpload(client, server.account(), QString(), gone);
+    Fixture f;
+    QVERIFY(f.server.port() > 0);
+    const QString gone = f.local.filePath("gone.csv");
+    const Run run = f.upload(QString(), gone);
     QVERIFY2(
         run.error.startsWith(QStringLiteral("Cannot open file \"") + gone + QStringLiteral("\": ")),
         qPrintable(run.error));
-    QVERIFY(client.connected());
+    QVERIFY(f.client.connected());
     // A folder chosen instead of a file is refused the same way.
-    const Run folder = runUpload(client, server.account(), QString(), local.path());
+    const Run folder = f.upload(QString(), f.local.path());
     QVERIFY2(
         folder.error.startsWith(QStringLiteral("Cannot open file ")), qPrintable(folder.error));
     QVERIFY(folder.lines.contains(QStringLiteral("Using the open connection.")));

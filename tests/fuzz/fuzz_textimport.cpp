@@ -2,12 +2,11 @@
 // A text log of any bytes through the import, with the trim cut on or off, in blocks of any
 // size on one or more threads: the sheet is the one a serial reading gives, and for UTF-8 logs
 // its cells are those of the rules read plainly, a line at a time.
-#include "core/numbers.h"
 #include "fuzzsupport.h"
+#include "plainreading.h"
 #include "workbook/logimport.h"
 #include "workbook/logreader.h"
 
-#include <QRegularExpression>
 #include <QStringDecoder>
 
 using namespace pelorix;
@@ -36,48 +35,6 @@ void sameSheets(const Worksheet& a, const Worksheet& b)
         FUZZ_CHECK(a.ColumnWidth(c) == b.ColumnWidth(c));
     }
     sameCells(a, b, 1);
-}
-
-QStringView blanksTrimmed(QStringView s)
-{
-    qsizetype b = 0;
-    qsizetype e = s.size();
-    while (b < e && s[b].unicode() <= ' ') {
-        ++b;
-    }
-    while (e > b && s[e - 1].unicode() <= ' ') {
-        --e;
-    }
-    return s.mid(b, e - b);
-}
-
-// The data rows of a UTF-8 log, read as plainly as the rules say.
-Worksheet plainCells(const QString& decoded, bool trim)
-{
-    QString text = decoded;
-    if (text.startsWith(QChar(0xFEFF))) {
-        text.remove(0, 1);
-    }
-    QStringList lines = text.split(QRegularExpression(QStringLiteral("\r\n|\r|\n")));
-    if (lines.size() > 1 && lines.back().isEmpty()) {
-        lines.removeLast();
-    }
-    Worksheet sheet;
-    for (int r = 1; r < lines.size(); ++r) {
-        const QStringList fields = lines[r].split(QLatin1Char(','));
-        for (int c = 0; c < fields.size(); ++c) {
-            QString t = blanksTrimmed(fields[c]).toString();
-            if (trim) {
-                t = trimCut(t);
-            }
-            if (const std::optional<double> v = wholeNumber(QStringView(t))) {
-                sheet.setCellNumber(r, c + 1, *v);
-            } else {
-                sheet.setCellText(r, c + 1, t);
-            }
-        }
-    }
-    return sheet;
 }
 
 } // namespace
@@ -109,7 +66,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const QString decoded
         = utf8.decode(QByteArrayView(reinterpret_cast<const char*>(data + 2), qsizetype(size - 2)));
     if (!utf8.hasError()) {
-        sameCells(sheet, plainCells(decoded, options.trim), 1);
+        sameCells(sheet, plainReading(decoded, options.trim), 1);
     }
     return 0;
 }

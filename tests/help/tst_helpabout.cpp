@@ -2,6 +2,7 @@
 #include "core/settings.h"
 #include "help/pelorixabout.h"
 #include "help/pelorixhelp.h"
+#include "testhome.h"
 
 #include <QDir>
 #include <QDirIterator>
@@ -17,7 +18,6 @@
 #include <QTest>
 #include <QWebEngineView>
 #include <memory>
-#include <unistd.h>
 
 using namespace pelorix;
 
@@ -50,6 +50,7 @@ class TestHelpAbout : public QObject {
     Q_OBJECT
 
     std::unique_ptr<QTemporaryDir> m_tmp;
+    TestHome m_home;
     QList<QUrl> m_opened;
 
     std::unique_ptr<TPelorixAbout> makeAbout()
@@ -77,13 +78,7 @@ class TestHelpAbout : public QObject {
     }
 
 private slots:
-    void initTestCase()
-    {
-        QStandardPaths::setTestModeEnabled(true);
-        if (geteuid() == 0) {
-            qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
-        }
-    }
+    void initTestCase() { QVERIFY(m_home.enter()); }
 
     void init() { m_tmp = std::make_unique<QTemporaryDir>(); }
 

@@ -58,6 +58,15 @@ class TestDocking : public QObject {
 
     static QPoint centreOf(QWidget* w) { return w->mapToGlobal(w->rect().center()); }
 
+    // w floats on its own again, shown, its client area at client and at size.
+    static void floatsAt(TDockableForm* w, QPoint client, QSize size)
+    {
+        QVERIFY(w->isWindow());
+        QVERIFY(w->isVisible());
+        QCOMPARE(w->pos(), client);
+        QCOMPARE(w->size(), size);
+    }
+
     std::vector<DockHost*> hosts() const { return m_docks->hosts(); }
 
 private slots:
@@ -192,10 +201,7 @@ private slots:
         QVERIFY(b->isWindow());
         QCOMPARE(b->size(), sizeB);
         QTRY_VERIFY(host.isNull());
-        QVERIFY(a->isWindow());
-        QVERIFY(a->isVisible());
-        QCOMPARE(a->pos(), clientA);
-        QCOMPARE(a->size(), sizeA);
+        floatsAt(a, clientA, sizeA);
         QVERIFY(a->isDockSite());
         QVERIFY(b->isDockSite());
     }
@@ -243,10 +249,7 @@ private slots:
         const QPoint clientA = a->mapToGlobal(QPoint(0, 0));
         delete b;
         QTRY_VERIFY(host.isNull());
-        QVERIFY(a->isWindow());
-        QVERIFY(a->isVisible());
-        QCOMPARE(a->pos(), clientA);
-        QCOMPARE(a->size(), sizeA);
+        floatsAt(a, clientA, sizeA);
     }
 
     // Windows released while docked leave no host behind, hidden or not.

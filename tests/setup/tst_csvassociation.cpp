@@ -2,6 +2,7 @@
 #include "core/error.h"
 #include "setup/csvassociation.h"
 #include "testfiles.h"
+#include "testhome.h"
 
 #include <QDir>
 #include <QFile>
@@ -55,14 +56,12 @@ private slots:
     void fullDiskKeepsMimeapps();
 
 private:
-    QTemporaryDir m_home;
+    TestHome m_home;
 };
 
 void TestCsvAssociation::initTestCase()
 {
-    QVERIFY(m_home.isValid());
-    qputenv("HOME", m_home.path().toLocal8Bit());
-    QStandardPaths::setTestModeEnabled(true);
+    QVERIFY(m_home.enter());
     QVERIFY(desktopFile().startsWith(m_home.path()));
     QVERIFY(mimeappsFile().startsWith(m_home.path()));
 }

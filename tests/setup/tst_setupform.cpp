@@ -3,6 +3,7 @@
 #include "scriptedprompts.h"
 #include "setup/setupform.h"
 #include "testfiles.h"
+#include "testhome.h"
 
 #include <QCheckBox>
 #include <QColorDialog>
@@ -178,16 +179,13 @@ private slots:
     void failedThemeSaveLeavesFileAndList();
 
 private:
-    QTemporaryDir m_home;
+    TestHome m_home;
 };
 
 void TestSetupForm::initTestCase()
 {
     // The settings store and the association files land in the test home, never the user's.
-    QVERIFY(m_home.isValid());
-    qputenv("HOME", m_home.path().toLocal8Bit());
-    QStandardPaths::setTestModeEnabled(true);
-    QVERIFY(settingsStorePath().startsWith(m_home.path()));
+    QVERIFY(m_home.enter());
 }
 
 void TestSetupForm::init()

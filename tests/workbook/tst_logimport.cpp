@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "core/numbers.h"
+#include "plainreading.h"
 #include "scriptedprompts.h"
 #include "sheetfixtures.h"
 #include "testfiles.h"
@@ -9,7 +10,6 @@
 #include <QDir>
 #include <QFile>
 #include <QRandomGenerator>
-#include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
@@ -45,61 +45,6 @@ void sameSheets(const Worksheet& a, const Worksheet& b)
             }
         }
     }
-}
-
-// The rules of the text path in their plainest form, for comparison with the block reader:
-// the whole file decoded at once, split into lines and fields, each field tested alone.
-Worksheet plainReading(const QByteArray& bytes, bool trim)
-{
-    QString text = QString::fromUtf8(bytes);
-    if (text.startsWith(QChar(0xFEFF))) {
-        text.remove(0, 1);
-    }
-    QStringList lines = text.split(QRegularExpression(QStringLiteral("\r\n|\r|\n")));
-    if (lines.size() > 1 && lines.back().isEmpty()) {
-        lines.removeLast();
-    }
-    auto trimmed = [](QStringView s) {
-        qsizetype b = 0;
-        qsizetype e = s.size();
-        while (b < e && s[b].unicode() <= ' ') {
-            ++b;
-        }
-        while (e > b && s[e - 1].unicode() <= ' ') {
-            --e;
-        }
-        return s.mid(b, e - b);
-    };
-    Worksheet sheet;
-    const QStringList headings = lines.first().split(QLatin1Char(','));
-    for (int c = 0; c < headings.size(); ++c) {
-        QString t = trimmed(headings[c]).toString();
-        const bool last = c + 1 == headings.size();
-        if (t.isEmpty()) {
-            if (last) {
-                sheet.setColumnHeading(c + 1, QStringLiteral("No Title"));
-            }
-            t = QStringLiteral("No Title");
-        } else {
-            sheet.setColumnHeading(c + 1, t);
-        }
-        HeadingWidth(sheet, c + 1, t);
-    }
-    for (int r = 1; r < lines.size(); ++r) {
-        const QStringList fields = lines[r].split(QLatin1Char(','));
-        for (int c = 0; c < fields.size(); ++c) {
-            QString t = trimmed(fields[c]).toString();
-            if (trim) {
-                t = trimCut(t);
-            }
-            if (const std::optional<double> v = wholeNumber(QStringView(t))) {
-                sheet.setCellNumber(r, c + 1, *v);
-            } else {
-                sheet.setCellText(r, c + 1, t);
-            }
-        }
-    }
-    return sheet;
 }
 
 // A log of a few megabytes with what real logs hold: numbers in every form, texts (some not
@@ -210,9 +155,7 @@ void TestLogImport::initTestCase() { QStandardPaths::setTestModeEnabled(true); }
 QString TestLogImport::write(const QByteArray& bytes, const QString& name)
 {
     m_dir = std::make_unique<QTemporaryDir>();
-    const QString path = m_dir->filePath(name);
-    writeBytes(path, bytes);
-    return path;
+    return writeFileIn(*m_dir, name, bytes);
 }
 
 void TestLogImport::headings_data()
@@ -676,7 +619,7 @@ void TestLogImport::blockEdgesMatchPlainReading()
     // between the CR and LF of a CR LF among them.
     const QByteArray file = "Time,RPM\r\n1.5,850\r\n\r\n2,idle\r3,\r\n-0,1e3\n,,x\r\n"
                             "12345678901234567,7\r\n\xC3\xBC\r\n9";
-    const Worksheet expected = plainReading(file, false);
+    const Worksheet expected = plainReading(QString::fromUtf8(file), false);
     const QString path = write(file);
     for (std::size_t block = 16; block <= 48; ++block) {
         for (const int threads : { 1, 3 }) {
@@ -725,7 +668,7 @@ void TestLogImport::parallelMatchesSerial()
         QCOMPARE(serial.CellText(serial.LastRow(), 1), QString::fromUtf8("°C"));
     } else {
         QCOMPARE(serial.ColumnHeading(5), QString::fromUtf8("Zündung"));
-        sameSheets(serial, plainReading(file, trim));
+        sameSheets(serial, plainReading(QString::fromUtf8(file), trim));
     }
 }
 

@@ -63,9 +63,7 @@ void TestLs1m::initTestCase() { QStandardPaths::setTestModeEnabled(true); }
 QString TestLs1m::write(const QByteArray& bytes, const QString& name)
 {
     m_dir = std::make_unique<QTemporaryDir>();
-    const QString path = m_dir->filePath(name);
-    writeBytes(path, bytes);
-    return path;
+    return writeFileIn(*m_dir, name, bytes);
 }
 
 void TestLs1m::conversion_data()

@@ -1,0 +1,112 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "charts/columnchartwindow.h"
+
+#include "charts/charteditor.h"
+
+#include <QGroupBox>
+#include <QListWidget>
+#include <QMouseEvent>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QTimer>
+#include <QVBoxLayout>
+#include <qcustomplot.h>
+
+namespace pelorix {
+
+ColumnChartWindow::ColumnChartWindow(Workbook& book, std::function<void(QWidget*, int, int)> scale,
+    const QString& name, const QString& title, QWidget* parent)
+    : QWidget(parent, Qt::Window)
+    , m_book(book)
+    , m_scale(std::move(scale))
+{
+    setObjectName(name);
+    setWindowTitle(title);
+    // Each press makes another window; a closed one goes with its points.
+    setAttribute(Qt::WA_DeleteOnClose);
+    resize(1024, 768);
+    Timer1 = new QTimer(this);
+    Timer1->setObjectName(QStringLiteral("Timer1"));
+    Timer1->setInterval(1000);
+    connect(Timer1, &QTimer::timeout, this, &ColumnChartWindow::Timer1Timer);
+}
+
+void ColumnChartWindow::makeChart()
+{
+    Chart1 = new QCustomPlot(this);
+    Chart1->setObjectName(QStringLiteral("Chart1"));
+    connect(Chart1, &QCustomPlot::mouseMove, this, [this](QMouseEvent* event) {
+        const QPoint p = event->position().toPoint();
+        Chart1MouseMove(p.x(), p.y());
+    });
+    connect(Chart1, &QCustomPlot::mouseDoubleClick, this, &ColumnChartWindow::Chart1DblClick);
+}
+
+void ColumnChartWindow::Timer1Timer()
+{
+    if (m_scale) {
+        m_scale(this, 1024, 768);
+    }
+    Timer1->stop();
+    show();
+}
+
+void ColumnChartWindow::Chart1DblClick()
+{
+    auto* editor = new TChartEditor(Chart1, true, this);
+    editor->setObjectName(QStringLiteral("ChartEditor1"));
+    editor->show();
+}
+
+QStringList ColumnChartWindow::headings() const
+{
+    QStringList list;
+    for (int c = 1; c <= m_book.LastCol(); ++c) {
+        list << m_book.ColumnHeading(c);
+    }
+    return list;
+}
+
+QListWidget* ColumnChartWindow::columnList(const char* name)
+{
+    auto* list = new QListWidget(this);
+    list->setObjectName(QLatin1String(name));
+    return list;
+}
+
+QGroupBox* ColumnChartWindow::listGroup(
+    const QString& title, const char* name, QListWidget* list, int margin)
+{
+    auto* group = new QGroupBox(title, this);
+    group->setObjectName(QLatin1String(name));
+    auto* layout = new QVBoxLayout(group);
+    if (margin >= 0) {
+        layout->setContentsMargins(margin, margin, margin, margin);
+    }
+    layout->addWidget(list);
+    return group;
+}
+
+QPushButton* ColumnChartWindow::button(const QString& text, const char* name)
+{
+    auto* b = new QPushButton(text, this);
+    b->setObjectName(QLatin1String(name));
+    return b;
+}
+
+QSpinBox* ColumnChartWindow::spinBox(const char* name, int low, int high, int value)
+{
+    auto* spin = new QSpinBox(this);
+    spin->setObjectName(QLatin1String(name));
+    spin->setRange(low, high);
+    spin->setValue(value);
+    return spin;
+}
+
+int ColumnChartWindow::selectedColumn(const QListWidget* list)
+{
+    const QList<QListWidgetItem*> items = list->selectedItems();
+    return items.isEmpty() ? 0 : list->row(items.front()) + 1;
+}
+
+} // namespace pelorix

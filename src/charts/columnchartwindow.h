@@ -1,0 +1,67 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+#include "core/workbook.h"
+
+#include <QWidget>
+#include <functional>
+#include <vector>
+
+class QCustomPlot;
+class QGroupBox;
+class QListWidget;
+class QPushButton;
+class QSpinBox;
+class QTimer;
+
+namespace pelorix {
+
+/// What the quick chart and the plotter share: a window of its own over the active sheet that
+/// goes when closed, shows itself fitted to the screen a second after it is made, lists the
+/// sheet's columns to choose from, and opens the chart editor on a double click.
+class ColumnChartWindow : public QWidget {
+    Q_OBJECT
+public:
+    /// A window named name with caption title; scale fits it to the screen when it shows.
+    ColumnChartWindow(Workbook& book, std::function<void(QWidget*, int, int)> scale,
+        const QString& name, const QString& title, QWidget* parent);
+
+    /// The read-out for a mouse at X, Y in chart coordinates.
+    virtual void Chart1MouseMove(int X, int Y) = 0;
+    /// The sheet row each point of Series1 came from.
+    const std::vector<int>& sourceRows() const { return m_rows; }
+
+    // Components, named as the window's designer named them.
+    QCustomPlot* Chart1 = nullptr;
+    QTimer* Timer1;
+
+public slots:
+    /// Opens the chart editor on Chart1.
+    void Chart1DblClick();
+    /// Fits the window to the screen and shows it, once.
+    void Timer1Timer();
+
+protected:
+    /// Makes Chart1 and passes its mouse moves and double clicks on.
+    void makeChart();
+    /// The sheet's column headings in column order.
+    QStringList headings() const;
+    /// An empty list of columns, named name.
+    QListWidget* columnList(const char* name);
+    /// A group box named name around list; margin < 0 keeps the style's margins.
+    QGroupBox* listGroup(const QString& title, const char* name, QListWidget* list, int margin);
+    /// A button named name.
+    QPushButton* button(const QString& text, const char* name);
+    /// A spin box named name from low to high, at value.
+    QSpinBox* spinBox(const char* name, int low, int high, int value);
+    /// The column a list's selection stands for; 0 without one.
+    static int selectedColumn(const QListWidget* list);
+
+    Workbook& m_book;
+    std::vector<int> m_rows;
+
+private:
+    std::function<void(QWidget*, int, int)> m_scale;
+};
+
+} // namespace pelorix
