@@ -151,23 +151,10 @@ public:
         std::uint32_t nextColumn = 0;
         bool inRow = false;
         while (true) {
-            const char* lt = find('<');
-            if (!lt) {
-                return true;
-            }
-            m_p = lt + 1;
-            if (m_p >= m_end) {
-                return false;
-            }
-            if (*m_p == '?' || *m_p == '!') {
-                if (!skipSpecial()) {
-                    return false;
-                }
-                continue;
-            }
             Tag tag;
-            if (!readTag(tag)) {
-                return false;
+            const Step step = nextTag(tag);
+            if (step != Step::Found) {
+                return step == Step::None;
             }
             if (tag.closing) {
                 continue;
@@ -234,6 +221,31 @@ private:
     const char* find(char ch) const
     {
         return static_cast<const char*>(std::memchr(m_p, ch, std::size_t(m_end - m_p)));
+    }
+
+    enum class Step { Found, None, Broken };
+
+    // The next tag from the cursor on, passing over declarations, comments and processing
+    // instructions: None when no tag is left, Broken for one that is cut off or malformed.
+    Step nextTag(Tag& tag)
+    {
+        while (true) {
+            const char* lt = find('<');
+            if (!lt) {
+                return Step::None;
+            }
+            m_p = lt + 1;
+            if (m_p >= m_end) {
+                return Step::Broken;
+            }
+            if (*m_p == '?' || *m_p == '!') {
+                if (!skipSpecial()) {
+                    return Step::Broken;
+                }
+                continue;
+            }
+            return readTag(tag) ? Step::Found : Step::Broken;
+        }
     }
 
     bool skipSpecial()
@@ -392,22 +404,8 @@ private:
         int depthInIs = 0;
         bool inPhonetic = false;
         while (true) {
-            const char* lt = find('<');
-            if (!lt) {
-                return false;
-            }
-            m_p = lt + 1;
-            if (m_p >= m_end) {
-                return false;
-            }
-            if (*m_p == '?' || *m_p == '!') {
-                if (!skipSpecial()) {
-                    return false;
-                }
-                continue;
-            }
             Tag tag;
-            if (!readTag(tag)) {
+            if (nextTag(tag) != Step::Found) {
                 return false;
             }
             if (tag.closing) {
