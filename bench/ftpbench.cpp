@@ -45,7 +45,8 @@ int uploadMode(const QString& path, int argc, char** argv)
     FtpClient::initLibrary();
     FtpClient client;
     client.setPassive(passive);
-    const double megabytes = double(QFileInfo(path).size()) / (1024.0 * 1024.0);
+    const QFileInfo file(path);
+    const double megabytes = double(file.size()) / (1024.0 * 1024.0);
     BenchPrompts prompts(true);
     bool ok = true;
     for (int run = 1; run <= runs && ok; ++run) {
@@ -58,7 +59,7 @@ int uploadMode(const QString& path, int argc, char** argv)
         const double seconds = double(timer.nsecsElapsed()) / 1e9;
         if (ok) {
             std::printf("upload %s %s MiB, %s: %s s, %s MiB/s\n", passive ? "passive" : "active",
-                fixed(megabytes, 1).c_str(), QFileInfo(path).fileName().toUtf8().constData(),
+                fixed(megabytes, 1).c_str(), file.fileName().toUtf8().constData(),
                 fixed(seconds, 3).c_str(), fixed(megabytes / seconds, 0).c_str());
         }
     }

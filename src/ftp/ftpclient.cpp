@@ -342,6 +342,10 @@ FtpClient::Outcome FtpClient::upload(const FtpAccount& account, const QString& f
     if (!file.open(QIODevice::ReadOnly)) {
         throw fileError(FileStep::Open, localPath, file.errorString());
     }
+    const auto readFailure = [&](const QString& systemText) {
+        return Error(QStringLiteral("Cannot read %1: %2")
+                         .arg(QDir::toNativeSeparators(localPath), systemText));
+    };
     transfer.file = &file;
     transfer.total = file.size();
     transfer.probeOnly = false;
@@ -357,14 +361,12 @@ FtpClient::Outcome FtpClient::upload(const FtpAccount& account, const QString& f
         transfer.passive = true;
         transfer.readError.clear();
         if (!file.seek(0)) {
-            throw Error(QStringLiteral("Cannot read %1: %2")
-                            .arg(QDir::toNativeSeparators(localPath), file.errorString()));
+            throw readFailure(file.errorString());
         }
         code = CURLcode(perform(transfer));
     }
     if (code == CURLE_ABORTED_BY_CALLBACK && !transfer.readError.isEmpty()) {
-        throw Error(QStringLiteral("Cannot read %1: %2")
-                        .arg(QDir::toNativeSeparators(localPath), transfer.readError));
+        throw readFailure(transfer.readError);
     }
     if (code == CURLE_ABORTED_BY_CALLBACK && cancel.load()) {
         status(QStringLiteral("Upload cancelled."));

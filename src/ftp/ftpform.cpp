@@ -209,9 +209,8 @@ void TForm13::Button1Click()
     m_worker = QtConcurrent::run([this, account, serverFolder, path] {
         Result result;
         try {
-            result.cancelled = m_client.upload(account, serverFolder, path, m_cancel)
-                == FtpClient::Outcome::Cancelled;
-            result.done = !result.cancelled;
+            result.done = m_client.upload(account, serverFolder, path, m_cancel)
+                == FtpClient::Outcome::Done;
         } catch (const Error& e) {
             result.error = e.text();
         } catch (const std::bad_alloc&) {

@@ -8,7 +8,6 @@
 #include <QFuture>
 #include <QWidget>
 #include <atomic>
-#include <memory>
 
 class QComboBox;
 class QFileSystemModel;
@@ -37,8 +36,6 @@ public:
     void setFolder(const QString& folder);
     /// The folder the list shows.
     QString folder() const;
-    /// Whether an upload is running.
-    bool uploading() const { return m_running; }
 
     // Components, named as the window's designer named them.
     QComboBox* ShellComboBox1;
@@ -67,7 +64,6 @@ signals:
 private:
     struct Result {
         bool done = false;
-        bool cancelled = false;
         QString error;
     };
     void fillFolderChooser(const QString& folder);

@@ -109,18 +109,14 @@ void TConjoinDockHost::tidy(QSplitter* splitter)
     }
     auto* outer = static_cast<QSplitter*>(splitter->parentWidget());
     if (splitter->count() == 0) {
-        splitter->hide();
-        splitter->setParent(nullptr);
-        splitter->deleteLater();
+        discardLater(splitter);
         tidy(outer);
     } else if (splitter->count() == 1) {
         QWidget* only = splitter->widget(0);
         const int at = outer->indexOf(splitter);
         outer->insertWidget(at, only);
         only->show();
-        splitter->hide();
-        splitter->setParent(nullptr);
-        splitter->deleteLater();
+        discardLater(splitter);
     }
 }
 

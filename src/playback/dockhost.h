@@ -69,7 +69,8 @@ protected:
     const QHash<TDockableForm*, QWidget*>& holders() const { return m_holders; }
     /// Forgets window's holder and returns it, still in the layout; null when it has none.
     QWidget* takeHolder(TDockableForm* window) { return m_holders.take(window); }
-    /// Hides a holder taken out of the layout and deletes it once the events under way are over.
+    /// Hides a holder (or an emptied splitter) taken out of the layout and deletes it once the
+    /// events under way are over.
     static void discardLater(QWidget* holder);
 
 private:
