@@ -58,15 +58,21 @@ int pointIndexAt(double x, int count)
     return int(nearest);
 }
 
+const QString* markAt(const TextMarks& marks, int index)
+{
+    auto it = std::lower_bound(marks.begin(), marks.end(), index,
+        [](const std::pair<int, QString>& m, int i) { return m.first < i; });
+    return it != marks.end() && it->first == index ? &it->second : nullptr;
+}
+
 QString markText(const TextMarks& marks, int index, double value, bool labelled)
 {
     if (!labelled) {
         return formatMarkValue(value);
     }
-    auto it = std::lower_bound(marks.begin(), marks.end(), index,
-        [](const std::pair<int, QString>& m, int i) { return m.first < i; });
-    if (it != marks.end() && it->first == index && !it->second.isEmpty()) {
-        return it->second;
+    const QString* text = markAt(marks, index);
+    if (text && !text->isEmpty()) {
+        return *text;
     }
     return numberText(value);
 }

@@ -51,6 +51,9 @@ struct ValueSpan {
 /// keep no label: their label is numberText of their value.
 using TextMarks = std::vector<std::pair<int, QString>>;
 
+/// The text kept for point index, or nullptr when marks keep none for it.
+const QString* markAt(const TextMarks& marks, int index);
+
 /// Calls point(index, value) for rows 1..LastRow of column col (index = row - 1), collects the
 /// texts of text cells when marks is given and answers the span of the values.
 template <class PointSink>

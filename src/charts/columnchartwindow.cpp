@@ -2,6 +2,7 @@
 #include "charts/columnchartwindow.h"
 
 #include "charts/charteditor.h"
+#include "charts/keyvaluegrid.h"
 
 #include <QGroupBox>
 #include <QListWidget>
@@ -101,6 +102,23 @@ QSpinBox* ColumnChartWindow::spinBox(const char* name, int low, int high, int va
     spin->setRange(low, high);
     spin->setValue(value);
     return spin;
+}
+
+KeyValueGrid* ColumnChartWindow::readOutGrid()
+{
+    auto* grid = new KeyValueGrid(this);
+    grid->setObjectName(QStringLiteral("ValueListEditor1"));
+    grid->setMinimumWidth(400);
+    return grid;
+}
+
+void ColumnChartWindow::nameAxes(const QString& bottom, const QString& left)
+{
+    Chart1->xAxis->setLabel(bottom);
+    Chart1->yAxis->setLabel(left);
+    Chart1->xAxis->setLabelColor(Qt::blue);
+    Chart1->yAxis->setLabelColor(Qt::blue);
+    Chart1->xAxis->setTickLabelRotation(90);
 }
 
 int ColumnChartWindow::selectedColumn(const QListWidget* list)

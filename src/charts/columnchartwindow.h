@@ -16,6 +16,8 @@ class QTimer;
 
 namespace pelorix {
 
+class KeyValueGrid;
+
 /// What the quick chart and the plotter share: a window of its own over the active sheet that
 /// goes when closed, shows itself fitted to the screen a second after it is made, lists the
 /// sheet's columns to choose from, and opens the chart editor on a double click.
@@ -54,6 +56,10 @@ protected:
     QPushButton* button(const QString& text, const char* name);
     /// A spin box named name from low to high, at value.
     QSpinBox* spinBox(const char* name, int low, int high, int value);
+    /// The read-out beside the chart, named ValueListEditor1.
+    KeyValueGrid* readOutGrid();
+    /// Titles the bottom and left axes in blue, the bottom axis' tick labels turned upright.
+    void nameAxes(const QString& bottom, const QString& left);
     /// The column a list's selection stands for; 0 without one.
     static int selectedColumn(const QListWidget* list);
 

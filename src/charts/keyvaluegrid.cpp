@@ -40,12 +40,6 @@ QStringList KeyValueGrid::keys() const
 
 QString KeyValueGrid::valueAt(int i) const { return item(i, 1) ? item(i, 1)->text() : QString(); }
 
-void KeyValueGrid::setValue(int col, const QString& heading, const QString& text)
-{
-    QStringList k = keys();
-    setValue(k, col, heading, text);
-}
-
 void KeyValueGrid::setValue(QStringList& keys, int col, const QString& heading, const QString& text)
 {
     int row = readOutRow(keys, col, heading);

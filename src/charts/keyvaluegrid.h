@@ -16,9 +16,6 @@ public:
 
     /// Empties the grid and gives it one row per heading with the value "0".
     void fillKeys(const QStringList& headings);
-    /// Sets the value of the row that shows column col (1..) with heading, appending one when
-    /// none matches.
-    void setValue(int col, const QString& heading, const QString& text);
     /// Shows row (1..) of sheet: every column's cell text beside its heading.
     void showRow(const Worksheet& sheet, int row);
     QStringList keys() const;
@@ -26,6 +23,8 @@ public:
     QString valueAt(int i) const;
 
 private:
+    /// Sets the value of the row of keys that shows column col (1..) with heading, appending
+    /// one (to the grid and to keys) when none matches.
     void setValue(QStringList& keys, int col, const QString& heading, const QString& text);
 };
 

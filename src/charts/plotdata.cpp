@@ -29,19 +29,9 @@ QString PointLabels::at(int index) const
     if (!std::isnan(v)) {
         return numberText(v);
     }
-    auto it = std::lower_bound(texts.begin(), texts.end(), index,
-        [](const std::pair<int, QString>& m, int i) { return m.first < i; });
-    return it != texts.end() && it->first == index ? it->second : QString();
+    const QString* text = markAt(texts, index);
+    return text ? *text : QString();
 }
-
-namespace {
-
-Cell cellAt(const Worksheet& sheet, int row, int col)
-{
-    return col >= 1 ? sheet.cell(row, col) : Cell::empty();
-}
-
-} // namespace
 
 QuickChartData buildQuickChart(const Worksheet& sheet, const QuickChartRule& rule)
 {
@@ -56,7 +46,7 @@ QuickChartData buildQuickChart(const Worksheet& sheet, const QuickChartRule& rul
     d.labels.numbers.reserve(std::size_t(rows));
     double nextX = 0.0;
     for (int r = 1; r <= rows; ++r) {
-        const Cell value = cellAt(sheet, r, rule.valueCol);
+        const Cell value = sheet.cell(r, rule.valueCol);
         if (value.isEmpty()) {
             continue;
         }
@@ -65,7 +55,7 @@ QuickChartData buildQuickChart(const Worksheet& sheet, const QuickChartRule& rul
         d.x.push_back(nextX);
         d.y.push_back(y);
         d.rows.push_back(r);
-        const Cell label = cellAt(sheet, r, rule.labelCol);
+        const Cell label = sheet.cell(r, rule.labelCol);
         if (label.isNumber() && !std::isnan(label.number())) {
             d.labels.numbers.push_back(label.number());
         } else {
@@ -74,7 +64,7 @@ QuickChartData buildQuickChart(const Worksheet& sheet, const QuickChartRule& rul
                 d.labels.texts.emplace_back(index, sheet.textView(r, rule.labelCol).toString());
             }
         }
-        const Cell tracked = cellAt(sheet, r, rule.trackedCol);
+        const Cell tracked = sheet.cell(r, rule.trackedCol);
         if (meets(
                 rule.comparison, chartValue(tracked, sheet, r, rule.trackedCol), rule.threshold)) {
             d.dots.push_back(index);

@@ -51,11 +51,9 @@ TPlotterGraph::TPlotterGraph(
     Series2->setScatterStyle(stampedScatter(QCPScatterStyle::ssSquare, Qt::darkGreen, 6));
     layout->addWidget(Chart1, 1);
 
-    ValueListEditor1 = new KeyValueGrid(this);
-    ValueListEditor1->setObjectName(QStringLiteral("ValueListEditor1"));
+    ValueListEditor1 = readOutGrid();
     ValueListEditor1->setHorizontalHeaderLabels(
         { QStringLiteral("Scan Item"), QStringLiteral("Value") });
-    ValueListEditor1->setMinimumWidth(400);
     layout->addWidget(ValueListEditor1);
 
     connect(Button1, &QPushButton::clicked, this, &TPlotterGraph::Button1Click);
@@ -108,13 +106,9 @@ void TPlotterGraph::Button1Click()
     if (!points.empty()) {
         const QString xName = ListBox1->item(xCol - 1)->text();
         const QString yName = ListBox2->item(yCol - 1)->text();
-        Chart1->xAxis->setTickLabelRotation(90);
         Series1->setName(yName);
         Series2->setName(xName);
-        Chart1->yAxis->setLabel(yName);
-        Chart1->xAxis->setLabel(xName);
-        Chart1->yAxis->setLabelColor(Qt::blue);
-        Chart1->xAxis->setLabelColor(Qt::blue);
+        nameAxes(xName, yName);
         Chart1->rescaleAxes();
         // A single point or one value of x or y still gets a range around it.
         for (QCPAxis* axis : { Chart1->xAxis, Chart1->yAxis }) {

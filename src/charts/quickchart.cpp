@@ -73,9 +73,7 @@ TQuickChart::TQuickChart(
     m_marks = new ValueMarks(Chart1, Series2);
     layout->addWidget(Chart1, 1);
 
-    ValueListEditor1 = new KeyValueGrid(this);
-    ValueListEditor1->setObjectName(QStringLiteral("ValueListEditor1"));
-    ValueListEditor1->setMinimumWidth(400);
+    ValueListEditor1 = readOutGrid();
     layout->addWidget(ValueListEditor1);
 
     connect(Button1, &QPushButton::clicked, this, &TQuickChart::Button1Click);
@@ -138,11 +136,7 @@ void TQuickChart::Button1Click()
     const QString labelName = ListBox2->item(rule.labelCol - 1)->text();
     Series1->setName(valueName);
     Series2->setName(ListBox3->item(rule.trackedCol - 1)->text());
-    Chart1->yAxis->setLabel(valueName);
-    Chart1->xAxis->setLabel(labelName);
-    Chart1->yAxis->setLabelColor(Qt::blue);
-    Chart1->xAxis->setLabelColor(Qt::blue);
-    Chart1->xAxis->setTickLabelRotation(90);
+    nameAxes(labelName, valueName);
     Chart1->rescaleAxes();
     if (line.size() == 1) {
         Chart1->xAxis->setRange(-10, 10);

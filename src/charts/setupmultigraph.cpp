@@ -31,14 +31,8 @@ QMimeData* HeadingList::mimeData(const QList<QListWidgetItem*>& items) const
     return data;
 }
 
-void GraphBox::dragEnterEvent(QDragEnterEvent* event)
-{
-    if (event->mimeData()->hasFormat(HeadingList::mimeType)) {
-        event->acceptProposedAction();
-    } else {
-        event->ignore();
-    }
-}
+// An enter is a move as well: the same headings are taken.
+void GraphBox::dragEnterEvent(QDragEnterEvent* event) { dragMoveEvent(event); }
 
 void GraphBox::dragMoveEvent(QDragMoveEvent* event)
 {

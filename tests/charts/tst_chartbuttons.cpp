@@ -9,10 +9,8 @@
 #include "sheetfixtures.h"
 #include "testhome.h"
 
-#include <QFile>
 #include <QListWidget>
 #include <QPushButton>
-#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
 

@@ -2,9 +2,7 @@
 #include "charts/chartdata.h"
 #include "charts/chartfiles.h"
 #include "sheetfixtures.h"
-#include "testfiles.h"
 
-#include <QTemporaryDir>
 #include <QTest>
 
 using namespace pelorix;
