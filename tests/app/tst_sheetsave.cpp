@@ -51,9 +51,7 @@ class TestSheetSave : public QObject {
 
     QString writeLog(const QString& name, const QByteArray& content)
     {
-        const QString path = m_tmp->filePath(name);
-        writeBytes(path, content);
-        return path;
+        return writeFileIn(*m_tmp, name, content);
     }
 
     // Answers every save dialog that comes up: accepted with the next of paths, rejected
