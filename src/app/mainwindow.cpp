@@ -508,11 +508,9 @@ void TForm1::dropFiles(const QStringList& paths)
         return;
     }
     const QString path = paths.first();
-    const QString suffix = QFileInfo(path).suffix();
-    if (suffix.compare(QLatin1String("CSV"), Qt::CaseInsensitive) == 0
-        || suffix.compare(QLatin1String("LOG"), Qt::CaseInsensitive) == 0
-        || suffix.compare(QLatin1String("XLSX"), Qt::CaseInsensitive) == 0
-        || suffix.compare(QLatin1String("ODS"), Qt::CaseInsensitive) == 0) {
+    static const QStringList dropped { QStringLiteral("CSV"), QStringLiteral("LOG"),
+        QStringLiteral("XLSX"), QStringLiteral("ODS") };
+    if (dropped.contains(QFileInfo(path).suffix(), Qt::CaseInsensitive)) {
         fmh->add(path);
         fmhOpen(path);
     }

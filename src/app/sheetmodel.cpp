@@ -15,9 +15,13 @@ SheetModel::SheetModel(Worksheet& sheet, Workbook* book, SheetUndo* undo, QObjec
     , m_book(book)
     , m_undo(undo)
 {
-    m_rows = std::max(m_sheet->LastRow() + spareRows, minRows);
-    m_cols = std::max(m_sheet->usedCols() + spareCols, minCols);
+    m_rows = wantedRows();
+    m_cols = wantedCols();
 }
+
+int SheetModel::wantedRows() const { return std::max(m_sheet->LastRow() + spareRows, minRows); }
+
+int SheetModel::wantedCols() const { return std::max(m_sheet->usedCols() + spareCols, minCols); }
 
 void SheetModel::detach()
 {
@@ -34,8 +38,8 @@ void SheetModel::reload()
         return;
     }
     beginResetModel();
-    m_rows = std::max(m_sheet->LastRow() + spareRows, minRows);
-    m_cols = std::max(m_sheet->usedCols() + spareCols, minCols);
+    m_rows = wantedRows();
+    m_cols = wantedCols();
     endResetModel();
 }
 
@@ -44,13 +48,13 @@ void SheetModel::updateShape()
     if (!m_sheet) {
         return;
     }
-    const int rows = std::max(m_sheet->LastRow() + spareRows, minRows);
+    const int rows = wantedRows();
     if (rows > m_rows) {
         beginInsertRows({}, m_rows, rows - 1);
         m_rows = rows;
         endInsertRows();
     }
-    const int cols = std::max(m_sheet->usedCols() + spareCols, minCols);
+    const int cols = wantedCols();
     if (cols > m_cols) {
         beginInsertColumns({}, m_cols, cols - 1);
         m_cols = cols;

@@ -40,6 +40,10 @@ public:
 
 private:
     void updateShape();
+    // The grid's size for the sheet's data: the spare rows and columns past it, never below
+    // the minimum.
+    int wantedRows() const;
+    int wantedCols() const;
 
     Worksheet* m_sheet;
     Workbook* m_book;

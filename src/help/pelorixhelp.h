@@ -1,14 +1,14 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-#include "core/settings.h"
-
 #include <QUrl>
 #include <QWidget>
 
 class QWebEngineView;
 
 namespace pelorix {
+
+struct InstallRec;
 
 /// The page the help viewer opens for an install folder: its help/index.html.
 QUrl helpIndexUrl(const QString& installFolder);

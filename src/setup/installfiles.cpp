@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "setup/installfiles.h"
 
-#include "core/error.h"
+#include "core/fileerrors.h"
 #include "setup/themestore.h"
 
 #include <QDir>
@@ -15,8 +15,7 @@ namespace {
 void makeFolder(const QString& folder)
 {
     if (!QDir().mkpath(folder)) {
-        throw Error(
-            QStringLiteral("Cannot create folder \"%1\"").arg(QDir::toNativeSeparators(folder)));
+        throw folderError(folder);
     }
 }
 
@@ -27,9 +26,7 @@ void copyFile(const QString& source, const QString& target)
     }
     QFile file(source);
     if (!file.copy(target)) {
-        throw Error(QStringLiteral("Cannot copy \"%1\" to \"%2\": %3")
-                        .arg(QDir::toNativeSeparators(source), QDir::toNativeSeparators(target),
-                            file.errorString()));
+        throw copyError(source, target, file.errorString());
     }
     // The copy is the user's to edit, whatever the rights of the file it came from.
     QFile::setPermissions(

@@ -5,7 +5,6 @@
 #include "core/fileerrors.h"
 #include "core/textfile.h"
 
-#include <QDir>
 #include <QFile>
 #include <QStringDecoder>
 #include <QStringEncoder>

@@ -67,8 +67,9 @@ class TestInstanceGuard : public QObject {
     QString m_id;
     QStringList m_received;
 
-    std::unique_ptr<QProcess> startChild(
-        const QStringList& arguments, bool hold = false, const QString& folder = {})
+    // answerMs, when above 0, is how long the later start waits for the first one's answer.
+    std::unique_ptr<QProcess> startChild(const QStringList& arguments, bool hold = false,
+        const QString& folder = {}, int answerMs = 0)
     {
         auto process = std::make_unique<QProcess>();
         process->setWorkingDirectory(folder);
@@ -76,6 +77,10 @@ class TestInstanceGuard : public QObject {
         environment.insert(QStringLiteral("PELORIX_HANDOFF_ID"), m_id);
         if (hold) {
             environment.insert(QStringLiteral("PELORIX_HANDOFF_HOLD"), QStringLiteral("1"));
+        }
+        if (answerMs > 0) {
+            environment.insert(
+                QStringLiteral("PELORIX_HANDOFF_ANSWER_MS"), QString::number(answerMs));
         }
         process->setProcessEnvironment(environment);
         process->start(
@@ -553,12 +558,7 @@ void TestInstanceGuard::firstThatNeverAnswersDoesNotHangTheStart()
 
     QElapsedTimer clock;
     clock.start();
-    auto process = std::make_unique<QProcess>();
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QStringLiteral("PELORIX_HANDOFF_ID"), m_id);
-    environment.insert(QStringLiteral("PELORIX_HANDOFF_ANSWER_MS"), QStringLiteral("1500"));
-    process->setProcessEnvironment(environment);
-    process->start(QCoreApplication::applicationDirPath() + "/handoffchild", { "x.csv" });
+    auto process = startChild({ "x.csv" }, false, {}, 1500);
     QVERIFY(waitForEnd(*process, 60000));
     QCOMPARE(process->exitCode(), 0);
     QCOMPARE(process->readAllStandardOutput(), QByteArray("later\n"));
@@ -589,12 +589,7 @@ void TestInstanceGuard::senderGivingUpDuringAQuestionIsNoCrash()
         senderEndedDuringQuestion = child->state() == QProcess::NotRunning;
         InstanceGuard::HandleHandOff(record, [this](const QString& p) { m_received << p; });
     });
-    child = std::make_unique<QProcess>();
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QStringLiteral("PELORIX_HANDOFF_ID"), m_id);
-    environment.insert(QStringLiteral("PELORIX_HANDOFF_ANSWER_MS"), QStringLiteral("500"));
-    child->setProcessEnvironment(environment);
-    child->start(QCoreApplication::applicationDirPath() + "/handoffchild", { "slow.csv" });
+    child = startChild({ "slow.csv" }, false, {}, 500);
     // Received from the program's main loop, not from a test wait.
     QEventLoop running;
     connect(child.get(), &QProcess::finished, &running,

@@ -15,7 +15,6 @@
 #include <QMenu>
 #include <QMessageBox>
 #include <QPushButton>
-#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -51,9 +50,7 @@ class TestSheetSave : public QObject {
 
     QString writeLog(const QString& name, const QByteArray& content)
     {
-        const QString path = m_tmp->filePath(name);
-        writeBytes(path, content);
-        return path;
+        return writeFileIn(*m_tmp, name, content);
     }
 
     // Answers every save dialog that comes up: accepted with the next of paths, rejected
