@@ -9,6 +9,7 @@
 #include "app/scaletoscreen.h"
 #include "app/sortdialog.h"
 #include "app/workbookview.h"
+#include "core/objectname.h"
 #include "core/settings.h"
 #include "core/version.h"
 #include "playback/logplayback.h"
@@ -52,12 +53,6 @@ namespace {
 
 const QString openFilter
     = QStringLiteral("CSV File (*.CSV *.csv);;LOG File (*.LOG *.log);;XLS File (*.XLS *.xls)");
-
-template <class W> W* named(W* widget, const char* name)
-{
-    widget->setObjectName(QString::fromLatin1(name));
-    return widget;
-}
 
 QAction* namedAction(QMenu* menu, const QString& caption, const char* name)
 {

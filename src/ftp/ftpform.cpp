@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "ftp/ftpform.h"
 
+#include "core/objectname.h"
+
 #include <QComboBox>
 #include <QDir>
 #include <QFileSystemModel>
@@ -19,12 +21,6 @@
 namespace pelorix {
 
 namespace {
-
-template <class W> W* named(W* widget, const char* name)
-{
-    widget->setObjectName(QString::fromLatin1(name));
-    return widget;
-}
 
 constexpr int progressSteps = 1000;
 

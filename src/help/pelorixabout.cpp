@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "help/pelorixabout.h"
 
+#include "core/objectname.h"
 #include "core/version.h"
 #include "help/titlewithoutbuttons.h"
 
@@ -34,12 +35,6 @@ void ClickLabel::mouseDoubleClickEvent(QMouseEvent* event)
 }
 
 namespace {
-
-template <class W> W* named(W* widget, const char* name)
-{
-    widget->setObjectName(QString::fromLatin1(name));
-    return widget;
-}
 
 QFont pixelFont(int pixels, bool bold = false)
 {

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "playback/logplayback.h"
 
+#include "core/objectname.h"
 #include "playback/dockableform.h"
 #include "playback/gaugedial.h"
 
@@ -20,12 +21,6 @@ namespace pelorix {
 namespace {
 
 constexpr int initialSlots = 26;
-
-template <class W> W* named(W* widget, const char* name)
-{
-    widget->setObjectName(QString::fromLatin1(name));
-    return widget;
-}
 
 } // namespace
 

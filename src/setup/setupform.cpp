@@ -2,6 +2,7 @@
 #include "setup/setupform.h"
 
 #include "core/numbers.h"
+#include "core/objectname.h"
 #include "setup/csvassociation.h"
 #include "setup/installfiles.h"
 
@@ -36,12 +37,6 @@ QString themeFileError(const QString& path)
 {
     return QStringLiteral("Error loading Pelorix Theme file \"%1\"")
         .arg(QDir::toNativeSeparators(path));
-}
-
-template <class W> W* named(W* widget, const char* name)
-{
-    widget->setObjectName(QLatin1StringView(name));
-    return widget;
 }
 
 QPushButton* button(const QString& caption, const char* name)
