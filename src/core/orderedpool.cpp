@@ -17,4 +17,10 @@ int usableProcessors()
     return std::max(int(std::thread::hardware_concurrency()), 1);
 }
 
+int workerThreads(int requested, int blocks, int most)
+{
+    const int threads = requested > 0 ? requested : std::min(usableProcessors(), most);
+    return std::clamp(std::min(threads, blocks), 1, 64);
+}
+
 } // namespace pelorix

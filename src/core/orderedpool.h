@@ -22,6 +22,10 @@ struct alignas(64) PoolJob {
 /// The number of processors this process may run on (its CPU affinity), at least 1.
 int usableProcessors();
 
+/// Threads for work in blocks: requested when positive, else the usable processors up to
+/// most; never more than the blocks, and from 1 to 64.
+int workerThreads(int requested, int blocks, int most);
+
 /// Worker threads that run jobs in the order they are submitted, each with a runner of its
 /// own (its scratch space); the caller takes the results in the same order. The caller owns
 /// the jobs and keeps them alive until they are waited for or the pool is gone. Destroying

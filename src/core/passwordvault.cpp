@@ -2,6 +2,7 @@
 #include "core/passwordvault.h"
 
 #include "core/error.h"
+#include "core/fileerrors.h"
 #include "core/secretbox.h"
 
 #include <QCoreApplication>
@@ -50,19 +51,12 @@ bool finish(QKeychain::Job& job)
     return done && job.error() == QKeychain::NoError;
 }
 
-[[noreturn]] void keyFileError(const char* what, const QString& path, int error)
-{
-    throw Error(
-        QStringLiteral("%1 \"%2\": %3")
-            .arg(QLatin1String(what), QDir::toNativeSeparators(path), qt_error_string(error)));
-}
-
 // Reads the key from an open file, after checking it is the user's and no one else's.
 std::optional<SecretBox::Key> readKey(int fd, const QString& path)
 {
     struct stat st { };
     if (::fstat(fd, &st) != 0) {
-        keyFileError("Cannot read file", path, errno);
+        throw fileError(FileStep::Read, path, qt_error_string(errno));
     }
     if (st.st_uid != ::geteuid() || !S_ISREG(st.st_mode)) {
         throw Error(QStringLiteral("The key file \"%1\" is not the user's own")
@@ -95,13 +89,12 @@ SecretBox::Key userKey()
     }
     const QString folder = QFileInfo(path).absolutePath();
     if (!QDir().mkpath(folder)) {
-        throw Error(
-            QStringLiteral("Cannot create folder \"%1\"").arg(QDir::toNativeSeparators(folder)));
+        throw folderError(folder);
     }
     const int fd
         = ::open(native.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
     if (fd < 0) {
-        keyFileError("Cannot create file", path, errno);
+        throw fileError(FileStep::Create, path, qt_error_string(errno));
     }
     const SecretBox::Key key = SecretBox::randomKey();
     const bool written = ::write(fd, key.data(), key.size()) == ssize_t(key.size());
@@ -110,7 +103,7 @@ SecretBox::Key userKey()
     ::close(fd);
     if (!synced) {
         ::unlink(native.constData());
-        keyFileError("Cannot write file", path, written ? EIO : error);
+        throw fileError(FileStep::Write, path, qt_error_string(written ? EIO : error));
     }
     return key;
 }

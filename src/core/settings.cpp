@@ -119,8 +119,7 @@ public:
         const QString folder = QFileInfo(path).absolutePath();
         if (!QFileInfo::exists(folder)) {
             if (!QDir().mkpath(folder)) {
-                throw Error(QStringLiteral("Cannot create folder \"%1\"")
-                                .arg(QDir::toNativeSeparators(folder)));
+                throw folderError(folder);
             }
             QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
         }

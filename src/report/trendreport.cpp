@@ -414,15 +414,6 @@ struct FormatJob : PoolJob {
     ByteBuffer buffer;
 };
 
-int threadCount(const ReportControl& control, int blocks)
-{
-    int threads = control.threads;
-    if (threads <= 0) {
-        threads = std::min(usableProcessors(), maxThreads);
-    }
-    return std::clamp(std::min(threads, blocks), 1, 64);
-}
-
 } // namespace
 
 double TrendValue(QStringView text) { return leadingValue(text.utf16(), std::size_t(text.size())); }
@@ -485,7 +476,7 @@ void writeTrendReport(const Worksheet& sheet, const ReportColors& colors,
         }
     };
 
-    const int threads = threadCount(control, blocks);
+    const int threads = workerThreads(control.threads, blocks, maxThreads);
     if (threads <= 1) {
         RowFormatter formatter(sheet, cols, pieces, utf8);
         ByteBuffer buffer;

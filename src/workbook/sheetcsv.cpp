@@ -3,6 +3,7 @@
 
 #include "core/fileerrors.h"
 #include "core/numbers.h"
+#include "core/orderedpool.h"
 #include "core/wholefilewriter.h"
 
 #include <QStringList>
@@ -128,15 +129,6 @@ void formatRows(const Worksheet& sheet, int cols, int firstRow, int lastRow, Blo
     block.size = used;
 }
 
-int threadCount(const SaveControl& control, int blocks)
-{
-    int threads = control.threads;
-    if (threads <= 0) {
-        threads = std::min(int(std::thread::hardware_concurrency()), 8);
-    }
-    return std::clamp(std::min(threads, blocks), 1, 64);
-}
-
 } // namespace
 
 int savedColumnCount(const Worksheet& sheet)
@@ -182,7 +174,7 @@ int saveSheetCsv(const Worksheet& sheet, const QString& path, const SaveControl&
     // Blocks of rows are formatted side by side and written in their order, one round of
     // blocks at a time, so memory stays a few blocks whatever the sheet's size.
     const int blocks = (rows + rowsPerBlock - 1) / rowsPerBlock;
-    const int threads = threadCount(control, blocks);
+    const int threads = workerThreads(control.threads, blocks, 8);
     std::vector<Block> batch(static_cast<std::size_t>(threads));
     for (int first = 0; first < blocks; first += threads) {
         if (control.cancel && control.cancel->load()) {
