@@ -3,12 +3,16 @@
 
 #include "core/prompts.h"
 
+#include <QByteArray>
+#include <QFile>
 #include <QString>
+#include <QtGlobal>
 #include <charconv>
 #include <cstdio>
 #include <cstring>
 #include <initializer_list>
 #include <string>
+#include <sys/resource.h>
 
 namespace pelorix {
 
@@ -37,6 +41,41 @@ inline std::string fixed(double v, int places)
     auto [end, ec] = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::fixed, places);
     (void)ec;
     return std::string(buf, end);
+}
+
+/// A line "Name:   1234 kB" of /proc/self/status (VmRSS, VmHWM, ...) in MB; -1 when unread.
+inline double statusMegabytes(const char* name)
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly)) {
+        return -1;
+    }
+    const QByteArray key = QByteArray(name) + ':';
+    for (const QByteArray& line : status.readAll().split('\n')) {
+        if (line.startsWith(key)) {
+            const QByteArray digits = line.mid(key.size()).trimmed().split(' ').value(0);
+            long kb = 0;
+            std::from_chars(digits.constData(), digits.constData() + digits.size(), kb);
+            return double(kb) / 1024.0;
+        }
+    }
+    return -1;
+}
+
+/// The process's peak resident memory so far, in MB.
+inline double peakMegabytes()
+{
+    rusage usage {};
+    getrusage(RUSAGE_SELF, &usage);
+    return double(usage.ru_maxrss) / 1024.0; // kilobytes on Linux
+}
+
+/// Windows are drawn offscreen unless QT_QPA_PLATFORM names another platform.
+inline void useOffscreen()
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    }
 }
 
 /// One mode of a benchmark program: its name and what it runs on the file named after it.

@@ -36,23 +36,6 @@ using namespace pelorix;
 
 namespace {
 
-double residentMegabytes()
-{
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly)) {
-        return -1;
-    }
-    for (const QByteArray& line : status.readAll().split('\n')) {
-        if (line.startsWith("VmRSS:")) {
-            const QByteArray digits = line.mid(6).trimmed().split(' ').value(0);
-            long kb = 0;
-            std::from_chars(digits.constData(), digits.constData() + digits.size(), kb);
-            return double(kb) / 1024.0;
-        }
-    }
-    return -1;
-}
-
 struct Figures {
     double median = 0;
     double max = 0;
@@ -96,13 +79,6 @@ bool importInto(Workbook& book, const QString& log, Prompts& prompts)
     }
     book.replaceContents(1, std::move(sheet));
     return true;
-}
-
-void useOffscreen()
-{
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    }
 }
 
 // Hit tests at points spread over the plot, as the read-out runs them on each move.
@@ -203,12 +179,12 @@ int chartsMode(const QString& log, int argc, char** argv)
     view.show();
     QApplication::processEvents();
 
-    const double before = residentMegabytes();
+    const double before = statusMegabytes("VmRSS");
     QElapsedTimer timer;
     timer.start();
     view.BuildCharts(names, false, 99);
     const double buildMs = double(timer.nsecsElapsed()) / 1e6;
-    const double after = residentMegabytes();
+    const double after = statusMegabytes("VmRSS");
     QApplication::processEvents();
     const double points = double(rows) * columns;
     std::printf("sheet                              %d rows, %d columns, %d charted\n", rows,

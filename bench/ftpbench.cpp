@@ -10,7 +10,6 @@
 #include <QFileInfo>
 #include <cstdio>
 #include <cstring>
-#include <sys/resource.h>
 
 using namespace pelorix;
 
@@ -63,8 +62,6 @@ int uploadMode(const QString& path, int argc, char** argv)
                 fixed(seconds, 3).c_str(), fixed(megabytes / seconds, 0).c_str());
         }
     }
-    rusage usage {};
-    getrusage(RUSAGE_SELF, &usage);
-    std::printf("peak memory %s MiB\n", fixed(double(usage.ru_maxrss) / 1024.0, 1).c_str());
+    std::printf("peak memory %s MiB\n", fixed(peakMegabytes(), 1).c_str());
     return ok ? 0 : 1;
 }

@@ -30,7 +30,6 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
-#include <sys/resource.h>
 
 using namespace pelorix;
 
@@ -41,13 +40,6 @@ int numbersMode(int argc, char** argv);
 int saveMode(const QString& log, int argc, char** argv);
 
 namespace {
-
-double peakMegabytes()
-{
-    rusage usage {};
-    getrusage(RUSAGE_SELF, &usage);
-    return double(usage.ru_maxrss) / 1024.0; // kilobytes on Linux
-}
 
 int usage()
 {

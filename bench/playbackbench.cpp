@@ -64,9 +64,7 @@ int playbackMode(const QString& log, int argc, char** argv)
             return 2;
         }
     }
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    }
+    useOffscreen();
     int qtArgc = 1;
     QApplication app(qtArgc, argv);
 

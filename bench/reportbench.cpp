@@ -25,25 +25,6 @@ using namespace pelorix;
 
 namespace {
 
-// A line "Name:   1234 kB" of /proc/self/status, in MB.
-double statusMegabytes(const char* name)
-{
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly)) {
-        return -1;
-    }
-    const QByteArray key = QByteArray(name) + ':';
-    for (const QByteArray& line : status.readAll().split('\n')) {
-        if (line.startsWith(key)) {
-            const QByteArray digits = line.mid(key.size()).trimmed().split(' ').value(0);
-            long kb = 0;
-            std::from_chars(digits.constData(), digits.constData() + digits.size(), kb);
-            return double(kb) / 1024.0;
-        }
-    }
-    return -1;
-}
-
 // Linux lets a process reset its peak resident size, so the writer's own peak can be told
 // apart from the import's.
 bool resetPeak()

@@ -68,9 +68,7 @@ int main(int argc, char** argv)
             runs = std::max(1, std::atoi(argv[i + 1]));
         }
     }
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    }
+    useOffscreen();
     // The window reads and writes its settings under the home folder: a fresh one of its own.
     QTemporaryDir home;
     qputenv("HOME", home.path().toLocal8Bit());

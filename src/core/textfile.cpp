@@ -18,11 +18,6 @@ void writeTextFile(const QString& path, const QStringList& lines)
         bytes += encoder.encode(line);
         bytes += "\r\n";
     }
-    writeFileBytes(path, bytes);
-}
-
-void writeFileBytes(const QString& path, const QByteArray& bytes)
-{
     writeWholeFile(path, bytes, Durability::Flushed);
 }
 

@@ -11,8 +11,6 @@ namespace pelorix {
 /// all and flushed to the disk (these files are the user's own); throws Error with the system's
 /// text when the file cannot be written.
 void writeTextFile(const QString& path, const QStringList& lines);
-/// Replaces the file with bytes, whole or not at all; throws Error with the system's text.
-void writeFileBytes(const QString& path, const QByteArray& bytes);
 
 /// Reads a text file in the system encoding as lines: a line ends at LF or CR LF, a lone CR is
 /// dropped, a last line without line end counts, a final line end adds no empty line. Throws

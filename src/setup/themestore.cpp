@@ -4,6 +4,7 @@
 #include "core/error.h"
 #include "core/fileerrors.h"
 #include "core/textfile.h"
+#include "core/wholefilewriter.h"
 
 #include <QFile>
 #include <QStringDecoder>
@@ -120,7 +121,8 @@ void SaveThemes(const QString& path, const std::vector<Theme>& themes)
             text += QStringLiteral("\r\n");
         }
     }
-    writeFileBytes(path, encodeThemeText(text, themeFileEncoding(path)));
+    // The theme file is the user's own work: flushed to the disk before it replaces the old one.
+    writeWholeFile(path, encodeThemeText(text, themeFileEncoding(path)), Durability::Flushed);
 }
 
 DecodedText decodeThemeText(const QByteArray& bytes)
