@@ -11,6 +11,7 @@ packages=(
     libfreexl-dev libcurl4-openssl-dev libsodium-dev qtkeychain-qt6-dev libxcb1-dev
     libquazip1-qt6-dev python3-openpyxl
     xvfb xauth python3-pyftpdlib fonts-liberation locales
+    librsvg2-bin desktop-file-utils xdg-utils
     clang-format
     clang libclang-rt-14-dev gnome-keyring dbus-daemon
 )

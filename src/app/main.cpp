@@ -7,6 +7,7 @@
 #include "charts/plottergraph.h"
 #include "charts/quickchart.h"
 #include "charts/setupmultigraph.h"
+#include "core/programicon.h"
 #include "core/version.h"
 #include "ftp/ftpclient.h"
 #include "ftp/ftpform.h"
@@ -30,6 +31,9 @@ int main(int argc, char* argv[])
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("pelorix2"));
     QApplication::setApplicationVersion(pelorix::versionText);
+    // The window's class (and app id) names the desktop entry, so the desktop shows its icon.
+    QGuiApplication::setDesktopFileName(pelorix::desktopName);
+    QApplication::setWindowIcon(pelorix::programIcon());
 
     pelorix::InstanceGuard guard;
     try {

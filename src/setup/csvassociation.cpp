@@ -3,6 +3,7 @@
 
 #include "core/error.h"
 #include "core/fileerrors.h"
+#include "core/programicon.h"
 #include "core/wholefilewriter.h"
 
 #include <QDir>
@@ -10,6 +11,7 @@
 #include <QFileInfo>
 #include <QSettings>
 #include <QStandardPaths>
+#include <algorithm>
 
 namespace pelorix {
 
@@ -29,25 +31,30 @@ void setDefaultValue(const QString& key, const QString& value)
 
 #else
 
-const QByteArray desktopId = QByteArrayLiteral("pelorix2.desktop");
+const QByteArray desktopId = (desktopName + QStringLiteral(".desktop")).toUtf8();
 const QByteArray csvType = QByteArrayLiteral("text/csv");
 const QByteArray defaultsHeader = QByteArrayLiteral("[Default Applications]");
 
-// One argument of an Exec line: quoted, with the characters that are special inside quotes
-// escaped, and a percent sign doubled so it is not taken for a field code.
+// One argument of an Exec line. It is quoted only when it holds a character the desktop entry
+// format reserves: launchers that split the line on blanks (the generic xdg-open) take the
+// quotes for part of the program's name. Inside quotes " ` $ \ take a backslash; a percent sign
+// is doubled anywhere, so it is not taken for a field code.
 QString execArgument(const QString& argument)
 {
-    QString quoted(QLatin1Char('"'));
+    static const QString reserved = QStringLiteral(" \t\n\"'\\><~|&;$*?#()`");
+    const bool quote = argument.isEmpty()
+        || std::any_of(
+            argument.begin(), argument.end(), [](QChar c) { return reserved.contains(c); });
+    QString text;
     for (const QChar c : argument) {
-        if (c == u'"' || c == u'`' || c == u'$' || c == u'\\') {
-            quoted += u'\\';
+        if (quote && (c == u'"' || c == u'`' || c == u'$' || c == u'\\')) {
+            text += u'\\';
         } else if (c == u'%') {
-            quoted += u'%';
+            text += u'%';
         }
-        quoted += c;
+        text += c;
     }
-    quoted += u'"';
-    return quoted;
+    return quote ? u'"' + text + u'"' : text;
 }
 
 // A value of the key-file format: backslashes and control characters as escape sequences.
@@ -83,9 +90,9 @@ QByteArray desktopEntry(const QString& programPath)
                              "Name=Pelorix\n"
                              "GenericName=Data Log Viewer\n"
                              "Comment=Open engine and vehicle data logs\n")
-        + "Exec=" + exec.toUtf8() + "\n"
-        + QByteArrayLiteral("Icon=x-office-spreadsheet\n"
-                            "Terminal=false\n"
+        + "Exec=" + exec.toUtf8() + "\n" + "Icon=" + desktopName.toUtf8() + "\n"
+        + "StartupWMClass=" + desktopName.toUtf8() + "\n"
+        + QByteArrayLiteral("Terminal=false\n"
                             "MimeType=text/csv;\n"
                             "Categories=Office;Viewer;\n");
 }

@@ -4,6 +4,7 @@
 #include "app/sheetmodel.h"
 #include "app/sortdialog.h"
 #include "app/workbookview.h"
+#include "core/programicon.h"
 #include "core/screenscale.h"
 #include "core/settings.h"
 #include "playback/logplayback.h"
@@ -77,6 +78,19 @@ private slots:
         QCOMPARE(form->book().SheetTitle(1), QStringLiteral("BLANK Sheet 1"));
         QVERIFY(form->WebBrowser1 == nullptr); // made only when a report needs it
         QVERIFY(m_prompts->errors.isEmpty());
+    }
+
+    void programIconComesInEverySize()
+    {
+        // Made from the drawing at build time and laid out as the desktop looks them up.
+        const QString folder = programIconFolder();
+        QVERIFY(QFileInfo::exists(folder + QStringLiteral("/scalable/apps/pelorix2.svg")));
+        const QIcon icon = programIcon();
+        for (int size : { 16, 22, 24, 32, 48, 64, 128, 256 }) {
+            const QString png = folder + QStringLiteral("/%1x%1/apps/pelorix2.png").arg(size);
+            QCOMPARE(QImage(png).size(), QSize(size, size));
+            QVERIFY2(icon.availableSizes().contains(QSize(size, size)), qPrintable(png));
+        }
     }
 
     void componentsCarryTheirNamesAndCaptions_data()

@@ -6,6 +6,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -50,6 +51,7 @@ private slots:
     void desktopEntry_data();
     void desktopEntry();
     void launchesTheProgram();
+    void xdgOpenStartsTheProgram();
     void mimeappsKeepsOtherEntries_data();
     void mimeappsKeepsOtherEntries();
     void unreadableMimeappsWritesNothing();
@@ -77,10 +79,15 @@ void TestCsvAssociation::desktopEntry_data()
     QTest::addColumn<QString>("program");
     QTest::addColumn<QByteArray>("exec");
 
-    QTest::newRow("plain") << "/usr/bin/pelorix2" << QByteArray(R"(Exec="/usr/bin/pelorix2" %f)");
+    // Quotes only where the entry format asks for them: generic launchers split on blanks.
+    QTest::newRow("plain") << "/usr/bin/pelorix2" << QByteArray("Exec=/usr/bin/pelorix2 %f");
+    QTest::newRow("percent sign, unquoted")
+        << "/opt/p100%/pelorix2" << QByteArray("Exec=/opt/p100%%/pelorix2 %f");
     QTest::newRow("folder with blanks")
         << "/opt/Kestrel Forge/Pelorix 2/pelorix2"
         << QByteArray(R"(Exec="/opt/Kestrel Forge/Pelorix 2/pelorix2" %f)");
+    QTest::newRow("other reserved character")
+        << "/opt/a&b/pelorix2" << QByteArray(R"(Exec="/opt/a&b/pelorix2" %f)");
     // Inside quotes " ` $ \ take a backslash, which the key-file format doubles; % is doubled.
     QTest::newRow("characters special to the Exec line")
         << R"(/opt/a "b" $c `d` 100% e\f/pelorix2)"
@@ -102,8 +109,19 @@ void TestCsvAssociation::desktopEntry()
         { "Type=Application", "Name=Pelorix", "MimeType=text/csv;", "Terminal=false" }) {
         QVERIFY2(lines.contains(line), line);
     }
-    QVERIFY(std::any_of(lines.begin(), lines.end(),
-        [](const QByteArray& l) { return l.startsWith("Icon=") && l.size() > 5; }));
+    // The icon and window class are the program's own, the names it installs and runs under.
+    QVERIFY(lines.contains("Icon=pelorix2"));
+    QVERIFY(lines.contains("StartupWMClass=pelorix2"));
+    const QString validate
+        = QStandardPaths::findExecutable(QStringLiteral("desktop-file-validate"));
+    if (!validate.isEmpty()) {
+        QProcess check;
+        check.setProcessChannelMode(QProcess::MergedChannels);
+        check.start(validate, { desktopFile() });
+        QVERIFY(check.waitForFinished(10000));
+        QCOMPARE(QString::fromUtf8(check.readAll()), QString());
+        QCOMPARE(check.exitCode(), 0);
+    }
     QCOMPARE(readBytes(mimeappsFile()),
         QByteArray("[Default Applications]\n"
                    "text/csv=pelorix2.desktop;\n"));
@@ -138,6 +156,44 @@ void TestCsvAssociation::launchesTheProgram()
     QCOMPARE(launch.exitCode(), 0);
     QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(seen) && readBytes(seen).endsWith("\n"), 10000);
     QCOMPARE(QString::fromUtf8(readBytes(seen)), program + u'\n' + log + u'\n');
+}
+
+void TestCsvAssociation::xdgOpenStartsTheProgram()
+{
+    // Outside a desktop environment xdg-open reads the entry itself and split a quoted path
+    // into a program name with quotes, which it then could not run.
+    const QString xdgOpen = QStandardPaths::findExecutable(QStringLiteral("xdg-open"));
+    if (xdgOpen.isEmpty()) {
+        QSKIP("xdg-open is not installed");
+    }
+    QTemporaryDir dir;
+    const QString program = dir.path() + QStringLiteral("/pelorix2");
+    const QString seen = dir.path() + QStringLiteral("/seen.txt");
+    writeBytes(program, "#!/bin/sh\nprintf '%s\\n' \"$@\" > '" + seen.toLocal8Bit() + "'\n");
+    QVERIFY(QFile::setPermissions(program, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+    registerCsvAssociation(program);
+    const QString log = dir.path() + QStringLiteral("/engine.csv");
+    writeBytes(log, "Time,RPM\n1,800\n2,900\n");
+
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    for (const char* desktop : { "XDG_CURRENT_DESKTOP", "DESKTOP_SESSION", "KDE_FULL_SESSION",
+             "GNOME_DESKTOP_SESSION_ID", "XDG_SESSION_DESKTOP", "WAYLAND_DISPLAY", "BROWSER" }) {
+        env.remove(QString::fromLatin1(desktop));
+    }
+    // A plain window-manager session: a display, no desktop environment.
+    env.insert(QStringLiteral("DISPLAY"), QStringLiteral(":0"));
+    env.insert(QStringLiteral("XDG_DATA_HOME"),
+        QFileInfo(QStandardPaths::writableLocation(QStandardPaths::ApplicationsLocation)).path());
+    env.insert(QStringLiteral("XDG_CONFIG_HOME"),
+        QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation));
+    QProcess open;
+    open.setProcessEnvironment(env);
+    open.setProcessChannelMode(QProcess::MergedChannels);
+    open.start(xdgOpen, { log });
+    QVERIFY(open.waitForFinished(20000));
+    QVERIFY2(open.exitCode() == 0, open.readAll().constData());
+    QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(seen) && readBytes(seen).endsWith("\n"), 10000);
+    QCOMPARE(QString::fromUtf8(readBytes(seen)), log + u'\n');
 }
 
 void TestCsvAssociation::mimeappsKeepsOtherEntries_data()
