@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+#include "app/desktopintegration.h"
 #include "app/instanceguard.h"
 #include "app/mainwindow.h"
 #include "app/messageprompts.h"
@@ -7,7 +8,6 @@
 #include "charts/plottergraph.h"
 #include "charts/quickchart.h"
 #include "charts/setupmultigraph.h"
-#include "core/programicon.h"
 #include "core/version.h"
 #include "ftp/ftpclient.h"
 #include "ftp/ftpform.h"
@@ -31,9 +31,7 @@ int main(int argc, char* argv[])
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("pelorix2"));
     QApplication::setApplicationVersion(pelorix::versionText);
-    // The window's class (and app id) names the desktop entry, so the desktop shows its icon.
-    QGuiApplication::setDesktopFileName(pelorix::desktopName);
-    QApplication::setWindowIcon(pelorix::programIcon());
+    pelorix::joinDesktop(app);
 
     pelorix::InstanceGuard guard;
     try {

@@ -10,6 +10,7 @@
 #include "app/sortdialog.h"
 #include "app/workbookview.h"
 #include "core/objectname.h"
+#include "core/screenscale.h"
 #include "core/settings.h"
 #include "core/version.h"
 #include "playback/logplayback.h"
@@ -168,9 +169,8 @@ TForm1::~TForm1()
 
 void TForm1::buildWindow()
 {
-    QFont font(QStringLiteral("Arial"), 8);
-    font.setBold(true);
-    setFont(font);
+    // Arial 8 bold at the desktop's own size; a larger desktop font makes it larger.
+    setFont(designFont(QStringLiteral("Arial"), 8, true));
     setMinimumSize(480, 570);
     setMaximumSize(4444, 4444);
     resize(1019, 689);
@@ -185,15 +185,14 @@ void TForm1::buildWindow()
     m_browserPane = new QWidget;
     paneLayout->addWidget(m_browserPane);
     m_browserStack = new QStackedLayout(m_browserPane);
+    // Until a report shows, the pane is the palette's ground for text, as a dark desktop has it.
     auto* placeholder = named(new QWidget, "browserPlaceholder");
     placeholder->setAutoFillBackground(true);
-    QPalette pal = placeholder->palette();
-    pal.setColor(QPalette::Window, Qt::white);
-    placeholder->setPalette(pal);
+    placeholder->setBackgroundRole(QPalette::Base);
     m_browserStack->addWidget(placeholder);
     layout->addWidget(GroupBox2, 217);
 
-    GroupBox3 = named(new QGroupBox(QStringLiteral("Opened Log Files")), "GroupBox3");
+    GroupBox3 = named(new QGroupBox(QStringLiteral("&Opened Log Files")), "GroupBox3");
     auto* bookLayout = new QVBoxLayout(GroupBox3);
     bookLayout->setContentsMargins(4, 4, 4, 4);
     F1Book1 = named(new WorkbookView(m_book, &m_history), "F1Book1");
@@ -201,12 +200,17 @@ void TForm1::buildWindow()
     gridFont.setBold(false);
     F1Book1->setFont(gridFont);
     F1Book1->setToolTip(QStringLiteral("Right Click for Options"));
+    F1Book1->setAccessibleName(QStringLiteral("Opened Log Files"));
     bookLayout->addWidget(F1Book1);
     layout->addWidget(GroupBox3, 265);
 
     auto* buttons = new QHBoxLayout;
     SpeedButton1 = named(new QToolButton, "SpeedButton1");
     SpeedButton1->setToolTip(QStringLiteral("Show HTML in Browser"));
+    // Shown as its icon alone; the text gives it a name and a key.
+    SpeedButton1->setText(QStringLiteral("Show HTML in Bro&wser"));
+    SpeedButton1->setToolButtonStyle(Qt::ToolButtonIconOnly);
+    SpeedButton1->setFocusPolicy(Qt::StrongFocus);
     SpeedButton1->setIcon(browserIcon());
     SpeedButton1->setIconSize(QSize(28, 28));
     SpeedButton1->setAutoRaise(true);
@@ -219,36 +223,40 @@ void TForm1::buildWindow()
         buttons->addSpacing(15);
         return b;
     };
-    BitBtn6 = makeButton(QStringLiteral("Log Playback"), "BitBtn6");
-    BitBtn2 = makeButton(QStringLiteral("Convert to HTML"), "BitBtn2");
-    BitBtn5 = makeButton(QStringLiteral("Plotter Graph"), "BitBtn5");
-    BitBtn3 = makeButton(QStringLiteral("Quick Chart"), "BitBtn3");
-    BitBtn4 = makeButton(QStringLiteral("Multi Chart"), "BitBtn4");
+    // Keys of their own, clear of the menu bar's File and Help.
+    BitBtn6 = makeButton(QStringLiteral("&Log Playback"), "BitBtn6");
+    BitBtn2 = makeButton(QStringLiteral("&Convert to HTML"), "BitBtn2");
+    BitBtn5 = makeButton(QStringLiteral("&Plotter Graph"), "BitBtn5");
+    BitBtn3 = makeButton(QStringLiteral("&Quick Chart"), "BitBtn3");
+    BitBtn4 = makeButton(QStringLiteral("&Multi Chart"), "BitBtn4");
     buttons->addStretch(1);
     layout->addLayout(buttons);
 
     auto* bottom = new QHBoxLayout;
     GroupBox4 = named(new QGroupBox(QStringLiteral("Settings")), "GroupBox4");
     auto* settings = new QHBoxLayout(GroupBox4);
-    Label1 = named(new QLabel(QStringLiteral("HTML Title")), "Label1");
+    Label1 = named(new QLabel(QStringLiteral("HTML &Title")), "Label1");
     Edit1 = named(new QLineEdit, "Edit1");
     Label1->setBuddy(Edit1);
-    CheckBox1 = named(new QCheckBox(QStringLiteral("Bold Text")), "CheckBox1");
-    CheckBox2 = named(new QCheckBox(QStringLiteral("Disable Colors")), "CheckBox2");
+    CheckBox1 = named(new QCheckBox(QStringLiteral("&Bold Text")), "CheckBox1");
+    CheckBox2 = named(new QCheckBox(QStringLiteral("&Disable Colors")), "CheckBox2");
     settings->addWidget(Label1);
     settings->addWidget(Edit1, 1);
     settings->addSpacing(12);
     settings->addWidget(CheckBox1);
     settings->addWidget(CheckBox2);
-    GroupBox4->setFixedHeight(97);
+    // 97 pixels high at the design font; a larger font needs more for the title and the edit.
+    GroupBox4->setFixedHeight(std::max(97, GroupBox4->sizeHint().height()));
     bottom->addWidget(GroupBox4, 729);
 
-    GroupBox1 = named(new QGroupBox(QStringLiteral("Quick Themes")), "GroupBox1");
+    GroupBox1 = named(new QGroupBox(QStringLiteral("Quick Th&emes")), "GroupBox1");
     auto* themes = new QVBoxLayout(GroupBox1);
     themes->setContentsMargins(4, 4, 4, 4);
     listbox1 = named(new QListWidget, "listbox1");
+    listbox1->setAccessibleName(QStringLiteral("Quick Themes"));
+    listbox1->setAccessibleDescription(QStringLiteral("The theme of the next HTML report"));
     themes->addWidget(listbox1);
-    GroupBox1->setFixedHeight(97);
+    GroupBox1->setFixedHeight(GroupBox4->height());
     bottom->addWidget(GroupBox1, 273);
     layout->addLayout(bottom);
 
@@ -945,6 +953,9 @@ void TForm1::BitBtn6Click()
 {
     if (m_playback) {
         m_playback->Open();
+        // Opened by the user's press, the window takes the keys; a play request leaves them.
+        m_playback->raise();
+        m_playback->activateWindow();
     }
 }
 

@@ -9,6 +9,7 @@
 #include <QItemSelectionModel>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QTableView>
 #include <QVBoxLayout>
@@ -32,6 +33,7 @@ WorkbookView::WorkbookView(Workbook& workbook, SheetUndo* undo, QWidget* parent)
     layout->setContentsMargins(0, 0, 0, 0);
     m_tabs->setTabPosition(QTabWidget::South);
     m_tabs->setDocumentMode(true);
+    m_tabs->tabBar()->setAccessibleName(QStringLiteral("Sheets"));
     layout->addWidget(m_tabs);
 
     connect(&m_workbook, &Workbook::sheetsChanged, this, &WorkbookView::syncSheets);
@@ -78,6 +80,7 @@ void WorkbookView::syncSheets()
         Worksheet& sheet = m_workbook.sheetAt(i + 1);
         if (i < int(m_tables.size()) && modelOf(m_tables[i])->sheet() == &sheet) {
             m_tabs->setTabText(i, sheet.title);
+            m_tables[i]->setAccessibleName(sheet.title);
             continue;
         }
         // The sheet at this number is another one now (a sheet before it was removed, or it
@@ -95,6 +98,7 @@ void WorkbookView::syncSheets()
         } else {
             m_tabs->setTabText(i, sheet.title);
         }
+        m_tables[i]->setAccessibleName(sheet.title);
     }
     while (int(m_tables.size()) > count) {
         QTableView* table = m_tables.back();
@@ -128,6 +132,8 @@ QTableView* WorkbookView::makeTable(Worksheet& sheet)
     auto* model = new SheetModel(sheet, &m_workbook, m_undo, table);
     table->setModel(model);
     table->setToolTip(QStringLiteral("Right Click for Options"));
+    table->setAccessibleDescription(QStringLiteral("Right Click for Options. Ctrl+Tab or F6 moves "
+                                                   "on from the grid, Shift+F10 opens its menu"));
     table->setContextMenuPolicy(Qt::CustomContextMenu);
     table->setWordWrap(false);
     table->setTabKeyNavigation(true);
@@ -187,6 +193,16 @@ bool WorkbookView::eventFilter(QObject* watched, QEvent* event)
     auto* table = qobject_cast<QTableView*>(watched);
     if (table && event->type() == QEvent::KeyPress) {
         const auto* key = static_cast<QKeyEvent*>(event);
+        // The grid keeps Tab for moving between cells; Ctrl+Tab and F6 leave it, Shift with
+        // them goes back, as in other programs whose controls take Tab.
+        const Qt::KeyboardModifiers mods = key->modifiers() & ~Qt::KeypadModifier;
+        const bool ctrlTab = (key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab)
+            && (mods & Qt::ControlModifier);
+        if (ctrlTab || (key->key() == Qt::Key_F6 && (mods & ~Qt::ShiftModifier) == 0)) {
+            const bool back = key->key() == Qt::Key_Backtab || (mods & Qt::ShiftModifier);
+            leaveGrid(back);
+            return true;
+        }
         if (key->key() == Qt::Key_End && key->modifiers() == Qt::ControlModifier) {
             if (const Worksheet* sheet = modelOf(table)->sheet()) {
                 const QModelIndex last = table->model()->index(
@@ -198,6 +214,28 @@ bool WorkbookView::eventFilter(QObject* watched, QEvent* event)
         }
     }
     return QWidget::eventFilter(watched, event);
+}
+
+void WorkbookView::leaveGrid(bool back)
+{
+    QTabBar* tabs = m_tabs->tabBar();
+    if (!back && tabs->isVisible() && (tabs->focusPolicy() & Qt::TabFocus)) {
+        tabs->setFocus(Qt::TabFocusReason);
+        return;
+    }
+    // Otherwise to the control before (or after) the whole view.
+    QWidget* next = this;
+    for (;;) {
+        next = back ? next->previousInFocusChain() : next->nextInFocusChain();
+        if (!next || next == this) {
+            return;
+        }
+        if (!isAncestorOf(next) && next->window() == window()
+            && (next->focusPolicy() & Qt::TabFocus) && next->isVisible() && next->isEnabled()) {
+            next->setFocus(back ? Qt::BacktabFocusReason : Qt::TabFocusReason);
+            return;
+        }
+    }
 }
 
 void WorkbookView::applyWidths(QTableView* table)

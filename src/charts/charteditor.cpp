@@ -76,6 +76,10 @@ TChartEditor::TChartEditor(QCustomPlot* chart, bool showTitles, QWidget* parent)
         row.width->setValue(std::max(1, graph->pen().width()));
         row.visible->setObjectName(QStringLiteral("Visible%1").arg(i + 1));
         row.visible->setChecked(graph->visible());
+        // The row's heading labels the three; each control says which series it is for.
+        row.colour->setAccessibleName(graph->name() + QStringLiteral(" Colour"));
+        row.width->setAccessibleName(graph->name() + QStringLiteral(" Width"));
+        row.visible->setAccessibleName(graph->name() + QStringLiteral(" Visible"));
         series->addWidget(new QLabel(graph->name()), i + 1, 0);
         series->addWidget(row.colour, i + 1, 1);
         series->addWidget(row.width, i + 1, 2);
@@ -105,6 +109,9 @@ TChartEditor::TChartEditor(QCustomPlot* chart, bool showTitles, QWidget* parent)
         row.automatic->setObjectName(QStringLiteral("Automatic%1").arg(n + 1));
         row.minimum->setObjectName(QStringLiteral("Minimum%1").arg(n + 1));
         row.maximum->setObjectName(QStringLiteral("Maximum%1").arg(n + 1));
+        row.automatic->setAccessibleName(name + QStringLiteral(" Automatic"));
+        row.minimum->setAccessibleName(name + QStringLiteral(" Minimum"));
+        row.maximum->setAccessibleName(name + QStringLiteral(" Maximum"));
         connect(row.automatic, &QCheckBox::toggled, row.minimum, &QWidget::setDisabled);
         connect(row.automatic, &QCheckBox::toggled, row.maximum, &QWidget::setDisabled);
         axes->addWidget(new QLabel(name), n + 1, 0);

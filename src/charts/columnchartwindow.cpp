@@ -8,6 +8,7 @@
 #include <QListWidget>
 #include <QMouseEvent>
 #include <QPushButton>
+#include <QShortcut>
 #include <QSpinBox>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -30,12 +31,16 @@ ColumnChartWindow::ColumnChartWindow(Workbook& book, std::function<void(QWidget*
     Timer1->setObjectName(QStringLiteral("Timer1"));
     Timer1->setInterval(1000);
     connect(Timer1, &QTimer::timeout, this, &ColumnChartWindow::Timer1Timer);
+    auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
+    connect(escape, &QShortcut::activated, this, &QWidget::close);
 }
 
 void ColumnChartWindow::makeChart()
 {
     Chart1 = new QCustomPlot(this);
     Chart1->setObjectName(QStringLiteral("Chart1"));
+    Chart1->setAccessibleName(QStringLiteral("Chart"));
+    Chart1->setAccessibleDescription(QStringLiteral("Double click to edit the chart"));
     connect(Chart1, &QCustomPlot::mouseMove, this, [this](QMouseEvent* event) {
         const QPoint p = event->position().toPoint();
         Chart1MouseMove(p.x(), p.y());
@@ -50,6 +55,9 @@ void ColumnChartWindow::Timer1Timer()
     }
     Timer1->stop();
     show();
+    // The user pressed a button for this window: it takes the keys.
+    raise();
+    activateWindow();
 }
 
 void ColumnChartWindow::Chart1DblClick()
@@ -80,6 +88,8 @@ QGroupBox* ColumnChartWindow::listGroup(
 {
     auto* group = new QGroupBox(title, this);
     group->setObjectName(QLatin1String(name));
+    // The group's key (its "&") goes to the list; a screen reader names the list after it.
+    list->setAccessibleName(QString(title).remove(u'&'));
     auto* layout = new QVBoxLayout(group);
     if (margin >= 0) {
         layout->setContentsMargins(margin, margin, margin, margin);
@@ -108,6 +118,8 @@ KeyValueGrid* ColumnChartWindow::readOutGrid()
 {
     auto* grid = new KeyValueGrid(this);
     grid->setObjectName(QStringLiteral("ValueListEditor1"));
+    grid->setAccessibleName(QStringLiteral("Row Values"));
+    grid->setAccessibleDescription(QStringLiteral("The sheet row of the point under the mouse"));
     grid->setMinimumWidth(400);
     return grid;
 }

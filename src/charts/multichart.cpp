@@ -15,6 +15,7 @@
 #include <QMouseEvent>
 #include <QPdfWriter>
 #include <QScrollBar>
+#include <QShortcut>
 #include <QSvgGenerator>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -67,6 +68,7 @@ TMultiChart::TMultiChart(Workbook& book, Prompts& prompts, QWidget* parent)
     for (int k = 1; k <= charts; ++k) {
         auto* bar = new QScrollBar(Qt::Horizontal, central);
         bar->setObjectName(QStringLiteral("ChartScrollBar%1").arg(k));
+        bar->setAccessibleName(QStringLiteral("Rows in view"));
         bar->setRange(0, 0);
         m_bars[std::size_t(k - 1)] = bar;
         if (k == 1) {
@@ -99,6 +101,8 @@ TMultiChart::TMultiChart(Workbook& book, Prompts& prompts, QWidget* parent)
     connect(ExportPng, &QAction::triggered, this, [this] { askExport(QStringLiteral("PNG")); });
     connect(ExportSvg, &QAction::triggered, this, [this] { askExport(QStringLiteral("SVG")); });
     connect(ExportPdf, &QAction::triggered, this, [this] { askExport(QStringLiteral("PDF")); });
+    auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
+    connect(escape, &QShortcut::activated, this, &QWidget::close);
 
     SaveDialog1 = new QFileDialog(this);
     SaveDialog1->setObjectName(QStringLiteral("SaveDialog1"));

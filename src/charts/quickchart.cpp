@@ -26,26 +26,33 @@ TQuickChart::TQuickChart(
     ListBox2 = columnList("ListBox2");
     ListBox3 = columnList("ListBox3");
     ListBox3->setSelectionMode(QAbstractItemView::ExtendedSelection);
-    GroupBox1 = listGroup(QStringLiteral("Left Axis"), "GroupBox1", ListBox1, 4);
-    GroupBox2 = listGroup(QStringLiteral("Bottom Axis"), "GroupBox2", ListBox2, 4);
-    GroupBox3 = listGroup(QStringLiteral("Item To Track"), "GroupBox3", ListBox3, 4);
+    GroupBox1 = listGroup(QStringLiteral("&Left Axis"), "GroupBox1", ListBox1, 4);
+    GroupBox2 = listGroup(QStringLiteral("&Bottom Axis"), "GroupBox2", ListBox2, 4);
+    GroupBox3 = listGroup(QStringLiteral("&Item To Track"), "GroupBox3", ListBox3, 4);
     ListBox4 = columnList("ListBox4");
     ListBox4->addItems({ QStringLiteral("Less Then"), QStringLiteral("Greater Then"),
         QStringLiteral("Equal To"), QStringLiteral("Less/Greater/Equal") });
     ListBox4->setMaximumHeight(80);
+    ListBox4->setAccessibleName(QStringLiteral("Comparison"));
+    ListBox4->setAccessibleDescription(
+        QStringLiteral("How the tracked item is compared with Value To Go By"));
     SpinEdit2 = spinBox("SpinEdit2", -99999, 99999, 0);
     SpinEdit1 = spinBox("SpinEdit1", 1, 10, 1);
-    Button1 = button(QStringLiteral("Graph It"), "Button1");
-    Button2 = button(QStringLiteral("Show Marks"), "Button2");
-    Button3 = button(QStringLiteral("3D"), "Button3");
-    Button4 = button(QStringLiteral("Nearest Point ON"), "Button4");
+    Button1 = button(QStringLiteral("&Graph It"), "Button1");
+    Button2 = button(QStringLiteral("Show &Marks"), "Button2");
+    Button3 = button(QStringLiteral("&3D"), "Button3");
+    Button4 = button(QStringLiteral("&Nearest Point ON"), "Button4");
     controls->addWidget(GroupBox1, 1);
     controls->addWidget(GroupBox2, 1);
     controls->addWidget(GroupBox3, 1);
     controls->addWidget(ListBox4);
-    controls->addWidget(new QLabel(QStringLiteral("Value To Go By"), this));
+    auto* goBy = new QLabel(QStringLiteral("&Value To Go By"), this);
+    goBy->setBuddy(SpinEdit2);
+    auto* skip = new QLabel(QStringLiteral("Value &Flag Skip"), this);
+    skip->setBuddy(SpinEdit1);
+    controls->addWidget(goBy);
     controls->addWidget(SpinEdit2);
-    controls->addWidget(new QLabel(QStringLiteral("Value Flag Skip"), this));
+    controls->addWidget(skip);
     controls->addWidget(SpinEdit1);
     for (QPushButton* b : { Button1, Button2, Button3, Button4 }) {
         controls->addWidget(b);
@@ -178,8 +185,8 @@ void TQuickChart::Button3Click()
 void TQuickChart::Button4Click()
 {
     ChartTool2->setActive(!ChartTool2->isActive());
-    Button4->setText(ChartTool2->isActive() ? QStringLiteral("Nearest Point ON")
-                                            : QStringLiteral("Nearest Point OFF"));
+    Button4->setText(ChartTool2->isActive() ? QStringLiteral("&Nearest Point ON")
+                                            : QStringLiteral("&Nearest Point OFF"));
 }
 
 } // namespace pelorix

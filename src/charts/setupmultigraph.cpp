@@ -8,6 +8,7 @@
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMenu>
 #include <QMimeData>
@@ -66,18 +67,25 @@ TSetupMultigraph::TSetupMultigraph(Workbook& book, TMultiChart& view, Prompts& p
 {
     setObjectName(QStringLiteral("SetupMultigraph"));
     setWindowTitle(QStringLiteral("Kestrel Forge : Multigraph Setup"));
-    // Every press of "Multi Chart" makes another window; a closed one goes with its lists.
+    // Every press of "Multi Chart" makes another window; a closed one goes with its lists,
+    // also when Escape closes it.
     setAttribute(Qt::WA_DeleteOnClose);
+    connect(this, &QDialog::rejected, this, &QWidget::close);
 
     auto* layout = new QHBoxLayout(this);
     auto* left = new QVBoxLayout;
-    Label1 = new QLabel(QStringLiteral("Logged Values"), this);
+    Label1 = new QLabel(QStringLiteral("&Logged Values"), this);
     Label1->setObjectName(QStringLiteral("Label1"));
     ListBox1 = new HeadingList(this);
     ListBox1->setObjectName(QStringLiteral("ListBox1"));
     ListBox1->setDragEnabled(true);
     ListBox1->setDragDropMode(QAbstractItemView::DragOnly);
     ListBox1->setDefaultDropAction(Qt::CopyAction);
+    Label1->setBuddy(ListBox1);
+    ListBox1->setAccessibleName(QStringLiteral("Logged Values"));
+    ListBox1->setAccessibleDescription(
+        QStringLiteral("Drag a value onto a graph box, or press 1 to 5 to put it into that box"));
+    ListBox1->installEventFilter(this);
     left->addWidget(Label1);
     left->addWidget(ListBox1, 1);
     Label2 = new QLabel(this);
@@ -100,12 +108,16 @@ TSetupMultigraph::TSetupMultigraph(Workbook& book, TMultiChart& view, Prompts& p
         &TSetupMultigraph::ClearBox4Click, &TSetupMultigraph::ClearBox5Click };
     for (int k = 1; k <= boxes; ++k) {
         const std::size_t i = std::size_t(k - 1);
-        auto* group = new QGroupBox(QStringLiteral("Graph Box %1").arg(k), this);
+        auto* group = new QGroupBox(QStringLiteral("Graph Box &%1").arg(k), this);
         group->setObjectName(QStringLiteral("GroupBox%1").arg(k));
         auto* inner = new QVBoxLayout(group);
         auto* list = new GraphBox(group);
         list->setObjectName(QStringLiteral("ListBox%1").arg(k + 1));
         list->setToolTip(QStringLiteral("Right Click for Options"));
+        list->setAccessibleName(QStringLiteral("Graph Box %1").arg(k));
+        list->setAccessibleDescription(
+            QStringLiteral("Right Click for Options; Delete removes the selected item"));
+        list->installEventFilter(this);
         list->setAcceptDrops(true);
         list->setDragDropMode(QAbstractItemView::DropOnly);
         list->setContextMenuPolicy(Qt::CustomContextMenu);
@@ -131,14 +143,15 @@ TSetupMultigraph::TSetupMultigraph(Workbook& book, TMultiChart& view, Prompts& p
     right->addLayout(grid, 1);
 
     auto* options = new QHBoxLayout;
-    CheckBox1 = new QCheckBox(QStringLiteral("Toggle View"), this);
+    CheckBox1 = new QCheckBox(QStringLiteral("&Toggle View"), this);
     CheckBox1->setObjectName(QStringLiteral("CheckBox1"));
-    Label3 = new QLabel(QStringLiteral("Total Plotted Points"), this);
+    Label3 = new QLabel(QStringLiteral("Total &Plotted Points"), this);
     Label3->setObjectName(QStringLiteral("Label3"));
     SpinEdit1 = new QSpinBox(this);
     SpinEdit1->setObjectName(QStringLiteral("SpinEdit1"));
     SpinEdit1->setRange(99, 300);
     SpinEdit1->setValue(99);
+    Label3->setBuddy(SpinEdit1);
     options->addWidget(CheckBox1);
     options->addStretch(1);
     options->addWidget(Label3);
@@ -146,11 +159,11 @@ TSetupMultigraph::TSetupMultigraph(Workbook& book, TMultiChart& view, Prompts& p
     right->addLayout(options);
 
     auto* buttons = new QHBoxLayout;
-    Button3 = new QPushButton(QStringLiteral("Mass Move"), this);
+    Button3 = new QPushButton(QStringLiteral("Mass Mo&ve"), this);
     Button3->setObjectName(QStringLiteral("Button3"));
-    Button2 = new QPushButton(QStringLiteral("Clear ALL"), this);
+    Button2 = new QPushButton(QStringLiteral("&Clear ALL"), this);
     Button2->setObjectName(QStringLiteral("Button2"));
-    Button1 = new QPushButton(QStringLiteral("Open Chart"), this);
+    Button1 = new QPushButton(QStringLiteral("&Open Chart"), this);
     Button1->setObjectName(QStringLiteral("Button1"));
     Button1->setDefault(true);
     buttons->addWidget(Button3);
@@ -198,6 +211,27 @@ void TSetupMultigraph::dropOnBox(int k, const QString& name)
         return;
     }
     b->addItem(name);
+}
+
+bool TSetupMultigraph::eventFilter(QObject* watched, QEvent* event)
+{
+    // What a drag does, from the keyboard: 1 to 5 put the current value into that box, Delete
+    // takes the selected name out of a box.
+    if (event->type() == QEvent::KeyPress) {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        if (watched == ListBox1 && key->key() >= Qt::Key_1 && key->key() < Qt::Key_1 + boxes
+            && ListBox1->currentItem()) {
+            dropOnBox(key->key() - Qt::Key_1 + 1, ListBox1->currentItem()->text());
+            return true;
+        }
+        for (int k = 1; k <= boxes; ++k) {
+            if (watched == box(k) && key->key() == Qt::Key_Delete) {
+                removeSelected(k);
+                return true;
+            }
+        }
+    }
+    return QDialog::eventFilter(watched, event);
 }
 
 QStringList TSetupMultigraph::boxNames(int k) const

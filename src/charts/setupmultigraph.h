@@ -95,6 +95,9 @@ public slots:
     void Button2Click();
     void Button3Click();
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     void FormCreate(const std::function<void(QWidget*, int, int)>& scale);
     GraphBox* box(int k) const { return m_boxes[std::size_t(k - 1)]; }

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "core/screenscale.h"
 
+#include <QGuiApplication>
+
 namespace pelorix {
 
 QRect scaledWindowGeometry(const QRect& screen, QSize window, QSize design)
@@ -13,6 +15,22 @@ QRect scaledWindowGeometry(const QRect& screen, QSize window, QSize design)
     QRect r(QPoint(0, 0), size);
     r.moveCenter(screen.center());
     return r;
+}
+
+QFont designFont(const QString& family, qreal designPoints, bool bold)
+{
+    const QFont desktop = QGuiApplication::font();
+    const qreal desktopPoints
+        = desktop.pointSizeF() > 0 ? desktop.pointSizeF() : desktop.pixelSize() * 0.75;
+    QFont font(family);
+    font.setPointSizeF(designPoints * desktopPoints / 8.0);
+    font.setBold(bold);
+    return font;
+}
+
+QFont designPixelFont(const QString& family, int designPixels, bool bold)
+{
+    return designFont(family, designPixels * 0.75, bold);
 }
 
 } // namespace pelorix

@@ -38,6 +38,9 @@ TForm13::TForm13(InstallRec& rec, Prompts& prompts, QWidget* parent)
 
     ShellComboBox1 = named(new QComboBox(this), "ShellComboBox1");
     ShellListView1 = named(new QListView(this), "ShellListView1");
+    ShellComboBox1->setAccessibleName(QStringLiteral("Folder"));
+    ShellListView1->setAccessibleName(QStringLiteral("Files"));
+    ShellListView1->setAccessibleDescription(QStringLiteral("The file to upload"));
     m_files = new QFileSystemModel(this);
     m_files->setFilter(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System);
     m_files->setReadOnly(false);
@@ -60,16 +63,17 @@ TForm13::TForm13(InstallRec& rec, Prompts& prompts, QWidget* parent)
         palette.color(QPalette::Active, QPalette::HighlightedText));
     ShellListView1->setPalette(palette);
 
-    Button1 = named(new QPushButton(QStringLiteral("Upload Selected File"), this), "Button1");
+    Button1 = named(new QPushButton(QStringLiteral("&Upload Selected File"), this), "Button1");
     Button1->setDefault(true);
     cancelButton = named(new QPushButton(QStringLiteral("Cancel"), this), "cancelButton");
     cancelButton->setEnabled(false);
-    Label1 = named(new QLabel(QStringLiteral("Path"), this), "Label1");
+    Label1 = named(new QLabel(QStringLiteral("&Path"), this), "Label1");
     Edit1 = named(new QLineEdit(this), "Edit1");
     Label1->setBuddy(Edit1);
     progressBar = named(new QProgressBar(this), "progressBar");
     progressBar->setRange(0, progressSteps);
     progressBar->setValue(0);
+    progressBar->setAccessibleName(QStringLiteral("Upload Progress"));
     GroupBox1 = named(new QGroupBox(QStringLiteral("FTP Status"), this), "GroupBox1");
     Memo1 = named(new QPlainTextEdit(GroupBox1), "Memo1");
     Memo1->setReadOnly(true);

@@ -61,6 +61,13 @@ TDockableForm::TDockableForm(DockManager& docks)
     OpenVisualGauge1 = PopupMenu1->addAction(QStringLiteral("&Toggle Visual Gauge"));
     OpenVisualGauge1->setObjectName(QStringLiteral("OpenVisualGauge1"));
     connect(OpenVisualGauge1, &QAction::triggered, this, &TDockableForm::OpenVisualGauge1Click);
+    // What a click on the value or on the dial opens, reached from the menu by keyboard.
+    Font1 = PopupMenu1->addAction(QStringLiteral("&Font..."));
+    Font1->setObjectName(QStringLiteral("Font1"));
+    connect(Font1, &QAction::triggered, this, &TDockableForm::Label1Click);
+    EditGauge1 = PopupMenu1->addAction(QStringLiteral("&Edit Gauge..."));
+    EditGauge1->setObjectName(QStringLiteral("EditGauge1"));
+    connect(EditGauge1, &QAction::triggered, this, &TDockableForm::Chart1Click);
 
     connect(Chart1, &GaugeDial::clicked, this, &TDockableForm::Chart1Click);
 

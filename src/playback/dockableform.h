@@ -58,6 +58,8 @@ public:
     GaugeDial* Chart1;
     QMenu* PopupMenu1;
     QAction* OpenVisualGauge1;
+    QAction* Font1; // the value label's font dialog
+    QAction* EditGauge1; // the dial's editor
     QFontDialog* FontDialog1 = nullptr; // made when first opened
     DialEditor* ChartEditor1 = nullptr; // made when first opened
 

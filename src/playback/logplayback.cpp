@@ -12,6 +12,7 @@
 #include <QListWidget>
 #include <QMenu>
 #include <QPushButton>
+#include <QShortcut>
 #include <QSpinBox>
 #include <QStatusBar>
 #include <QVBoxLayout>
@@ -36,6 +37,8 @@ Tlogplayback::Tlogplayback(Workbook& book, QWidget* parent)
     setAttribute(Qt::WA_ShowWithoutActivating);
     setAttribute(Qt::WA_QuitOnClose, false);
     buildWindow();
+    auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
+    connect(escape, &QShortcut::activated, this, &QWidget::close);
 
     Timer1.setObjectName(QStringLiteral("Timer1"));
     Timer1.setInterval(1000);
@@ -70,6 +73,9 @@ void Tlogplayback::buildWindow()
     ListBox1 = named(new QListWidget(this), "ListBox1");
     ListBox1->setFont(bold);
     ListBox1->setToolTip(QStringLiteral("Right Click Selected item to add a Gauge"));
+    ListBox1->setAccessibleName(QStringLiteral("Columns"));
+    ListBox1->setAccessibleDescription(QStringLiteral(
+        "Right Click Selected item to add a Gauge; Shift+F10 or the Menu key opens the menu"));
     ListBox1->setFixedSize(200, 380);
     ListBox1->setContextMenuPolicy(Qt::CustomContextMenu);
     PopupMenu1 = named(new QMenu(this), "PopupMenu1");
@@ -84,6 +90,7 @@ void Tlogplayback::buildWindow()
     QPalette red = ListBox2->palette();
     red.setColor(QPalette::Text, Qt::red);
     ListBox2->setPalette(red);
+    ListBox2->setAccessibleName(QStringLiteral("Current Row Values"));
     ListBox2->setFixedSize(150, 380);
     body->addWidget(ListBox1);
     body->addWidget(ListBox2);
@@ -96,10 +103,10 @@ void Tlogplayback::buildWindow()
         return b;
     };
     Button1 = button(QStringLiteral("Play Back"), "Button1");
-    Button2 = button(QStringLiteral("Reset"), "Button2");
+    Button2 = button(QStringLiteral("&Reset"), "Button2");
     Button3 = button(QStringLiteral("Next Record"), "Button3");
     Button4 = button(QStringLiteral("Previous Record"), "Button4");
-    Button5 = button(QStringLiteral("Bring Up Gauges"), "Button5");
+    Button5 = button(QStringLiteral("&Bring Up Gauges"), "Button5");
     Button1->setShortcut(Qt::Key_F5);
     Button3->setShortcut(Qt::CTRL | Qt::Key_Right);
     Button4->setShortcut(Qt::CTRL | Qt::Key_Left);
@@ -112,7 +119,7 @@ void Tlogplayback::buildWindow()
     connect(Button4, &QPushButton::clicked, this, &Tlogplayback::Button4Click);
     connect(Button5, &QPushButton::clicked, this, &Tlogplayback::Button5Click);
     buttons->addSpacing(12);
-    Label1 = named(new QLabel(QStringLiteral("Update Speed"), this), "Label1");
+    Label1 = named(new QLabel(QStringLiteral("&Update Speed"), this), "Label1");
     SpinEdit1 = named(new QSpinBox(this), "SpinEdit1");
     SpinEdit1->setRange(100, 2000);
     SpinEdit1->setSingleStep(100);

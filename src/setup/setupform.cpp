@@ -16,6 +16,7 @@
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -122,10 +123,10 @@ TSetupForm::TSetupForm(ThemeList& themes, InstallRec& rec, Prompts& prompts, QWi
     TabSheet2 = buildThemesPage();
     TabSheet3 = buildFtpPage();
     TabSheet4 = buildOptionsPage();
-    PageControl1->addTab(TabSheet1, QStringLiteral("Setup"));
-    PageControl1->addTab(TabSheet2, QStringLiteral("Themes"));
-    PageControl1->addTab(TabSheet3, QStringLiteral("FTP"));
-    PageControl1->addTab(TabSheet4, QStringLiteral("Default Options"));
+    PageControl1->addTab(TabSheet1, QStringLiteral("&Setup"));
+    PageControl1->addTab(TabSheet2, QStringLiteral("&Themes"));
+    PageControl1->addTab(TabSheet3, QStringLiteral("&FTP"));
+    PageControl1->addTab(TabSheet4, QStringLiteral("&Default Options"));
     PageControl1->setCurrentIndex(0);
 
     auto* layout = new QVBoxLayout(this);
@@ -171,7 +172,12 @@ QWidget* TSetupForm::buildSetupPage()
     int r = 0;
     for (const auto& [caption, edit, setPath] : rows) {
         edit->setMinimumWidth(320);
-        grid->addWidget(new QLabel(caption), r, 0);
+        auto* label = new QLabel(caption);
+        label->setBuddy(edit);
+        // The three buttons read alike; each says which path it sets.
+        setPath->setAccessibleDescription(
+            QStringLiteral("Puts the folder selected below into %1").arg(caption));
+        grid->addWidget(label, r, 0);
         grid->addWidget(edit, r, 1);
         grid->addWidget(setPath, r, 2);
         ++r;
@@ -181,6 +187,9 @@ QWidget* TSetupForm::buildSetupPage()
     m_folders->setFilter(QDir::AllDirs | QDir::Drives | QDir::NoDotAndDotDot);
     m_folders->setRootPath(QString());
     ShellTreeView1 = named(new QTreeView, "ShellTreeView1");
+    ShellTreeView1->setAccessibleName(QStringLiteral("Folders"));
+    ShellTreeView1->setAccessibleDescription(
+        QStringLiteral("The folder that Set Path puts into a path"));
     ShellTreeView1->setModel(m_folders);
     ShellTreeView1->setHeaderHidden(true);
     for (int column = 1; column < m_folders->columnCount(); ++column) {
@@ -197,8 +206,9 @@ QWidget* TSetupForm::buildSetupPage()
     });
     grid->addWidget(ShellTreeView1, r++, 0, 1, 3);
 
-    Button8 = button(QStringLiteral("Apply"), "Button8");
-    Button10 = button(QStringLiteral("Set .CSV File Type"), "Button10");
+    Button8 = button(QStringLiteral("&Apply"), "Button8");
+    Button10 = button(QStringLiteral("Set .&CSV File Type"), "Button10");
+    Button8->setAccessibleDescription(QStringLiteral("Saves the three paths"));
     auto* buttons = new QHBoxLayout;
     buttons->addWidget(Button10);
     buttons->addStretch();
@@ -215,6 +225,7 @@ QWidget* TSetupForm::buildThemesPage()
     outer->addLayout(top);
 
     ListBox1 = named(new QListWidget, "ListBox1");
+    ListBox1->setAccessibleName(QStringLiteral("Themes"));
     ListBox1->setSelectionMode(QAbstractItemView::SingleSelection);
     ListBox1->setMinimumWidth(180);
     top->addWidget(ListBox1);
@@ -239,7 +250,8 @@ QWidget* TSetupForm::buildThemesPage()
         auto* box = named(new QLineEdit(QStringLiteral("Example Color")), boxNames[i]);
         box->setReadOnly(true);
         box->setCursor(Qt::PointingHandCursor);
-        box->setFocusPolicy(Qt::NoFocus);
+        // Reached with Tab like the edits; Space or Enter opens the colour dialog.
+        box->setFocusPolicy(Qt::StrongFocus);
         box->installEventFilter(this);
         m_boxes[i] = box;
     }
@@ -257,16 +269,23 @@ QWidget* TSetupForm::buildThemesPage()
         QStringLiteral("Text Color 2"), QStringLiteral("Text Color 3"),
         QStringLiteral("Text Color 4"), QStringLiteral("Top Row Color") };
     for (int i = 0; i < 9; ++i) {
-        grid->addWidget(new QLabel(captions[i]), i, 0);
+        auto* label = new QLabel(captions[i]);
+        label->setBuddy(m_themeEdits[size_t(i)]);
+        grid->addWidget(label, i, 0);
         grid->addWidget(m_themeEdits[size_t(i)], i, 1);
         if (i > 0) {
-            grid->addWidget(m_boxes[size_t(i - 1)], i, 2);
+            QLineEdit* box = m_boxes[size_t(i - 1)];
+            box->setAccessibleName(captions[i] + QStringLiteral(" Example"));
+            box->setAccessibleDescription(
+                QStringLiteral("Space opens the colour dialog for %1").arg(captions[i]));
+            grid->addWidget(box, i, 2);
         }
     }
 
-    Button4 = button(QStringLiteral("Add Theme"), "Button4");
-    Button5 = button(QStringLiteral("Delete Theme"), "Button5");
-    Button6 = button(QStringLiteral("Apply Changes"), "Button6");
+    Button4 = button(QStringLiteral("&Add Theme"), "Button4");
+    Button5 = button(QStringLiteral("De&lete Theme"), "Button5");
+    Button6 = button(QStringLiteral("Apply &Changes"), "Button6");
+    Button6->setAccessibleDescription(QStringLiteral("Writes the themes to the theme file"));
     auto* buttons = new QHBoxLayout;
     buttons->addWidget(Button4);
     buttons->addWidget(Button5);
@@ -295,11 +314,14 @@ QWidget* TSetupForm::buildFtpPage()
     int r = 0;
     for (const auto& [caption, edit] : rows) {
         edit->setMinimumWidth(260);
-        grid->addWidget(new QLabel(caption), r, 0);
+        auto* label = new QLabel(caption);
+        label->setBuddy(edit);
+        grid->addWidget(label, r, 0);
         grid->addWidget(edit, r, 1);
         ++r;
     }
-    Button7 = button(QStringLiteral("Apply Changes"), "Button7");
+    Button7 = button(QStringLiteral("Apply &Changes"), "Button7");
+    Button7->setAccessibleDescription(QStringLiteral("Saves the FTP account"));
     grid->addWidget(Button7, r, 1, Qt::AlignRight);
     grid->setRowStretch(r + 1, 1);
 
@@ -314,8 +336,9 @@ QWidget* TSetupForm::buildOptionsPage()
 {
     auto* page = named(new QWidget, "TabSheet4");
     auto* layout = new QVBoxLayout(page);
-    CheckBox1 = named(new QCheckBox(QStringLiteral("Trim Log Items")), "CheckBox1");
-    Button9 = button(QStringLiteral("Apply"), "Button9");
+    CheckBox1 = named(new QCheckBox(QStringLiteral("T&rim Log Items")), "CheckBox1");
+    Button9 = button(QStringLiteral("&Apply"), "Button9");
+    Button9->setAccessibleDescription(QStringLiteral("Saves the default options"));
     layout->addWidget(CheckBox1);
     layout->addStretch();
     layout->addWidget(Button9, 0, Qt::AlignRight);
@@ -561,8 +584,13 @@ bool TSetupForm::eventFilter(QObject* watched, QEvent* event)
     if (watched == ListBox1->viewport() && event->type() == QEvent::MouseButtonPress) {
         m_rowBeforePress = selectedTheme();
     }
-    if (event->type() == QEvent::MouseButtonRelease
-        && static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {
+    const auto* key = static_cast<QKeyEvent*>(event);
+    const bool pressed = event->type() == QEvent::KeyPress && key->modifiers() == Qt::NoModifier
+        && (key->key() == Qt::Key_Space || key->key() == Qt::Key_Return
+            || key->key() == Qt::Key_Enter);
+    if (pressed
+        || (event->type() == QEvent::MouseButtonRelease
+            && static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton)) {
         static constexpr void (TSetupForm::*clicks[])()
             = { &TSetupForm::Edit1Click, &TSetupForm::Edit2Click, &TSetupForm::Edit3Click,
                   &TSetupForm::Edit4Click, &TSetupForm::Edit5Click, &TSetupForm::Edit6Click,

@@ -11,6 +11,7 @@
 #include "scriptedprompts.h"
 #include "setup/setupform.h"
 #include "setup/themestore.h"
+#include "showncaption.h"
 #include "testfiles.h"
 #include "testhome.h"
 
@@ -145,10 +146,11 @@ private slots:
         QObject* o = form->findChild<QObject*>(name);
         QVERIFY2(o, qPrintable(name));
         QString text;
+        // Buttons and groups show their key underlined; menu items keep the "&" as written.
         if (auto* g = qobject_cast<QGroupBox*>(o)) {
-            text = g->title();
+            text = shownCaption(g->title());
         } else if (auto* b = qobject_cast<QAbstractButton*>(o)) {
-            text = b->text();
+            text = shownCaption(b->text());
         } else if (auto* a = qobject_cast<QAction*>(o)) {
             text = a->text();
         }

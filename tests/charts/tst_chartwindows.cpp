@@ -5,6 +5,7 @@
 #include "charts/plottergraph.h"
 #include "charts/quickchart.h"
 #include "sheetfixtures.h"
+#include "showncaption.h"
 
 #include <QApplication>
 #include <QListWidget>
@@ -127,7 +128,7 @@ void TestChartWindows::nearestPointCaptions()
     QStringList captions;
     for (int i = 0; i < 3; ++i) {
         chart.Button4->click();
-        captions << chart.Button4->text();
+        captions << shownCaption(chart.Button4->text());
     }
     QCOMPARE(
         captions, (QStringList { "Nearest Point OFF", "Nearest Point ON", "Nearest Point OFF" }));

@@ -2,6 +2,7 @@
 #include "core/settings.h"
 #include "scriptedprompts.h"
 #include "setup/setupform.h"
+#include "showncaption.h"
 #include "testfiles.h"
 #include "testhome.h"
 
@@ -265,10 +266,10 @@ void TestSetupForm::controlsByName()
     QCOMPARE(f.form->PageControl1->count(), 4);
     const QStringList pages { "Setup", "Themes", "FTP", "Default Options" };
     for (int i = 0; i < 4; ++i) {
-        QCOMPARE(f.form->PageControl1->tabText(i), pages[i]);
+        QCOMPARE(shownCaption(f.form->PageControl1->tabText(i)), pages[i]);
     }
-    QCOMPARE(f.form->Button10->text(), QStringLiteral("Set .CSV File Type"));
-    QCOMPARE(f.form->CheckBox1->text(), QStringLiteral("Trim Log Items"));
+    QCOMPARE(shownCaption(f.form->Button10->text()), QStringLiteral("Set .CSV File Type"));
+    QCOMPARE(shownCaption(f.form->CheckBox1->text()), QStringLiteral("Trim Log Items"));
     QVERIFY(!f.form->Image1->pixmap().isNull());
     // Folders only, from the roots of the file system.
     QVERIFY(!(f.form->folderModel()->filter() & QDir::Files));
