@@ -34,6 +34,7 @@ WorkbookView::WorkbookView(Workbook& workbook, SheetUndo* undo, QWidget* parent)
     m_tabs->setTabPosition(QTabWidget::South);
     m_tabs->setDocumentMode(true);
     m_tabs->tabBar()->setAccessibleName(QStringLiteral("Sheets"));
+    m_tabs->tabBar()->installEventFilter(this);
     layout->addWidget(m_tabs);
 
     connect(&m_workbook, &Workbook::sheetsChanged, this, &WorkbookView::syncSheets);
@@ -190,6 +191,14 @@ bool WorkbookView::eventFilter(QObject* watched, QEvent* event)
 {
     // Ctrl+End goes to the last used cell, not to the spare rows and columns below and right
     // of the data.
+    // From the sheet tabs Tab goes on out of the view, not back into the grid before them.
+    if (watched == m_tabs->tabBar() && event->type() == QEvent::KeyPress) {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        if (key->key() == Qt::Key_Tab && key->modifiers() == Qt::NoModifier) {
+            leaveGrid(false, true);
+            return true;
+        }
+    }
     auto* table = qobject_cast<QTableView*>(watched);
     if (table && event->type() == QEvent::KeyPress) {
         const auto* key = static_cast<QKeyEvent*>(event);
@@ -216,10 +225,10 @@ bool WorkbookView::eventFilter(QObject* watched, QEvent* event)
     return QWidget::eventFilter(watched, event);
 }
 
-void WorkbookView::leaveGrid(bool back)
+void WorkbookView::leaveGrid(bool back, bool pastTabs)
 {
     QTabBar* tabs = m_tabs->tabBar();
-    if (!back && tabs->isVisible() && (tabs->focusPolicy() & Qt::TabFocus)) {
+    if (!back && !pastTabs && tabs->isVisible() && (tabs->focusPolicy() & Qt::TabFocus)) {
         tabs->setFocus(Qt::TabFocusReason);
         return;
     }

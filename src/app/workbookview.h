@@ -44,9 +44,9 @@ private:
     QTableView* makeTable(Worksheet& sheet);
     void dropTable(QTableView* table);
     void applyWidths(QTableView* table);
-    /// Moves the focus out of the grid: on to the sheet tabs, or back to the control before the
-    /// view.
-    void leaveGrid(bool back);
+    /// Moves the focus out of the grid: on to the sheet tabs (past them when pastTabs), or back
+    /// to the control before the view.
+    void leaveGrid(bool back, bool pastTabs = false);
     void selectionToSheet(QTableView* table);
 
     Workbook& m_workbook;

@@ -2,6 +2,7 @@
 // The program as people use it who work without a mouse or with a screen reader: every window
 // wired as at start-up, driven by key presses alone, and read through its accessible tree.
 #include "accessiblecheck.h"
+#include "app/desktopintegration.h"
 #include "app/mainwindow.h"
 #include "app/sortdialog.h"
 #include "app/workbookview.h"
@@ -28,11 +29,13 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
+#include <QPointer>
 #include <QPushButton>
 #include <QTabBar>
 #include <QTableView>
 #include <QTest>
 #include <QTimer>
+#include <QToolButton>
 #include <QUndoStack>
 #include <functional>
 
@@ -109,8 +112,18 @@ template <class T> T* shownWindow(QWidget* owner, int timeout = 10000)
 
 QWidget* focused() { return QApplication::focusWidget(); }
 
+// The window manager gives the keys back to window when the one above it goes; the offscreen
+// platform leaves that to the test.
+bool backTo(QWidget* window)
+{
+    if (!QTest::qWaitFor([&] { return QApplication::activeWindow() == window; }, 500)) {
+        window->activateWindow();
+    }
+    return QTest::qWaitFor([&] { return QApplication::activeWindow() == window; });
+}
+
 // Presses key on whatever has the focus, as the keyboard does.
-[[maybe_unused]] void press(int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
+void press(int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
 {
     QWidget* target = focused();
     if (!target) {
@@ -121,26 +134,29 @@ QWidget* focused() { return QApplication::focusWidget(); }
     QTest::qWait(20);
 }
 
-[[maybe_unused]] void type(const QString& text)
+void type(const QString& text)
 {
     QWidget* target = focused();
     QVERIFY2(target, "nothing has the focus");
     QTest::keyClicks(target, text);
 }
 
-// Runs keys once the next modal dialog (a file dialog, a message box) has the focus.
-[[maybe_unused]] void whenModal(std::function<void(QWidget*)> keys)
+// Runs keys once the next modal dialog (a file dialog, a message box) has the focus. It polls
+// rather than waits: a button's key clicks it a moment later, and the dialog's own loop must
+// not run beneath a wait of ours.
+void whenModal(std::function<void(QWidget*)> keys)
 {
-    QTimer::singleShot(0, [keys] {
-        QWidget* modal = nullptr;
-        static_cast<void>(QTest::qWaitFor(
-            [&] { return (modal = QApplication::activeModalWidget()) != nullptr; }));
-        if (modal) {
-            static_cast<void>(
-                QTest::qWaitFor([&] { return focused() && modal->isAncestorOf(focused()); }));
+    auto* poll = new QTimer;
+    poll->setInterval(20);
+    QObject::connect(poll, &QTimer::timeout, poll, [poll, keys] {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (modal && focused() && modal->isAncestorOf(focused())) {
+            poll->stop();
+            poll->deleteLater();
             keys(modal);
         }
     });
+    poll->start();
 }
 
 } // namespace
@@ -170,10 +186,16 @@ class TestDesktopUse : public QObject {
     }
 
 private slots:
-    void initTestCase() { QVERIFY(m_home.enter()); }
+    void initTestCase()
+    {
+        QVERIFY(m_home.enter());
+        joinDesktop(*qApp);
+    }
 
     void everyWindowNamesItsControls_data();
     void everyWindowNamesItsControls();
+    void aReportAndEveryWindowByKeysAlone();
+    void focusLeavesTheGridAndComesBack();
 };
 
 void TestDesktopUse::everyWindowNamesItsControls_data()
@@ -243,6 +265,131 @@ void TestDesktopUse::everyWindowNamesItsControls()
     QApplication::processEvents();
     const QStringList problems = unnamedControls(shown);
     QVERIFY2(problems.isEmpty(), qPrintable(problems.join(u'\n')));
+}
+
+// From start to a report in a chosen theme, then each chart window, playback, upload and help
+// opened and closed again, with nothing but key presses.
+void TestDesktopUse::aReportAndEveryWindowByKeysAlone()
+{
+    auto program = start();
+    QVERIFY(program);
+    TForm1& form = *program->form;
+    QCOMPARE(QApplication::activeWindow(), &form);
+    const QString log = writeFileIn(*m_tmp, "run.csv", "Time,RPM,AFR\n1,800,14.7\n2,900,14.2\n");
+
+    // File > Open: the name typed into the dialog, Enter.
+    whenModal([log](QWidget*) {
+        type(log);
+        press(Qt::Key_Return);
+    });
+    press(Qt::Key_O, Qt::ControlModifier);
+    QTRY_COMPARE(form.book().NumSheets(), 2);
+    QCOMPARE(form.book().SheetTitle(1), QStringLiteral("run.csv"));
+    QVERIFY(backTo(&form));
+
+    // Quick Themes by its key, the second theme by the arrow key.
+    press(Qt::Key_E, Qt::AltModifier);
+    QCOMPARE(focused(), form.listbox1);
+    press(Qt::Key_Down);
+    const Theme second = form.themeList().at(1);
+    QCOMPARE(form.CurrentTheme[0], second[0]);
+
+    // Convert to HTML: the proposed file name taken with Enter; the report has the theme's colours.
+    whenModal([](QWidget*) { press(Qt::Key_Return); });
+    press(Qt::Key_C, Qt::AltModifier);
+    QTRY_VERIFY_WITH_TIMEOUT(!form.HtmlPath.isEmpty(), 20000);
+    QVERIFY(backTo(&form));
+    const QByteArray report = readBytes(form.HtmlPath);
+    QVERIFY2(report.contains(second[8].toUtf8()), report.left(400).constData());
+
+    auto opensAndCloses = [&](int key, Qt::KeyboardModifiers mods, const char* name) {
+        press(key, mods);
+        QWidget* opened = nullptr;
+        static_cast<void>(QTest::qWaitFor(
+            [&] {
+                opened = QApplication::activeWindow();
+                return opened && opened != &form;
+            },
+            10000));
+        QVERIFY2(opened && opened != &form, name);
+        QVERIFY2(opened->isVisible(), name);
+        const QPointer<QWidget> window = opened;
+        press(Qt::Key_Escape);
+        QTRY_VERIFY2(!window || !window->isVisible(), name);
+        QVERIFY2(backTo(&form), name);
+    };
+    opensAndCloses(Qt::Key_Q, Qt::AltModifier, "quick chart");
+    QCOMPARE(form.findChildren<TQuickChart*>().size(), 0); // closed, so gone
+    opensAndCloses(Qt::Key_P, Qt::AltModifier, "plotter graph");
+    opensAndCloses(Qt::Key_L, Qt::AltModifier, "playback");
+    opensAndCloses(Qt::Key_F1, Qt::NoModifier, "help");
+
+    // Multi Chart: the values moved into the boxes, the view opened, then both closed.
+    press(Qt::Key_M, Qt::AltModifier);
+    auto* setup = shownWindow<TSetupMultigraph>(&form);
+    QVERIFY(setup);
+    QTRY_COMPARE(QApplication::activeWindow(), setup);
+    press(Qt::Key_V, Qt::AltModifier);
+    QTRY_COMPARE(setup->boxNames(1), (QStringList { "Time", "RPM", "AFR" }));
+    press(Qt::Key_O, Qt::AltModifier);
+    QTRY_COMPARE(QApplication::activeWindow(), program->multiChart.get());
+    press(Qt::Key_Escape);
+    QTRY_VERIFY(!program->multiChart->isVisible());
+    QVERIFY(backTo(setup));
+    const QPointer<TSetupMultigraph> closing = setup;
+    press(Qt::Key_Escape);
+    QTRY_VERIFY(!closing);
+
+    // FTP > Upload Files through the menu bar: File, then right to FTP, Enter.
+    QVERIFY(backTo(&form));
+    press(Qt::Key_F, Qt::AltModifier);
+    QTRY_VERIFY(form.File1->isVisible());
+    QTest::keyClick(form.File1, Qt::Key_Right);
+    QTRY_VERIFY(form.FTP1->isVisible());
+    QTest::keyClick(form.FTP1, Qt::Key_Return);
+    QTRY_COMPARE(QApplication::activeWindow(), program->ftp.get());
+    press(Qt::Key_Escape);
+    QTRY_VERIFY(!program->ftp->isVisible());
+    QVERIFY2(program->prompts->errors.isEmpty(), qPrintable(program->prompts->errors.join(u'\n')));
+}
+
+// The grid takes Tab for its cells; Ctrl+Tab and F6 leave it for the sheet tabs and the
+// buttons, Ctrl+Shift+Tab goes back, and Shift+F10 opens its menu.
+void TestDesktopUse::focusLeavesTheGridAndComesBack()
+{
+    auto program = start();
+    QVERIFY(program);
+    TForm1& form = *program->form;
+    QVERIFY(form.OpenLogFile(writeFileIn(*m_tmp, "run.csv", "Time,RPM\n1,800\n2,900\n")));
+    QTableView* table = form.F1Book1->activeTable();
+    table->setFocus();
+    QTRY_COMPARE(focused(), table);
+    press(Qt::Key_Tab);
+    QCOMPARE(focused(), table); // a cell further on
+    QCOMPARE(table->currentIndex().column(), 1);
+
+    auto* tabs = form.F1Book1->findChild<QTabBar*>();
+    press(Qt::Key_Tab, Qt::ControlModifier);
+    QCOMPARE(focused(), tabs);
+    press(Qt::Key_Right); // the sheet tabs take the arrows
+    QCOMPARE(form.book().Sheet(), 2);
+    press(Qt::Key_Left);
+    QCOMPARE(form.book().Sheet(), 1);
+    press(Qt::Key_Tab);
+    QCOMPARE(focused(), static_cast<QWidget*>(form.SpeedButton1));
+
+    form.F1Book1->activeTable()->setFocus();
+    press(Qt::Key_F6);
+    QCOMPARE(focused(), tabs);
+    form.F1Book1->activeTable()->setFocus();
+    press(Qt::Key_Backtab, Qt::ControlModifier | Qt::ShiftModifier);
+    QVERIFY(focused() && !form.F1Book1->isAncestorOf(focused()));
+
+    form.F1Book1->activeTable()->setFocus();
+    press(Qt::Key_F10, Qt::ShiftModifier);
+    QTRY_VERIFY(form.PopupMenu1->isVisible());
+    QTest::keyClick(form.PopupMenu1, Qt::Key_Escape);
+    QTRY_VERIFY(!form.PopupMenu1->isVisible());
 }
 
 QTEST_MAIN(TestDesktopUse)
