@@ -3,6 +3,7 @@
 
 #include "charts/charteditor.h"
 #include "charts/chartfiles.h"
+#include "core/screenscale.h"
 #include "core/wholefilewriter.h"
 
 #include <QApplication>
@@ -176,10 +177,8 @@ void TMultiChart::buildPanel(int k)
             auto* label = new QLabel(column);
             const int number = 8 * k - 7 + 2 * j + v;
             label->setObjectName(QStringLiteral("Label%1").arg(number));
-            QFont font = label->font();
-            font.setBold(true);
-            font.setPointSize(10);
-            label->setFont(font);
+            // Bold 10 point at the design font, larger with a larger desktop font.
+            label->setFont(designFont(label->font().family(), 10, true));
             QPalette lp = label->palette();
             lp.setColor(QPalette::WindowText, seriesColours[std::size_t(j)]);
             label->setPalette(lp);

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "playback/conjoindockhost.h"
 
+#include "core/screenscale.h"
 #include "playback/dockableform.h"
 
 #include <QHBoxLayout>
@@ -17,9 +18,7 @@ TConjoinDockHost::TConjoinDockHost(DockManager& docks)
 {
     setObjectName(QStringLiteral("ConjoinDockHost"));
     setWindowTitle(QStringLiteral("ConjoinDockHost"));
-    QFont f = font();
-    f.setPixelSize(10);
-    setFont(f);
+    setFont(designPixelFont(font().family(), 10));
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     m_root = new QSplitter(Qt::Horizontal, this);

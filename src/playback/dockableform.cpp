@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "playback/dockableform.h"
 
+#include "core/screenscale.h"
 #include "playback/dialeditor.h"
 #include "playback/dockhost.h"
 #include "playback/dockmanager.h"
@@ -18,35 +19,23 @@
 
 namespace pelorix {
 
-namespace {
-
-QFont pixelFont(const QString& family, int pixels, bool bold)
-{
-    QFont f(family);
-    f.setPixelSize(pixels);
-    f.setBold(bold);
-    return f;
-}
-
-} // namespace
-
 TDockableForm::TDockableForm(DockManager& docks)
     : QWidget(nullptr, Qt::Window | Qt::WindowStaysOnTopHint)
     , m_docks(docks)
 {
     setObjectName(QStringLiteral("DockableForm"));
-    setFont(pixelFont(QStringLiteral("MS Sans Serif"), 10, false));
+    setFont(designPixelFont(QStringLiteral("MS Sans Serif"), 10, false));
     m_layout = new QVBoxLayout(this);
     m_layout->setContentsMargins(4, 4, 4, 4);
     m_layout->setSpacing(2);
 
     Label2 = new QLabel(this);
     Label2->setObjectName(QStringLiteral("Label2"));
-    Label2->setFont(pixelFont(QStringLiteral("MS Sans Serif"), 13, true));
+    Label2->setFont(designPixelFont(QStringLiteral("MS Sans Serif"), 13, true));
     Label2->setAlignment(Qt::AlignCenter);
     Label1 = new QLabel(this);
     Label1->setObjectName(QStringLiteral("Label1"));
-    Label1->setFont(pixelFont(QStringLiteral("MS Sans Serif"), 32, true));
+    Label1->setFont(designPixelFont(QStringLiteral("MS Sans Serif"), 32, true));
     Label1->setAlignment(Qt::AlignCenter);
     Chart1 = new GaugeDial(this);
     Chart1->setObjectName(QStringLiteral("Chart1"));
@@ -114,8 +103,17 @@ void TDockableForm::fitToContent()
 {
     if (isWindow()) {
         m_layout->activate();
-        resize(sizeHint());
+        resize(sizeHint().expandedTo(QSize(titleRoom(), 0)));
     }
+}
+
+int TDockableForm::titleRoom() const
+{
+    // A window that fits only its labels leaves the window manager no room for the heading in
+    // its title bar, which then reads "...": the title's text and about four title-bar
+    // buttons' worth beside it.
+    const QFontMetrics title(QApplication::font());
+    return title.horizontalAdvance(windowTitle()) + 4 * title.height();
 }
 
 void TDockableForm::setDialVisible(bool visible)
@@ -158,7 +156,7 @@ void TDockableForm::Label1Click()
         FontDialog1 = new QFontDialog(this);
         FontDialog1->setObjectName(QStringLiteral("FontDialog1"));
         FontDialog1->setOption(QFontDialog::DontUseNativeDialog);
-        FontDialog1->setCurrentFont(pixelFont(QStringLiteral("MS Sans Serif"), 11, false));
+        FontDialog1->setCurrentFont(designPixelFont(QStringLiteral("MS Sans Serif"), 11, false));
         connect(FontDialog1, &QFontDialog::fontSelected, this, [this](const QFont& f) {
             Label1->setFont(f);
             fitToContent();

@@ -75,6 +75,8 @@ protected:
     void contextMenuEvent(QContextMenuEvent* event) override;
 
 private:
+    /// The width the window manager needs to show the window's title in full.
+    int titleRoom() const;
     void FormCreate();
     void watch(QWidget* widget);
 

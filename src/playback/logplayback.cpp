@@ -96,9 +96,10 @@ void Tlogplayback::buildWindow()
     body->addWidget(ListBox2);
 
     auto* buttons = new QVBoxLayout;
+    // 130 pixels wide at the design font; the column widens to the longest caption.
     auto button = [&](const QString& caption, const char* name) {
         auto* b = named(new QPushButton(caption, this), name);
-        b->setFixedWidth(130);
+        b->setMinimumWidth(130);
         buttons->addWidget(b);
         return b;
     };
@@ -124,7 +125,7 @@ void Tlogplayback::buildWindow()
     SpinEdit1->setRange(100, 2000);
     SpinEdit1->setSingleStep(100);
     SpinEdit1->setValue(1000);
-    SpinEdit1->setFixedWidth(130);
+    SpinEdit1->setMinimumWidth(130);
     Label1->setBuddy(SpinEdit1);
     connect(SpinEdit1, &QSpinBox::valueChanged, this, &Tlogplayback::SpinEdit1Change);
     buttons->addWidget(Label1);
@@ -137,8 +138,13 @@ void Tlogplayback::buildWindow()
     StatusPanel1 = named(new QLabel(this), "StatusPanel1");
     StatusPanel2 = named(new QLabel(this), "StatusPanel2");
     StatusPanel3 = named(new QLabel(this), "StatusPanel3");
-    StatusPanel1->setFixedWidth(80);
-    StatusPanel2->setFixedWidth(50);
+    // 80 and 50 pixels at the design font, or what "Current Row" and a seven-digit row take.
+    const QFontMetrics metrics = StatusPanel1->fontMetrics();
+    const int pad = 2 * metrics.averageCharWidth();
+    StatusPanel1->setFixedWidth(
+        std::max(80, metrics.horizontalAdvance(QStringLiteral("Current Row")) + pad));
+    StatusPanel2->setFixedWidth(
+        std::max(50, metrics.horizontalAdvance(QStringLiteral("0000000")) + pad));
     // The sheet's title needs more than its 50 pixels; it takes what the bar has left.
     StatusPanel3->setMinimumWidth(50);
     StatusBar1->addWidget(StatusPanel1);

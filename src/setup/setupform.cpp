@@ -24,7 +24,10 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QPushButton>
+#include <QScreen>
+#include <QScrollArea>
 #include <QSignalBlocker>
+#include <QStyle>
 #include <QTabWidget>
 #include <QTreeView>
 #include <QVBoxLayout>
@@ -129,9 +132,15 @@ TSetupForm::TSetupForm(ThemeList& themes, InstallRec& rec, Prompts& prompts, QWi
     PageControl1->addTab(TabSheet4, QStringLiteral("&Default Options"));
     PageControl1->setCurrentIndex(0);
 
+    // The dialog sizes itself to its pages; a large desktop font on a small screen makes them
+    // scroll inside it rather than push it off the screen.
+    m_pages = new QScrollArea;
+    m_pages->setObjectName(QStringLiteral("pages"));
+    m_pages->setWidgetResizable(true);
+    m_pages->setFrameShape(QFrame::NoFrame);
+    m_pages->setWidget(PageControl1);
     auto* layout = new QVBoxLayout(this);
-    layout->addWidget(PageControl1);
-    layout->setSizeConstraint(QLayout::SetFixedSize);
+    layout->addWidget(m_pages);
 
     connect(Button1, &QPushButton::clicked, this, &TSetupForm::Button1Click);
     connect(Button2, &QPushButton::clicked, this, &TSetupForm::Button2Click);
@@ -377,7 +386,42 @@ bool TSetupForm::FormCreate()
     if (m_scale) {
         m_scale(this, 1024, 768);
     }
+    // Centred at the size it has now, as fitting it to the screen does.
+    fitToScreen(true);
     return true;
+}
+
+void TSetupForm::fitToScreen(bool centre)
+{
+    const QMargins margins = layout()->contentsMargins();
+    QSize wanted = PageControl1->sizeHint().grownBy(margins);
+    const QScreen* shown = screen();
+    if (!shown) {
+        setFixedSize(wanted);
+        return;
+    }
+    // Room for the window manager's frame and title bar.
+    const QRect free = shown->availableGeometry();
+    const QSize room = free.size() - QSize(16, 48);
+    const int bar = style()->pixelMetric(QStyle::PM_ScrollBarExtent);
+    if (wanted.height() > room.height()) {
+        wanted.rwidth() += bar;
+    }
+    if (wanted.width() > room.width()) {
+        wanted.rheight() += bar;
+    }
+    setFixedSize(wanted.boundedTo(room));
+    QRect frame = frameGeometry();
+    if (centre || !free.contains(frame)) {
+        frame.moveCenter(free.center());
+        move(frame.topLeft());
+    }
+}
+
+void TSetupForm::showEvent(QShowEvent* event)
+{
+    fitToScreen(false);
+    QDialog::showEvent(event);
 }
 
 void TSetupForm::fillListBox()

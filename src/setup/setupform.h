@@ -17,6 +17,7 @@ class QLabel;
 class QLineEdit;
 class QListWidget;
 class QPushButton;
+class QScrollArea;
 class QTabWidget;
 class QTreeView;
 
@@ -118,8 +119,12 @@ public slots:
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
+    void showEvent(QShowEvent* event) override;
 
 private:
+    /// Sizes the dialog to its pages, or to the screen's free area when they need more (the
+    /// pages then scroll), and keeps it on that screen, centred there when centre is true.
+    void fitToScreen(bool centre);
     QWidget* buildSetupPage();
     QWidget* buildThemesPage();
     QWidget* buildFtpPage();
@@ -136,6 +141,7 @@ private:
     Prompts& m_prompts;
     std::function<void(QWidget*, int, int)> m_scale;
     QFileSystemModel* m_folders;
+    QScrollArea* m_pages;
     std::array<QLineEdit*, 9> m_themeEdits {};
     std::array<QLineEdit*, 8> m_boxes {};
     QColor m_lastColor = Qt::black;
