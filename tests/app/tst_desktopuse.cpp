@@ -21,17 +21,23 @@
 #include "playback/logplayback.h"
 #include "scriptedprompts.h"
 #include "setup/setupform.h"
+#include "showncaption.h"
 #include "testfiles.h"
 #include "testhome.h"
 
 #include <QApplication>
 #include <QFileDialog>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
 #include <QPointer>
 #include <QPushButton>
+#include <QScopeGuard>
+#include <QScreen>
+#include <QStatusBar>
 #include <QTabBar>
+#include <QTabWidget>
 #include <QTableView>
 #include <QTest>
 #include <QTimer>
@@ -196,6 +202,7 @@ private slots:
     void everyWindowNamesItsControls();
     void aReportAndEveryWindowByKeysAlone();
     void focusLeavesTheGridAndComesBack();
+    void aLargeDesktopFontCutsNothing();
 };
 
 void TestDesktopUse::everyWindowNamesItsControls_data()
@@ -390,6 +397,69 @@ void TestDesktopUse::focusLeavesTheGridAndComesBack()
     QTRY_VERIFY(form.PopupMenu1->isVisible());
     QTest::keyClick(form.PopupMenu1, Qt::Key_Escape);
     QTRY_VERIFY(!form.PopupMenu1->isVisible());
+}
+
+// At a 14 point desktop font the main window's font followed only in the grid, playback's
+// fixed widths cut their captions and the setup dialog grew past the screen.
+void TestDesktopUse::aLargeDesktopFontCutsNothing()
+{
+    const QFont before = QApplication::font();
+    QFont large = before;
+    large.setPointSize(14);
+    QApplication::setFont(large);
+    QPalette dark;
+    dark.setColor(QPalette::Base, QColor(30, 30, 30));
+    dark.setColor(QPalette::Window, QColor(45, 45, 45));
+    const QPalette light = QApplication::palette();
+    QApplication::setPalette(dark);
+    auto restore = qScopeGuard([&] {
+        QApplication::setFont(before);
+        QApplication::setPalette(light);
+    });
+    auto program = start();
+    QVERIFY(program);
+    TForm1& form = *program->form;
+    // Arial 8 bold at an 8 point desktop font, so 14 point at this one.
+    QCOMPARE(form.font().pointSize(), 14);
+    QVERIFY(form.font().bold());
+    // Until a report shows, the pane is the palette's ground, not a white block.
+    auto* pane = form.findChild<QWidget*>(QStringLiteral("browserPlaceholder"));
+    QVERIFY(pane);
+    QCOMPARE(pane->palette().color(pane->backgroundRole()), QColor(30, 30, 30));
+
+    auto fits = [](QAbstractButton* button) {
+        const QFontMetrics metrics(button->font());
+        return button->width() >= metrics.horizontalAdvance(shownCaption(button->text()));
+    };
+    QVERIFY(form.OpenLogFile(writeFileIn(*m_tmp, "run.csv", "Time,RPM\n1,800\n2,900\n")));
+    form.BitBtn6->click();
+    Tlogplayback& playback = *program->playback;
+    QTRY_VERIFY(playback.isVisible());
+    for (QPushButton* b : { playback.Button1, playback.Button2, playback.Button3, playback.Button4,
+             playback.Button5 }) {
+        QVERIFY2(fits(b), qPrintable(b->text()));
+    }
+    QVERIFY(playback.StatusPanel1->width()
+        >= playback.StatusPanel1->fontMetrics().horizontalAdvance(QStringLiteral("Current Row")));
+    QVERIFY(program->playback->gauge(1)->width() > 100); // room for its title "RPM"
+
+    TSetupForm& setup = *program->setup;
+    setup.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&setup));
+    const QRect free = setup.screen()->availableGeometry();
+    QVERIFY2(free.contains(setup.geometry()),
+        qPrintable(QStringLiteral("%1x%2 on %3x%4")
+                       .arg(setup.width())
+                       .arg(setup.height())
+                       .arg(free.width())
+                       .arg(free.height())));
+    for (int page = 0; page < setup.PageControl1->count(); ++page) {
+        setup.PageControl1->setCurrentIndex(page);
+        QApplication::processEvents();
+        for (QPushButton* b : setup.PageControl1->currentWidget()->findChildren<QPushButton*>()) {
+            QVERIFY2(fits(b), qPrintable(b->text()));
+        }
+    }
 }
 
 QTEST_MAIN(TestDesktopUse)
