@@ -39,6 +39,15 @@ QByteArray execLine(const QByteArray& entry)
     return "<no Exec line>";
 }
 
+// A stand-in for the program that writes what it was started with (arguments, a shell word
+// list) to seen, one per line.
+bool writeRecorder(const QString& program, const QByteArray& arguments, const QString& seen)
+{
+    writeBytes(
+        program, "#!/bin/sh\nprintf '%s\\n' " + arguments + " > '" + seen.toLocal8Bit() + "'\n");
+    return QFile::setPermissions(program, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+}
+
 } // namespace
 
 class TestCsvAssociation : public QObject {
@@ -141,8 +150,7 @@ void TestCsvAssociation::launchesTheProgram()
     QVERIFY(QDir().mkpath(folder));
     const QString program = folder + QStringLiteral("/pelorix2");
     const QString seen = dir.path() + QStringLiteral("/seen.txt");
-    writeBytes(program, "#!/bin/sh\nprintf '%s\\n' \"$0\" \"$@\" > '" + seen.toLocal8Bit() + "'\n");
-    QVERIFY(QFile::setPermissions(program, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+    QVERIFY(writeRecorder(program, "\"$0\" \"$@\"", seen));
     registerCsvAssociation(program);
 
     const QString log = dir.path() + QStringLiteral("/my log.csv");
@@ -169,8 +177,7 @@ void TestCsvAssociation::xdgOpenStartsTheProgram()
     QTemporaryDir dir;
     const QString program = dir.path() + QStringLiteral("/pelorix2");
     const QString seen = dir.path() + QStringLiteral("/seen.txt");
-    writeBytes(program, "#!/bin/sh\nprintf '%s\\n' \"$@\" > '" + seen.toLocal8Bit() + "'\n");
-    QVERIFY(QFile::setPermissions(program, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+    QVERIFY(writeRecorder(program, "\"$@\"", seen));
     registerCsvAssociation(program);
     const QString log = dir.path() + QStringLiteral("/engine.csv");
     writeBytes(log, "Time,RPM\n1,800\n2,900\n");
