@@ -24,6 +24,18 @@ QMessageBox::StandardButton showBox(QWidget* parent, QMessageBox::Icon icon, con
 
 bool MessagePrompts::confirm(const QString& text, Buttons buttons)
 {
+    if (buttons == Buttons::TrustCancel) {
+        // Trusting a server is never the answer a stray Enter gives.
+        QMessageBox box(
+            QMessageBox::Warning, applicationTitle, text, QMessageBox::NoButton, m_parent);
+        box.setTextFormat(Qt::PlainText);
+        QPushButton* trust = box.addButton(QStringLiteral("&Trust"), QMessageBox::AcceptRole);
+        QPushButton* cancel = box.addButton(QStringLiteral("Cancel"), QMessageBox::RejectRole);
+        box.setDefaultButton(cancel);
+        box.setEscapeButton(cancel);
+        box.exec();
+        return box.clickedButton() == trust;
+    }
     if (buttons == Buttons::YesNo) {
         return showBox(m_parent, QMessageBox::Question, text, QMessageBox::Yes | QMessageBox::No,
                    QMessageBox::Yes)

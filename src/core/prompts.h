@@ -12,11 +12,13 @@ namespace pelorix {
 /// The questions, notices and error boxes the program shows; tests pass a scripted one.
 class Prompts {
 public:
-    enum class Buttons { OkCancel, YesNo };
+    /// TrustCancel asks whether to trust a server's certificate or host key; Cancel is the
+    /// default answer.
+    enum class Buttons { OkCancel, YesNo, TrustCancel };
     enum class SaveAnswer { Save, Discard, Cancel };
 
     virtual ~Prompts() = default;
-    /// Asks a question; true for OK or Yes.
+    /// Asks a question; true for OK, Yes or Trust.
     virtual bool confirm(const QString& text, Buttons buttons = Buttons::OkCancel) = 0;
     /// An information box with OK.
     virtual void inform(const QString& text) = 0;

@@ -204,6 +204,37 @@ void seed(const QString& source, const QString& target, bool refresh = false)
 
 } // namespace
 
+QString ftpProtocolText(FtpProtocol protocol)
+{
+    switch (protocol) {
+    case FtpProtocol::FtpTls:
+        return QStringLiteral("FTPS");
+    case FtpProtocol::Sftp:
+        return QStringLiteral("SFTP");
+    case FtpProtocol::Ftp:
+        break;
+    }
+    return QStringLiteral("FTP");
+}
+
+bool ftpProtocolOf(const QString& text, FtpProtocol& protocol)
+{
+    const QString name = text.trimmed();
+    for (const FtpProtocol p : { FtpProtocol::Ftp, FtpProtocol::FtpTls, FtpProtocol::Sftp }) {
+        if (name.compare(ftpProtocolText(p), Qt::CaseInsensitive) == 0) {
+            protocol = p;
+            return true;
+        }
+    }
+    if (name.isEmpty()) {
+        protocol = FtpProtocol::Ftp;
+        return true;
+    }
+    return false;
+}
+
+int defaultFtpPort(FtpProtocol protocol) { return protocol == FtpProtocol::Sftp ? 22 : 21; }
+
 QString settingsStorePath()
 {
 #ifdef Q_OS_WIN
@@ -231,6 +262,10 @@ void LoadSettings(InstallRec& rec, Prompts* prompts)
     rec.ftpPassword = PasswordVault().open(store.value("FTP_PASSWORD"));
     rec.ftpHost = store.value("FTP_HOST");
     rec.trimLog = textToInt(store.value("TRIM_LOG"));
+    // Settings of our own, after the ones every store has: a store without them reads as plain
+    // FTP with temporary names.
+    rec.ftpProtocol = store.value("FTP_PROTOCOL");
+    rec.ftpTemporaryName = store.value("FTP_TEMP_UPLOAD").trimmed() != QLatin1String("0");
 
     dropTrailingBackslash(rec.saveFolder);
     dropTrailingBackslash(rec.loadFolder);
@@ -248,6 +283,9 @@ void SaveSettings(const InstallRec& rec)
     store.setValue("FTP_PASSWORD", PasswordVault().protect(rec.ftpPassword));
     store.setValue("FTP_HOST", rec.ftpHost);
     store.setValue("TRIM_LOG", QString::number(rec.trimLog));
+    store.setValue("FTP_PROTOCOL", rec.ftpProtocol);
+    store.setValue(
+        "FTP_TEMP_UPLOAD", rec.ftpTemporaryName ? QStringLiteral("1") : QStringLiteral("0"));
     store.save();
 }
 

@@ -8,6 +8,18 @@ namespace pelorix {
 
 class Prompts;
 
+/// The protocols the upload speaks: plain FTP, FTP with explicit TLS on the control and the
+/// data connections, and SFTP.
+enum class FtpProtocol { Ftp, FtpTls, Sftp };
+
+/// The FTP_PROTOCOL text of a protocol: "FTP", "FTPS" or "SFTP".
+QString ftpProtocolText(FtpProtocol protocol);
+/// The protocol a FTP_PROTOCOL text names, without regard to case; an empty text (a store
+/// written before the setting existed) is FTP. False for a text that names none.
+bool ftpProtocolOf(const QString& text, FtpProtocol& protocol);
+/// The standard port of a protocol: 21 for FTP and FTPS, 22 for SFTP.
+int defaultFtpPort(FtpProtocol protocol);
+
 /// The program's settings, in the store's reading order.
 struct InstallRec {
     QString installFolder; // INSTALLPATH: theme file, autowidth.dat, Options.ini, help/
@@ -18,6 +30,8 @@ struct InstallRec {
     QString ftpHost; // FTP_HOST
     std::int32_t ftpPort = 0; // FTP_PORT
     std::int32_t trimLog = 0; // TRIM_LOG: 1 cuts imported fields to three places after the point
+    QString ftpProtocol; // FTP_PROTOCOL: see ftpProtocolOf; kept as stored until Setup changes it
+    bool ftpTemporaryName = true; // FTP_TEMP_UPLOAD: upload as NAME.part, renamed when complete
 };
 
 /// The one settings record of the running program.

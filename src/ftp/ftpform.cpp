@@ -195,10 +195,10 @@ void TForm13::Button1Click()
     const QString path = selectedPath();
     // The account as the settings hold it now, so a change in Setup applies to this upload.
     FtpAccount account;
-    account.host = m_rec.ftpHost;
-    account.port = FtpClient::portFor(m_rec.ftpPort);
-    account.user = m_rec.ftpUser;
-    account.password = m_rec.ftpPassword;
+    if (!reportErrors(m_prompts, [&] { account = FtpClient::accountOf(m_rec); })) {
+        return;
+    }
+    m_client.setTemporaryName(m_rec.ftpTemporaryName);
     const QString serverFolder = Edit1->text();
 
     m_running = true;
