@@ -13,7 +13,8 @@ work="$(mktemp -d)"
 mkdir "$work/root"
 head -c $((mib * 1048576)) /dev/urandom >"$work/upload.bin"
 export PELORIX_FTP_PASSWORD=bench
-coproc SERVER { exec "$python" "$top/tests/ftp/ftpfaultserver.py" "$work/root" --password bench; }
+coproc SERVER { exec "$python" "$top/tests/ftp/ftpfaultserver.py" "$work/root"; }
+echo bench >&"${SERVER[1]}"
 server_pid=$SERVER_PID
 trap 'kill "$server_pid" 2>/dev/null || true; rm -rf "$work"' EXIT
 read -r port <&"${SERVER[0]}"

@@ -170,10 +170,15 @@ QByteArray ftpUrl(const FtpAccount& account, const QString& folder, const QStrin
     return result;
 }
 
-// A path as curl's SFTP commands take it: quoted, with quotes and backslashes escaped.
-QByteArray quotedPath(const QString& path)
+// A path as curl's SFTP commands take it: quoted, with quotes and backslashes escaped. curl
+// reads no "/~/" in a quoted path; the server takes a relative one from the login folder.
+QByteArray quotedPath(const QString& folder, const QString& name)
 {
-    QByteArray quoted = path.toUtf8();
+    QString dir = folder;
+    while (dir.endsWith(QLatin1Char('/'))) {
+        dir.chop(1);
+    }
+    QByteArray quoted = (folder.isEmpty() ? name : dir + QLatin1Char('/') + name).toUtf8();
     quoted.replace('\\', "\\\\");
     quoted.replace('"', "\\\"");
     return '"' + quoted + '"';
@@ -725,7 +730,9 @@ FtpClient::Outcome FtpClient::upload(const FtpAccount& account, const QString& f
     Transfer transfer;
     transfer.account = &account;
     transfer.cancel = &cancel;
-    transfer.passive = m_passive;
+    // libcurl 7.88 accepts the server's active data connection without starting TLS on it and
+    // sends the file in clear: with TLS the client opens the data connection itself.
+    transfer.passive = m_passive || account.protocol == FtpProtocol::FtpTls;
     transfer.knownHosts = &knownHosts;
     if (transfer.tls()) {
         transfer.pin = CertificatePins().pinFor(hostOf(account));
@@ -746,18 +753,23 @@ FtpClient::Outcome FtpClient::upload(const FtpAccount& account, const QString& f
     if (code != CURLE_OK) {
         throw Error(failureText(code, transfer));
     }
+    // A connection found dead is made anew by curl: the count tells whether this one logged in.
+    long connects = 0;
+    curl_easy_getinfo(handle(m_curl), CURLINFO_NUM_CONNECTS, &connects);
     if (transfer.certificate.outcome == CertificateCheck::Outcome::Verified) {
         status(QStringLiteral("The certificate of %1 is verified.").arg(hostOf(account)));
     } else if (transfer.certificate.outcome == CertificateCheck::Outcome::Pinned) {
         status(QStringLiteral("The certificate of %1 is the trusted one.").arg(hostOf(account)));
+    } else if (transfer.tls() && connects > 0) {
+        // A TLS session of an earlier connection, taken up again: its certificate was checked
+        // then.
+        status(QStringLiteral("The TLS session checked on an earlier connection to %1 is resumed.")
+                   .arg(hostOf(account)));
     }
     if (transfer.hostKey.checked) {
         status(QStringLiteral("The host key of %1 is known (%2).")
                    .arg(hostOf(account), KnownHosts::fingerprint(transfer.hostKey.key)));
     }
-    // A connection found dead is made anew by curl: the count tells whether this one logged in.
-    long connects = 0;
-    curl_easy_getinfo(handle(m_curl), CURLINFO_NUM_CONNECTS, &connects);
     if (connects > 0) {
         status(transfer.authMethod.isEmpty() ? QStringLiteral("Logged in as %1.").arg(account.user)
                                              : QStringLiteral("Logged in as %1 with %2.")
@@ -792,10 +804,9 @@ FtpClient::Outcome FtpClient::upload(const FtpAccount& account, const QString& f
         if (transfer.sftp()) {
             // An SFTP rename does not replace a file of the same name: the old one goes first
             // (the "*" lets that fail when there is none).
-            const QByteArray target = quotedPath(serverPath(account, folder, name));
+            const QByteArray target = quotedPath(folder, name);
             const QByteArray remove = "*rm " + target;
-            const QByteArray rename
-                = "rename " + quotedPath(serverPath(account, folder, partName)) + ' ' + target;
+            const QByteArray rename = "rename " + quotedPath(folder, partName) + ' ' + target;
             commands = curl_slist_append(commands, remove.constData());
             commands = curl_slist_append(commands, rename.constData());
         } else {
@@ -815,7 +826,7 @@ FtpClient::Outcome FtpClient::upload(const FtpAccount& account, const QString& f
     // What the server keeps of a transfer that broke off.
     const auto leftBehind = [&] {
         flushClosing(transfer);
-        if (renaming && transfer.sent > 0) {
+        if (renaming && transfer.dataBegun) {
             status(QStringLiteral("The part sent stays on the server as %1; %2 there is "
                                   "unchanged.")
                        .arg(partName, name));

@@ -3,7 +3,11 @@
 
 #include "ftp/ftpclient.h"
 
+#include <QCoreApplication>
 #include <QDir>
+#include <QDirIterator>
+#include <QHash>
+#include <QMutex>
 #include <QProcess>
 #include <QTcpServer>
 #include <QTemporaryDir>
@@ -18,8 +22,10 @@ public:
     static constexpr const char* user = "pelorix";
     static constexpr const char* password = "Pa55-w0rd!x";
 
-    /// Starts the server in mode (see ftpfaultserver.py); port() is 0 when it did not start.
-    explicit FtpTestServer(const QString& mode = QStringLiteral("ok"))
+    /// Starts the server in mode (see ftpfaultserver.py), speaking FTP with TLS with a
+    /// certificate of kind tls when one is given; port() is 0 when it did not start.
+    explicit FtpTestServer(const QString& mode = QStringLiteral("ok"), const QString& tls = {},
+        const QString& caFolder = {})
     {
         QDir(m_root.path()).mkdir(QStringLiteral("sub"));
         const QString script = qEnvironmentVariable("PELORIX_SOURCE_DIR")
@@ -29,13 +35,17 @@ public:
             python = QStringLiteral("python3");
         }
         m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        m_process.start(python,
-            { script, m_root.path(), QStringLiteral("--mode"), mode, QStringLiteral("--user"),
-                QString::fromLatin1(user), QStringLiteral("--password"),
-                QString::fromLatin1(password) });
+        QStringList arguments { script, m_root.path(), QStringLiteral("--mode"), mode,
+            QStringLiteral("--user"), QString::fromLatin1(user) };
+        if (!tls.isEmpty()) {
+            arguments << QStringLiteral("--tls") << tls << QStringLiteral("--ca-dir") << caFolder;
+        }
+        m_process.start(python, arguments);
         if (!m_process.waitForStarted(10000)) {
             return;
         }
+        // Through its input: process arguments are there for any user of the machine to read.
+        m_process.write(QByteArray(password) + '\n');
         while (!m_process.canReadLine() && m_process.waitForReadyRead(10000)) { }
         m_port = m_process.readLine().trimmed().toInt();
     }
@@ -74,6 +84,181 @@ private:
     QProcess m_process;
     int m_port = 0;
 };
+
+/// A command-line tool's path, from PATH or the system folders it lives in.
+inline QString toolPath(const QString& name)
+{
+    for (const QString& folder : { QStringLiteral("/usr/bin"), QStringLiteral("/usr/sbin"),
+             QStringLiteral("/bin"), QStringLiteral("/sbin") }) {
+        if (QFileInfo(folder + u'/' + name).isExecutable()) {
+            return folder + u'/' + name;
+        }
+    }
+    return name;
+}
+
+/// Makes an ed25519 key pair at path (path.pub beside it) without a passphrase.
+inline bool makeSshKey(const QString& path)
+{
+    QProcess keygen;
+    keygen.start(toolPath(QStringLiteral("ssh-keygen")),
+        { QStringLiteral("-q"), QStringLiteral("-t"), QStringLiteral("ed25519"),
+            QStringLiteral("-N"), QString(), QStringLiteral("-C"), QStringLiteral("pelorix test"),
+            QStringLiteral("-f"), path });
+    return keygen.waitForFinished(30000) && keygen.exitCode() == 0 && QFileInfo::exists(path);
+}
+
+/// OpenSSH's sshd on 127.0.0.1 with one test user (FtpTestServer's user and password) whose
+/// home is a temporary folder, for the life of this object; see sshtestserver.py.
+class SshTestServer {
+public:
+    /// Starts sshd with the private key hostKey; the user may also log in with the key of the
+    /// public key file authorizedKey. port() is 0 when it did not start, skipReason() says why.
+    explicit SshTestServer(const QString& hostKey, const QString& authorizedKey = {})
+    {
+        const QString script = qEnvironmentVariable("PELORIX_SOURCE_DIR")
+            + QStringLiteral("/tests/ftp/sshtestserver.py");
+        QString python = qEnvironmentVariable("PELORIX_PYTHON");
+        if (python.isEmpty()) {
+            python = QStringLiteral("python3");
+        }
+        QStringList arguments { script, m_folder.path(), QStringLiteral("--host-key"), hostKey,
+            QStringLiteral("--user"), QString::fromLatin1(FtpTestServer::user) };
+        if (!authorizedKey.isEmpty()) {
+            arguments << QStringLiteral("--authorized-key") << authorizedKey;
+        }
+        m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        m_process.start(python, arguments);
+        if (!m_process.waitForStarted(10000)) {
+            m_skip = QStringLiteral("the sshd test script does not start");
+            return;
+        }
+        m_process.write(QByteArray(FtpTestServer::password) + '\n');
+        while (!m_process.canReadLine() && m_process.waitForReadyRead(20000)) { }
+        const QString line = QString::fromUtf8(m_process.readLine()).trimmed();
+        if (line.startsWith(QLatin1String("SKIP: "))) {
+            m_skip = line.mid(6);
+        } else {
+            m_port = line.toInt();
+            if (m_port == 0) {
+                m_skip = QStringLiteral("the sshd test script said: ") + line;
+            }
+        }
+    }
+    ~SshTestServer()
+    {
+        m_process.closeWriteChannel();
+        if (!m_process.waitForFinished(10000)) {
+            m_process.kill();
+            m_process.waitForFinished(5000);
+        }
+    }
+
+    int port() const { return m_port; }
+    QString skipReason() const { return m_skip; }
+    /// The test user's home, where SFTP logs in.
+    QString home() const { return m_folder.filePath(QStringLiteral("home")); }
+    /// The SFTP account of the server, with another password when one is given.
+    FtpAccount account(const QString& otherPassword = QString()) const
+    {
+        return { QStringLiteral("127.0.0.1"), m_port, QString::fromLatin1(FtpTestServer::user),
+            otherPassword.isNull() ? QString::fromLatin1(FtpTestServer::password) : otherPassword,
+            FtpProtocol::Sftp };
+    }
+
+private:
+    QTemporaryDir m_folder;
+    QProcess m_process;
+    int m_port = 0;
+    QString m_skip;
+};
+
+/// Everything this process logs through Qt, kept so a test can look for a secret in it.
+class LogRecorder {
+public:
+    static void install()
+    {
+        static bool installed = false;
+        if (!installed) {
+            installed = true;
+            previous() = qInstallMessageHandler(record);
+        }
+    }
+    static QStringList lines()
+    {
+        QMutexLocker lock(&mutex());
+        return store();
+    }
+
+private:
+    static void record(QtMsgType type, const QMessageLogContext& context, const QString& text)
+    {
+        {
+            QMutexLocker lock(&mutex());
+            store() << text;
+        }
+        if (previous()) {
+            previous()(type, context, text);
+        }
+    }
+    static QMutex& mutex()
+    {
+        static QMutex m;
+        return m;
+    }
+    static QStringList& store()
+    {
+        static QStringList s;
+        return s;
+    }
+    static QtMessageHandler& previous()
+    {
+        static QtMessageHandler p = nullptr;
+        return p;
+    }
+};
+
+/// Where the test password shows: in one of texts (status lines, messages), in what this
+/// process logged, or in a process's command line on this machine; empty when nowhere.
+inline QString passwordSeen(const QStringList& texts)
+{
+    const QString secret = QString::fromLatin1(FtpTestServer::password);
+    for (const QString& text : texts) {
+        if (text.contains(secret)) {
+            return QStringLiteral("shown: ") + text;
+        }
+    }
+    for (const QString& line : LogRecorder::lines()) {
+        if (line.contains(secret)) {
+            return QStringLiteral("logged: ") + line;
+        }
+    }
+    // This process and the ones it started (other test runs on the machine are not ours).
+    QHash<qint64, qint64> parents;
+    QDirIterator processes(QStringLiteral("/proc"), QDir::Dirs | QDir::NoDotAndDotDot);
+    while (processes.hasNext()) {
+        QFile stat(processes.next() + QStringLiteral("/stat"));
+        if (stat.open(QIODevice::ReadOnly)) {
+            // "pid (name) state ppid ...": the name may hold blanks and parentheses.
+            const QByteArray line = stat.readAll();
+            const QList<QByteArray> rest = line.mid(line.lastIndexOf(')') + 2).split(' ');
+            parents.insert(line.left(line.indexOf(' ')).toLongLong(), rest.value(1).toLongLong());
+        }
+    }
+    const qint64 self = QCoreApplication::applicationPid();
+    for (auto it = parents.cbegin(); it != parents.cend(); ++it) {
+        qint64 ancestor = it.key();
+        for (int depth = 0; depth < 64 && ancestor > 1 && ancestor != self; ++depth) {
+            ancestor = parents.value(ancestor);
+        }
+        QFile commandLine(QStringLiteral("/proc/%1/cmdline").arg(it.key()));
+        if (ancestor == self && commandLine.open(QIODevice::ReadOnly)
+            && commandLine.readAll().contains(FtpTestServer::password)) {
+            return QStringLiteral("in the command line of process %1").arg(it.key());
+        }
+    }
+    return {};
+}
 
 /// Time-outs short enough for tests; the login stays under the connect limit.
 inline FtpTimeouts testTimeouts() { return { 5, 3, 5, 3 }; }
