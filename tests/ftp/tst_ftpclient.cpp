@@ -79,6 +79,9 @@ private slots:
     void successDisconnects();
     void missingLocalFileKeepsTheConnection();
     void cancelEndsAStalledUpload();
+    void brokenTransferLeavesTheOldFile_data();
+    void brokenTransferLeavesTheOldFile();
+    void completeUploadReplacesTheOldFile();
     void portFollowsTheSetting_data();
     void portFollowsTheSetting();
     void missingHostIsExplained();
@@ -151,6 +154,24 @@ void TestFtpClient::uploads_data()
         << "^Timeout was reached.*";
     QTest::newRow("421 busy") << "busy" << false << "" << run1 << "" << small << ""
                               << "^Service not available: 421 Too many connections.*";
+    // After PORT/EPRT curl keeps a note of a step it recovered from; the cause is shown instead.
+    const QString closed
+        = QStringLiteral("^Failure when receiving data from the peer: the server closed the "
+                         "connection$");
+    const QString tooLong = QStringLiteral(
+        "^Upload failed \\(at start/before it took off\\): 553 x{296}\\.\\.\\. \\(reply too long\\)$");
+    QTest::newRow("control connection closed at STOR, active")
+        << "storclose" << false << "" << run1 << "" << small << "" << closed;
+    QTest::newRow("control connection closed at STOR, passive")
+        << "storclose" << true << "" << run1 << "" << small << "" << closed;
+    QTest::newRow("reply too long, active")
+        << "storlong" << false << "" << run1 << "" << small << "" << tooLong;
+    QTest::newRow("reply too long, passive")
+        << "storlong" << true << "" << run1 << "" << small << "" << tooLong;
+    // The data goes to the server of the control connection, not to the address PASV names.
+    QTest::newRow("PASV naming another address")
+        << "bounce" << true << "sub" << run1 << "" << small << "sub/run1.csv"
+        << "Disconnected.";
     QTest::newRow("active refused, then passive")
         << "noactive" << false << "sub" << run1 << "" << small << "sub/run1.csv"
         << "^The server could not open an active data connection .*; trying again with a passive "
@@ -332,23 +353,87 @@ void TestFtpClient::cancelEndsAStalledUpload()
     QCOMPARE(run.lines.last(), QStringLiteral("Upload cancelled."));
 }
 
+void TestFtpClient::brokenTransferLeavesTheOldFile_data()
+{
+    QTest::addColumn<QString>("mode");
+    QTest::addColumn<bool>("temporaryName");
+    for (const char* mode : { "drop", "diskfull" }) {
+        QTest::addRow("%s, temporary name", mode) << mode << true;
+        QTest::addRow("%s, real name (setting off)", mode) << mode << false;
+    }
+}
+
+// A broken transfer left part of the new file under the real name, in place of the old one.
+void TestFtpClient::brokenTransferLeavesTheOldFile()
+{
+    QFETCH(QString, mode);
+    QFETCH(bool, temporaryName);
+    Fixture f(mode);
+    QVERIFY(f.server.port() > 0);
+    const QString remote = f.server.root() + QStringLiteral("/run1.csv");
+    writeBytes(remote, "the old log");
+    const QByteArray bytes = binaryBytes(8 * 1024 * 1024);
+    const QString path = f.localFile("run1.csv", bytes);
+    f.client.setPassive(true);
+    f.client.setTemporaryName(temporaryName);
+    const Run run = f.upload(QString(), path);
+    QVERIFY2(!run.error.isEmpty(), qPrintable(run.lines.join(u'\n')));
+    if (temporaryName) {
+        QCOMPARE(readBytes(remote), QByteArray("the old log"));
+        QVERIFY(QFileInfo::exists(remote + QStringLiteral(".part")));
+        QVERIFY(run.lines.contains(QStringLiteral("Uploading run1.csv (8388608 bytes) as "
+                                                  "run1.csv.part; it takes its name when complete.")));
+        QVERIFY(run.lines.contains(QStringLiteral(
+            "The part sent stays on the server as run1.csv.part; run1.csv there is unchanged.")));
+    } else {
+        // As the server treats a store over a file: the old one is gone, part of the new is there.
+        QVERIFY(readBytes(remote) != QByteArray("the old log") && readBytes(remote) != bytes);
+        QVERIFY(run.lines.contains(QStringLiteral("Uploading run1.csv (8388608 bytes).")));
+        QVERIFY(!QFileInfo::exists(remote + QStringLiteral(".part")));
+    }
+}
+
+void TestFtpClient::completeUploadReplacesTheOldFile()
+{
+    Fixture f;
+    QVERIFY(f.server.port() > 0);
+    writeBytes(f.server.root() + QStringLiteral("/sub/run 1.csv"), "the old log");
+    const QString path = f.localFile("run 1.csv", "the new log");
+    for (const bool passive : { false, true }) {
+        f.client.setPassive(passive);
+        const Run run = f.upload(QStringLiteral("sub"), path);
+        QVERIFY2(run.error.isEmpty(), qPrintable(run.error));
+        QCOMPARE(readBytes(f.server.root() + QStringLiteral("/sub/run 1.csv")),
+            QByteArray("the new log"));
+        QCOMPARE(QDir(f.server.root() + QStringLiteral("/sub")).entryList(QDir::Files),
+            QStringList { QStringLiteral("run 1.csv") });
+        QCOMPARE(run.lines.mid(run.lines.size() - 4),
+            QStringList({ "Renamed run 1.csv.part to run 1.csv.", "Transferred 11 bytes.",
+                "Disconnecting.", "Disconnected." }));
+    }
+}
+
 void TestFtpClient::portFollowsTheSetting_data()
 {
     QTest::addColumn<int>("stored");
     QTest::addColumn<int>("port");
-    QTest::newRow("unset") << 0 << 21;
-    QTest::newRow("negative") << -5 << 21;
-    QTest::newRow("too large") << 65536 << 21;
-    QTest::newRow("lowest") << 1 << 1;
-    QTest::newRow("high") << 2121 << 2121;
-    QTest::newRow("highest") << 65535 << 65535;
+    QTest::addColumn<int>("sftpPort");
+    QTest::newRow("unset") << 0 << 21 << 22;
+    QTest::newRow("negative") << -5 << 21 << 22;
+    QTest::newRow("too large") << 65536 << 21 << 22;
+    QTest::newRow("lowest") << 1 << 1 << 1;
+    QTest::newRow("high") << 2121 << 2121 << 2121;
+    QTest::newRow("highest") << 65535 << 65535 << 65535;
 }
 
 void TestFtpClient::portFollowsTheSetting()
 {
     QFETCH(int, stored);
     QFETCH(int, port);
+    QFETCH(int, sftpPort);
     QCOMPARE(FtpClient::portFor(stored), port);
+    QCOMPARE(FtpClient::portFor(stored, FtpProtocol::FtpTls), port);
+    QCOMPARE(FtpClient::portFor(stored, FtpProtocol::Sftp), sftpPort);
 }
 
 void TestFtpClient::missingHostIsExplained()
