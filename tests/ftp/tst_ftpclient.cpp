@@ -158,8 +158,8 @@ void TestFtpClient::uploads_data()
     const QString closed
         = QStringLiteral("^Failure when receiving data from the peer: the server closed the "
                          "connection$");
-    const QString tooLong = QStringLiteral(
-        "^Upload failed \\(at start/before it took off\\): 553 x{296}\\.\\.\\. \\(reply too long\\)$");
+    const QString tooLong = QStringLiteral("^Upload failed \\(at start/before it took off\\): 553 "
+                                           "x{296}\\.\\.\\. \\(reply too long\\)$");
     QTest::newRow("control connection closed at STOR, active")
         << "storclose" << false << "" << run1 << "" << small << "" << closed;
     QTest::newRow("control connection closed at STOR, passive")
@@ -381,8 +381,9 @@ void TestFtpClient::brokenTransferLeavesTheOldFile()
     if (temporaryName) {
         QCOMPARE(readBytes(remote), QByteArray("the old log"));
         QVERIFY(QFileInfo::exists(remote + QStringLiteral(".part")));
-        QVERIFY(run.lines.contains(QStringLiteral("Uploading run1.csv (8388608 bytes) as "
-                                                  "run1.csv.part; it takes its name when complete.")));
+        QVERIFY(
+            run.lines.contains(QStringLiteral("Uploading run1.csv (8388608 bytes) as "
+                                              "run1.csv.part; it takes its name when complete.")));
         QVERIFY(run.lines.contains(QStringLiteral(
             "The part sent stays on the server as run1.csv.part; run1.csv there is unchanged.")));
     } else {

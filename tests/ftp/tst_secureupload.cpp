@@ -93,6 +93,17 @@ void makeUserFolder(const QString& home, const QString& name)
     QVERIFY(::chown(QFile::encodeName(path).constData(), owner.st_uid, owner.st_gid) == 0);
 }
 
+// A key blob of type in the SSH wire format, its body made from seed.
+QByteArray keyBlob(const QByteArray& type, char seed)
+{
+    const auto string = [](const QByteArray& bytes) {
+        const quint32 n = quint32(bytes.size());
+        const char length[] = { char(n >> 24), char(n >> 16), char(n >> 8), char(n) };
+        return QByteArray(length, 4) + bytes;
+    };
+    return string(type) + string(QByteArray(32, seed));
+}
+
 } // namespace
 
 class TestSecureUpload : public QObject {
@@ -106,6 +117,9 @@ private slots:
     void selfSignedIsTrustedOnceThenPinned();
     void brokenTlsTransferLeavesTheOldFile();
 
+    void knownHostsLines_data();
+    void knownHostsLines();
+    void knownHostsHashedByOpenSsh();
     void knownHostUploadsWithThePassword_data();
     void knownHostUploadsWithThePassword();
     void unknownHostIsAskedOnceThenAdded();
@@ -307,6 +321,89 @@ void TestSecureUpload::brokenTlsTransferLeavesTheOldFile()
     QVERIFY(run.lines.contains(QStringLiteral(
         "The part sent stays on the server as run1.csv.part; run1.csv there is unchanged.")));
     QVERIFY2(run.leak().isEmpty(), qPrintable(run.leak()));
+}
+
+void TestSecureUpload::knownHostsLines_data()
+{
+    QTest::addColumn<QByteArray>("file");
+    QTest::addColumn<QString>("host");
+    QTest::addColumn<int>("port");
+    QTest::addColumn<int>("match");
+
+    // The server's key is K (ed25519, seed 'k'); O is another ed25519 key, R an RSA one.
+    const QByteArray k = "ssh-ed25519 " + keyBlob("ssh-ed25519", 'k').toBase64();
+    const QByteArray o = "ssh-ed25519 " + keyBlob("ssh-ed25519", 'o').toBase64();
+    const QByteArray r = "ssh-rsa " + keyBlob("ssh-rsa", 'r').toBase64();
+    const int known = int(KnownHosts::Match::Known);
+    const int unknown = int(KnownHosts::Match::Unknown);
+    const int changed = int(KnownHosts::Match::Changed);
+    const int revoked = int(KnownHosts::Match::Revoked);
+    QTest::newRow("plain name") << "ftp.example.org " + k + " me@box\n"
+                                << "ftp.example.org" << 22 << known;
+    QTest::newRow("name in another case")
+        << "FTP.Example.ORG " + k << "ftp.example.org" << 22 << known;
+    QTest::newRow("one of a list")
+        << "a.org,ftp.example.org,10.0.0.1 " + k << "10.0.0.1" << 22 << known;
+    QTest::newRow("other port, written with brackets")
+        << "[ftp.example.org]:2222 " + k << "ftp.example.org" << 2222 << known;
+    QTest::newRow("other port, plain name only")
+        << "ftp.example.org " + k << "ftp.example.org" << 2222 << unknown;
+    QTest::newRow("wildcards") << "*.example.org,?tp.example.net " + k << "ftp.example.net" << 22
+                               << known;
+    QTest::newRow("negated pattern")
+        << "*.example.org,!ftp.example.org " + k << "ftp.example.org" << 22 << unknown;
+    QTest::newRow("other key of the same type")
+        << "ftp.example.org " + o << "ftp.example.org" << 22 << changed;
+    QTest::newRow("only a key of another type")
+        << "ftp.example.org " + r << "ftp.example.org" << 22 << unknown;
+    QTest::newRow("second of two keys")
+        << "ftp.example.org " + o + "\nftp.example.org " + k << "ftp.example.org" << 22 << known;
+    QTest::newRow("revoked, even when also listed")
+        << "ftp.example.org " + k + "\n@revoked * " + k << "ftp.example.org" << 22 << revoked;
+    QTest::newRow("certificate authority")
+        << "@cert-authority ftp.example.org " + k << "ftp.example.org" << 22 << unknown;
+    QTest::newRow("after comments and a line that cannot be read")
+        << "# hosts\n\n   \nnot a key line\n|1|broken ssh-ed25519 !!!\nftp.example.org " + k
+        << "ftp.example.org" << 22 << known;
+}
+
+void TestSecureUpload::knownHostsLines()
+{
+    QFETCH(QByteArray, file);
+    QFETCH(QString, host);
+    QFETCH(int, port);
+    QFETCH(int, match);
+    const QString path = m_local.filePath(QStringLiteral("known_hosts_table"));
+    writeBytes(path, file);
+    const KnownHosts::Result result
+        = KnownHosts(path, {}).check(host, port, keyBlob("ssh-ed25519", 'k'));
+    QCOMPARE(int(result.match), match);
+    if (result.match == KnownHosts::Match::Changed) {
+        QCOMPARE(result.knownFingerprints,
+            QStringList { KnownHosts::fingerprint(keyBlob("ssh-ed25519", 'o')) });
+        QVERIFY(result.where.endsWith(QStringLiteral(", line 1")));
+    }
+}
+
+void TestSecureUpload::knownHostsHashedByOpenSsh()
+{
+    if (!m_sshKeys) {
+        QSKIP("ssh-keygen (package openssh-client) cannot make test keys");
+    }
+    const QString path = m_local.filePath(QStringLiteral("known_hosts_hashed"));
+    const QString publicKey = m_hostKey + QStringLiteral(".pub");
+    writeBytes(path, knownHostsLine(publicKey, 2222) + knownHostsLine(publicKey, 22));
+    QProcess keygen;
+    keygen.start(toolPath(QStringLiteral("ssh-keygen")),
+        { QStringLiteral("-H"), QStringLiteral("-f"), path });
+    QVERIFY(keygen.waitForFinished(10000) && keygen.exitCode() == 0);
+    QVERIFY(readBytes(path).startsWith("|1|"));
+    const QByteArray key = QByteArray::fromBase64(readBytes(publicKey).split(' ').value(1));
+    const KnownHosts hosts(path, {});
+    QCOMPARE(hosts.check(QStringLiteral("127.0.0.1"), 2222, key).match, KnownHosts::Match::Known);
+    QCOMPARE(hosts.check(QStringLiteral("127.0.0.1"), 22, key).match, KnownHosts::Match::Known);
+    QCOMPARE(hosts.check(QStringLiteral("127.0.0.2"), 22, key).match, KnownHosts::Match::Unknown);
+    QCOMPARE(KnownHosts::fingerprint(key), sshKeygenFingerprint(publicKey));
 }
 
 void TestSecureUpload::knownHostUploadsWithThePassword_data()
