@@ -189,17 +189,19 @@ void TForm13::IdFTP1Status(const QString& line) { Memo1->appendPlainText(line); 
 
 void TForm13::Button1Click()
 {
-    if (m_running) {
-        return;
+    if (!m_running) {
+        startUpload(selectedPath(), Edit1->text());
     }
-    const QString path = selectedPath();
+}
+
+void TForm13::startUpload(const QString& path, const QString& serverFolder)
+{
     // The account as the settings hold it now, so a change in Setup applies to this upload.
     FtpAccount account;
     if (!reportErrors(m_prompts, [&] { account = FtpClient::accountOf(m_rec); })) {
         return;
     }
     m_client.setTemporaryName(m_rec.ftpTemporaryName);
-    const QString serverFolder = Edit1->text();
 
     m_running = true;
     m_cancel = false;
@@ -208,9 +210,13 @@ void TForm13::Button1Click()
     progressBar->setValue(0);
     m_worker = QtConcurrent::run([this, account, serverFolder, path] {
         Result result;
+        result.path = path;
+        result.serverFolder = serverFolder;
         try {
             result.done = m_client.upload(account, serverFolder, path, m_cancel)
                 == FtpClient::Outcome::Done;
+        } catch (const UntrustedServer& e) {
+            result.trust = e.request();
         } catch (const Error& e) {
             result.error = e.text();
         } catch (const std::bad_alloc&) {
@@ -241,7 +247,34 @@ void TForm13::finishUpload(const Result& result)
     if (!result.error.isEmpty()) {
         reportErrors(m_prompts, [&] { throw Error(result.error); });
     }
+    // Asked once: a trusted server is remembered and the same upload starts again.
+    if (result.trust && askTrust(*result.trust)) {
+        startUpload(result.path, result.serverFolder);
+        return;
+    }
     emit uploadFinished();
+}
+
+bool TForm13::askTrust(const TrustRequest& request)
+{
+    const bool certificate = request.kind == TrustRequest::Kind::Certificate;
+    if (!m_prompts.confirm(request.question, Prompts::Buttons::TrustCancel)) {
+        IdFTP1Status(certificate
+                ? QStringLiteral("The certificate of %1 was not trusted; nothing was sent.")
+                      .arg(request.host)
+                : QStringLiteral("The host key of %1 was not trusted; nothing was sent.")
+                      .arg(request.host));
+        return false;
+    }
+    if (!reportErrors(m_prompts, [&] { FtpClient::trust(request); })) {
+        return false;
+    }
+    IdFTP1Status(certificate
+            ? QStringLiteral("The certificate of %1 (%2) is trusted from now on; connecting again.")
+                  .arg(request.host, request.fingerprint)
+            : QStringLiteral("The host key of %1 (%2) is added to known_hosts; connecting again.")
+                  .arg(request.host, request.fingerprint));
+    return true;
 }
 
 } // namespace pelorix

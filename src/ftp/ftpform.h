@@ -8,6 +8,7 @@
 #include <QFuture>
 #include <QWidget>
 #include <atomic>
+#include <optional>
 
 class QComboBox;
 class QFileSystemModel;
@@ -65,9 +66,14 @@ private:
     struct Result {
         bool done = false;
         QString error;
+        std::optional<TrustRequest> trust; // the server the user may choose to trust
+        QString path;
+        QString serverFolder;
     };
     void fillFolderChooser(const QString& folder);
+    void startUpload(const QString& path, const QString& serverFolder);
     void finishUpload(const Result& result);
+    bool askTrust(const TrustRequest& request);
     QString selectedPath() const;
 
     InstallRec& m_rec;

@@ -1,8 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+#include "ftp/certificatepins.h"
 #include "ftp/ftpform.h"
+#include "ftp/knownhosts.h"
 #include "ftptestserver.h"
 #include "scriptedprompts.h"
 #include "testfiles.h"
+#include "testhome.h"
 
 #include <QComboBox>
 #include <QElapsedTimer>
@@ -64,8 +67,11 @@ class TestFtpForm : public QObject {
 private slots:
     void initTestCase()
     {
-        QStandardPaths::setTestModeEnabled(true);
+        // known_hosts and the trusted certificates go to a home of this run.
+        QVERIFY(m_home.enter());
+        qunsetenv("SSH_AUTH_SOCK");
         FtpClient::initLibrary();
+        LogRecorder::install();
     }
     void uploadsTheClickedFileIntoTheTypedFolder();
     void refusedLoginShowsOneMessageAndKeepsTheLines();
@@ -73,6 +79,12 @@ private slots:
     void closingDuringAnUploadEndsIt();
     void listShowsFoldersFirstAndHiddenItems();
     void folderChooserGoesUp();
+    void certificateIsAskedOnceAndRemembered();
+    void unknownHostIsAskedOnceAndAdded();
+    void unknownProtocolIsRefused();
+
+private:
+    TestHome m_home;
 };
 
 void TestFtpForm::uploadsTheClickedFileIntoTheTypedFolder()
@@ -237,6 +249,127 @@ void TestFtpForm::folderChooserGoesUp()
     QTest::keyClick(form.ShellComboBox1, Qt::Key_Down);
     QCOMPARE(form.folder(), local.filePath("logs"));
     QCOMPARE(form.ShellComboBox1->currentData().toString(), local.filePath("logs"));
+}
+
+// An upload from the window, Enter in "Path" as the user presses it; true when it ended.
+bool uploadAndWait(TForm13& form)
+{
+    QTest::keyClick(form.Edit1, Qt::Key_Return);
+    QElapsedTimer waited;
+    waited.start();
+    while (waited.elapsed() < 30000) {
+        QTest::qWait(20);
+        if (form.Button1->isEnabled()) {
+            return true;
+        }
+    }
+    return false;
+}
+
+void TestFtpForm::certificateIsAskedOnceAndRemembered()
+{
+    QFile::remove(CertificatePins().path());
+    QTemporaryDir ca;
+    FtpTestServer server(QStringLiteral("ok"), QStringLiteral("selfsigned"), ca.path());
+    QVERIFY(server.port() > 0);
+    QTemporaryDir local;
+    const QString path = writeFileIn(local, QStringLiteral("run1.csv"), "a,b\r\n1,2\r\n");
+    InstallRec rec = accountOf(server);
+    rec.ftpProtocol = QStringLiteral("FTPS");
+    rec.loadFolder = local.path();
+    ScriptedPrompts prompts;
+    TForm13 form(rec, prompts);
+    form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    QVERIFY(clickItem(form, path));
+
+    // Cancel: nothing is sent, nothing is stored, and no error box follows the question.
+    prompts.answers = { false };
+    QVERIFY(uploadAndWait(form));
+    QCOMPARE(prompts.questions.size(), 1);
+    QCOMPARE(prompts.buttonsAsked.first(), Prompts::Buttons::TrustCancel);
+    QVERIFY2(prompts.questions.first().contains(QStringLiteral("self-signed")),
+        qPrintable(prompts.questions.first()));
+    QVERIFY(prompts.errors.isEmpty());
+    QVERIFY(form.Memo1->toPlainText().endsWith(
+        QStringLiteral("The certificate of 127.0.0.1 was not trusted; nothing was sent.")));
+    QVERIFY(!QFileInfo::exists(server.root() + QStringLiteral("/run1.csv")));
+    QVERIFY(!QFileInfo::exists(CertificatePins().path()));
+
+    // Trust: the same upload goes on at once, and the next one asks nothing.
+    prompts.answers = { true };
+    QVERIFY(uploadAndWait(form));
+    QTRY_VERIFY(form.Button1->isEnabled() && QFileInfo::exists(server.root() + "/run1.csv"));
+    QVERIFY(uploadAndWait(form));
+    QCOMPARE(prompts.questions.size(), 2);
+    QVERIFY2(prompts.errors.isEmpty(), qPrintable(prompts.errors.join(u'\n')));
+    QCOMPARE(readBytes(server.root() + QStringLiteral("/run1.csv")), QByteArray("a,b\r\n1,2\r\n"));
+    const QString memo = form.Memo1->toPlainText();
+    QVERIFY(memo.contains(QStringLiteral("is trusted from now on; connecting again.")));
+    QVERIFY(memo.contains(QStringLiteral("The certificate of 127.0.0.1 is the trusted one.")));
+    QVERIFY(memo.endsWith(QStringLiteral("Disconnected.")));
+    const QString seen = passwordSeen(prompts.questions + QStringList { memo });
+    QVERIFY2(seen.isEmpty(), qPrintable(seen));
+}
+
+void TestFtpForm::unknownHostIsAskedOnceAndAdded()
+{
+    QTemporaryDir keys;
+    const QString hostKey = keys.filePath(QStringLiteral("host"));
+    if (!makeSshKey(hostKey)) {
+        QSKIP("ssh-keygen (package openssh-client) cannot make test keys");
+    }
+    SshTestServer server(hostKey);
+    if (server.port() == 0) {
+        QSKIP(qPrintable(server.skipReason()));
+    }
+    QFile::remove(KnownHosts::userFilePath());
+    QTemporaryDir local;
+    const QString path = writeFileIn(local, QStringLiteral("run1.csv"), "sftp");
+    InstallRec rec;
+    rec.ftpHost = QStringLiteral("127.0.0.1");
+    rec.ftpPort = server.port();
+    rec.ftpUser = QString::fromLatin1(FtpTestServer::user);
+    rec.ftpPassword = QString::fromLatin1(FtpTestServer::password);
+    rec.ftpProtocol = QStringLiteral("SFTP");
+    rec.loadFolder = local.path();
+    ScriptedPrompts prompts;
+    TForm13 form(rec, prompts);
+    form.client().setTimeouts(testTimeouts());
+    form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    QVERIFY(clickItem(form, path));
+    QVERIFY(uploadAndWait(form));
+    QTRY_VERIFY(form.Button1->isEnabled() && QFileInfo::exists(server.home() + "/run1.csv"));
+    QVERIFY(uploadAndWait(form));
+    QCOMPARE(prompts.questions.size(), 1);
+    QVERIFY(prompts.questions.first().contains(QStringLiteral("ssh-ed25519 key fingerprint is")));
+    QVERIFY2(prompts.errors.isEmpty(), qPrintable(prompts.errors.join(u'\n')));
+    QCOMPARE(readBytes(server.home() + QStringLiteral("/run1.csv")), QByteArray("sftp"));
+    QVERIFY(
+        readBytes(KnownHosts::userFilePath())
+            .startsWith(QStringLiteral("[127.0.0.1]:%1 ssh-ed25519 ").arg(server.port()).toUtf8()));
+    const QString memo = form.Memo1->toPlainText();
+    QVERIFY(memo.contains(QStringLiteral("is added to known_hosts; connecting again.")));
+    QVERIFY(memo.contains(QStringLiteral("Logged in as pelorix with the password.")));
+    const QString seen = passwordSeen(prompts.questions + QStringList { memo });
+    QVERIFY2(seen.isEmpty(), qPrintable(seen));
+}
+
+void TestFtpForm::unknownProtocolIsRefused()
+{
+    InstallRec rec;
+    rec.ftpHost = QStringLiteral("127.0.0.1");
+    rec.ftpProtocol = QStringLiteral("gopher");
+    ScriptedPrompts prompts;
+    TForm13 form(rec, prompts);
+    form.show();
+    QTest::mouseClick(form.Button1, Qt::LeftButton);
+    QCOMPARE(prompts.errors,
+        QStringList { QStringLiteral("The FTP protocol \"gopher\" of the settings is not known: "
+                                     "choose one on the FTP page of Setup.") });
+    QVERIFY(form.Button1->isEnabled());
+    QVERIFY(form.Memo1->toPlainText().isEmpty());
 }
 
 QTEST_MAIN(TestFtpForm)
