@@ -8,6 +8,7 @@
 
 #include <QCheckBox>
 #include <QColorDialog>
+#include <QComboBox>
 #include <QCoreApplication>
 #include <QDir>
 #include <QEvent>
@@ -316,19 +317,44 @@ QWidget* TSetupForm::buildFtpPage()
     ftppassword->setEchoMode(QLineEdit::Password);
     ftppassword->setStyleSheet(QStringLiteral("lineedit-password-character: 42"));
     ftpport = named(new QLineEdit, "ftpport");
-    const std::array rows { std::pair(QStringLiteral("FTP Site"), ftpsite),
-        std::pair(QStringLiteral("FTP Username"), ftpuser),
-        std::pair(QStringLiteral("FTP Password"), ftppassword),
-        std::pair(QStringLiteral("FTP Port"), ftpport) };
+    ftpprotocol = named(new QComboBox, "ftpprotocol");
+    ftpprotocol->addItem(QStringLiteral("FTP"), ftpProtocolText(FtpProtocol::Ftp));
+    ftpprotocol->addItem(QStringLiteral("FTP with TLS (explicit, data protected)"),
+        ftpProtocolText(FtpProtocol::FtpTls));
+    ftpprotocol->addItem(QStringLiteral("SFTP (SSH)"), ftpProtocolText(FtpProtocol::Sftp));
+    const std::array rows { std::pair(
+                                QStringLiteral("&Protocol"), static_cast<QWidget*>(ftpprotocol)),
+        std::pair(QStringLiteral("FTP Site"), static_cast<QWidget*>(ftpsite)),
+        std::pair(QStringLiteral("FTP Username"), static_cast<QWidget*>(ftpuser)),
+        std::pair(QStringLiteral("FTP Password"), static_cast<QWidget*>(ftppassword)),
+        std::pair(QStringLiteral("FTP Port"), static_cast<QWidget*>(ftpport)) };
     int r = 0;
-    for (const auto& [caption, edit] : rows) {
-        edit->setMinimumWidth(260);
+    for (const auto& [caption, field] : rows) {
+        field->setMinimumWidth(260);
         auto* label = new QLabel(caption);
-        label->setBuddy(edit);
+        label->setBuddy(field);
         grid->addWidget(label, r, 0);
-        grid->addWidget(edit, r, 1);
+        grid->addWidget(field, r, 1);
         ++r;
     }
+    ftptempname = named(
+        new QCheckBox(QStringLiteral("Upload under a temporary &name, renamed when complete")),
+        "ftptempname");
+    ftptempname->setToolTip(QStringLiteral("A broken upload then never leaves part of a file "
+                                           "under the real name. Turn it off for servers that "
+                                           "do not allow renaming."));
+    grid->addWidget(ftptempname, r++, 1);
+    // The port follows the protocol while it shows a standard port the user did not type.
+    connect(ftpport, &QLineEdit::textEdited, this, [this] { m_portTyped = true; });
+    connect(ftpprotocol, &QComboBox::currentIndexChanged, this, [this](int) {
+        const QString port = ftpport->text().trimmed();
+        FtpProtocol protocol = FtpProtocol::Ftp;
+        ftpProtocolOf(ftpprotocol->currentData().toString(), protocol);
+        if (!m_portTyped
+            && (port.isEmpty() || port == QLatin1String("21") || port == QLatin1String("22"))) {
+            ftpport->setText(QString::number(defaultFtpPort(protocol)));
+        }
+    });
     Button7 = button(QStringLiteral("Apply &Changes"), "Button7");
     Button7->setAccessibleDescription(QStringLiteral("Saves the FTP account"));
     grid->addWidget(Button7, r, 1, Qt::AlignRight);
@@ -379,8 +405,17 @@ bool TSetupForm::FormCreate()
     ftpsite->setText(m_rec.ftpHost);
     ftpuser->setText(m_rec.ftpUser);
     ftppassword->setText(m_rec.ftpPassword);
+    FtpProtocol protocol = FtpProtocol::Ftp;
+    ftpProtocolOf(m_rec.ftpProtocol, protocol);
+    {
+        const QSignalBlocker quiet(ftpprotocol);
+        ftpprotocol->setCurrentIndex(ftpprotocol->findData(ftpProtocolText(protocol)));
+    }
     // A first run has no port yet (0, which the FTP page refuses): the standard one is shown.
-    ftpport->setText(QString::number(m_rec.ftpPort == 0 ? 21 : m_rec.ftpPort));
+    ftpport->setText(
+        QString::number(m_rec.ftpPort == 0 ? defaultFtpPort(protocol) : m_rec.ftpPort));
+    m_portTyped = false;
+    ftptempname->setChecked(m_rec.ftpTemporaryName);
     CheckBox1->setChecked(m_rec.trimLog != 0);
 
     if (m_scale) {
@@ -518,6 +553,8 @@ void TSetupForm::Button7Click()
     m_rec.ftpPassword = ftppassword->text();
     m_rec.ftpHost = ftpsite->text();
     m_rec.ftpPort = port;
+    m_rec.ftpProtocol = ftpprotocol->currentData().toString();
+    m_rec.ftpTemporaryName = ftptempname->isChecked();
     reportErrors(m_prompts, [this] { SaveSettings(m_rec); });
 }
 

@@ -12,6 +12,7 @@
 
 class QCheckBox;
 class QColorDialog;
+class QComboBox;
 class QFileSystemModel;
 class QLabel;
 class QLineEdit;
@@ -83,6 +84,9 @@ public:
     QLineEdit* ftpuser;
     QLineEdit* ftppassword;
     QLineEdit* ftpport;
+    // Ours: the protocol (FTP_PROTOCOL) and the temporary name (FTP_TEMP_UPLOAD) of uploads.
+    QComboBox* ftpprotocol;
+    QCheckBox* ftptempname;
     QLabel* Image1;
     QPushButton* Button7;
     QCheckBox* CheckBox1;
@@ -146,6 +150,7 @@ private:
     std::array<QLineEdit*, 8> m_boxes {};
     QColor m_lastColor = Qt::black;
     int m_rowBeforePress = -1;
+    bool m_portTyped = false; // the user typed in "FTP Port" since the page was filled
 };
 
 } // namespace pelorix

@@ -108,6 +108,8 @@ private slots:
     void badInteger_data();
     void badInteger();
     void missingStoreLeavesRecord();
+    void ftpProtocolOfOlderStores_data();
+    void ftpProtocolOfOlderStores();
     void unwritableStoreThrows();
     void programDataFolderFollowsEnvironment();
     void ensureInstallFolderSeedsFirstRun();
@@ -155,6 +157,8 @@ void TestSettings::roundTripKeepsEveryField()
     saved.ftpHost = QStringLiteral("ftp.example.org");
     saved.ftpPort = -2147483647 - 1;
     saved.trimLog = 1;
+    saved.ftpProtocol = QStringLiteral("SFTP");
+    saved.ftpTemporaryName = false;
     SaveSettings(saved);
 
     InstallRec loaded;
@@ -167,6 +171,8 @@ void TestSettings::roundTripKeepsEveryField()
     QCOMPARE(loaded.ftpHost, saved.ftpHost);
     QCOMPARE(loaded.ftpPort, saved.ftpPort);
     QCOMPARE(loaded.trimLog, saved.trimLog);
+    QCOMPARE(loaded.ftpProtocol, saved.ftpProtocol);
+    QCOMPARE(loaded.ftpTemporaryName, saved.ftpTemporaryName);
 
     // Numbers are decimal text in the store, whatever the locale.
     QCOMPARE(storedValue(QStringLiteral("FTP_PORT")), QStringLiteral("-2147483648"));
@@ -554,6 +560,52 @@ void TestSettings::missingStoreLeavesRecord()
     LoadSettings(fresh);
     QCOMPARE(fresh.installFolder, QString());
     QCOMPARE(fresh.ftpPort, 0);
+}
+
+void TestSettings::ftpProtocolOfOlderStores_data()
+{
+    QTest::addColumn<QString>("protocol"); // "<none>": not in the store
+    QTest::addColumn<QString>("temporary");
+    QTest::addColumn<int>("expected"); // -1: names no protocol
+    QTest::addColumn<bool>("temporaryName");
+    QTest::newRow("store of the version before") << "<none>"
+                                                 << "<none>" << int(FtpProtocol::Ftp) << true;
+    QTest::newRow("FTPS, temporary names off") << "FTPS"
+                                               << "0" << int(FtpProtocol::FtpTls) << false;
+    QTest::newRow("sftp in small letters") << "sftp"
+                                           << "1" << int(FtpProtocol::Sftp) << true;
+    QTest::newRow("a protocol of no kind") << "gopher"
+                                           << "yes" << -1 << true;
+}
+
+void TestSettings::ftpProtocolOfOlderStores()
+{
+    QFETCH(QString, protocol);
+    QFETCH(QString, temporary);
+    QFETCH(int, expected);
+    QFETCH(bool, temporaryName);
+    QList<std::pair<QString, QString>> values { { QStringLiteral("FTP_PORT"),
+                                                    QStringLiteral("21") },
+        { QStringLiteral("TRIM_LOG"), QStringLiteral("0") } };
+    if (protocol != QLatin1String("<none>")) {
+        values.append({ QStringLiteral("FTP_PROTOCOL"), protocol });
+    }
+    if (temporary != QLatin1String("<none>")) {
+        values.append({ QStringLiteral("FTP_TEMP_UPLOAD"), temporary });
+    }
+    writeStore(values);
+    InstallRec rec;
+    LoadSettings(rec);
+    FtpProtocol read = FtpProtocol::Ftp;
+    QCOMPARE(ftpProtocolOf(rec.ftpProtocol, read), expected >= 0);
+    if (expected >= 0) {
+        QCOMPARE(int(read), expected);
+    }
+    QCOMPARE(rec.ftpTemporaryName, temporaryName);
+    // Saved back as it was read, so another page's Apply changes nothing of it.
+    SaveSettings(rec);
+    QCOMPARE(storedValue(QStringLiteral("FTP_PROTOCOL")),
+        protocol == QLatin1String("<none>") ? QString() : protocol);
 }
 
 void TestSettings::unwritableStoreThrows()

@@ -8,6 +8,7 @@
 
 #include <QCheckBox>
 #include <QColorDialog>
+#include <QComboBox>
 #include <QDir>
 #include <QFile>
 #include <QFileSystemModel>
@@ -169,6 +170,7 @@ private slots:
     void ftpPortRefused_data();
     void ftpPortRefused();
     void firstRunShowsTheStandardFtpPort();
+    void ftpProtocolChoosesThePortUnlessTyped();
     void setPath();
 
     void listBox1ClickInvalidColour();
@@ -421,6 +423,58 @@ void TestSetupForm::firstRunShowsTheStandardFtpPort()
     f.form->findChild<QPushButton*>("Button7")->click();
     QVERIFY(f.prompts.errors.isEmpty());
     QCOMPARE(storedSettings().ftpPort, 21);
+}
+
+void TestSetupForm::ftpProtocolChoosesThePortUnlessTyped()
+{
+    Fixture f;
+    f.rec.ftpPort = 0; // a first run: the standard port is shown
+    f.form = std::make_unique<TSetupForm>(f.list, f.rec, f.prompts);
+    QVERIFY(f.form->FormCreate());
+    // A store of the version before: FTP, with temporary names.
+    QCOMPARE(f.form->ftpprotocol->currentText(), QStringLiteral("FTP"));
+    QCOMPARE(f.form->ftpprotocol->count(), 3);
+    QVERIFY(f.form->ftptempname->isChecked());
+    QComboBox* protocol = f.form->ftpprotocol;
+    protocol->setFocus();
+    const auto choose = [&](int index) {
+        while (protocol->currentIndex() < index) {
+            QTest::keyClick(protocol, Qt::Key_Down);
+        }
+        while (protocol->currentIndex() > index) {
+            QTest::keyClick(protocol, Qt::Key_Up);
+        }
+    };
+    choose(2);
+    QCOMPARE(f.form->ftpport->text(), QStringLiteral("22"));
+    choose(1);
+    QCOMPARE(f.form->ftpport->text(), QStringLiteral("21"));
+    // A port the user typed stays.
+    f.form->ftpport->selectAll();
+    QTest::keyClicks(f.form->ftpport, QStringLiteral("2222"));
+    choose(2);
+    QCOMPARE(f.form->ftpport->text(), QStringLiteral("2222"));
+    QTest::mouseClick(
+        f.form->ftptempname, Qt::LeftButton, {}, QPoint(4, f.form->ftptempname->height() / 2));
+    QVERIFY(!f.form->ftptempname->isChecked());
+
+    // The port check holds for every protocol.
+    f.form->ftpport->setText(QStringLiteral("70000"));
+    f.form->Button7Click();
+    QCOMPARE(f.prompts.errors,
+        QStringList { QStringLiteral("FTP Port must be a whole number from 1 to 65535.") });
+    f.form->ftpport->setText(QStringLiteral("2222"));
+    f.form->findChild<QPushButton*>("Button7")->click();
+    QCOMPARE(f.prompts.errors.size(), 1);
+    InstallRec stored = storedSettings();
+    QCOMPARE(stored.ftpProtocol, QStringLiteral("SFTP"));
+    QCOMPARE(stored.ftpPort, 2222);
+    QVERIFY(!stored.ftpTemporaryName);
+    // Another page's Apply writes them back unchanged.
+    f.form->findChild<QPushButton*>("Button9")->click();
+    stored = storedSettings();
+    QCOMPARE(stored.ftpProtocol, QStringLiteral("SFTP"));
+    QVERIFY(!stored.ftpTemporaryName);
 }
 
 void TestSetupForm::setPath()
