@@ -1,7 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // pelorix-bench upload FILE --port N [--host H] [--user U] [--folder F] [--passive] [--runs N]
+//                          [--protocol ftp|ftps|sftp] [--ca PEM]
 //   uploads FILE as the upload window does (password from PELORIX_FTP_PASSWORD) and prints the
-//   time and rate of each run and the peak memory of the process.
+//   time and rate of each run and the peak memory of the process. FTP with TLS checks the
+//   server against the authorities of PEM when given; SFTP against ~/.ssh/known_hosts.
 
 #include "benchsupport.h"
 #include "ftp/ftpclient.h"
@@ -20,12 +22,21 @@ int uploadMode(const QString& path, int argc, char** argv)
     account.user = QStringLiteral("pelorix");
     account.password = qEnvironmentVariable("PELORIX_FTP_PASSWORD");
     QString folder;
+    QString caFile;
     bool passive = false;
     int runs = 3;
+    int port = 0;
     for (int i = 3; i < argc; ++i) {
         const bool hasValue = i + 1 < argc;
         if (!std::strcmp(argv[i], "--port") && hasValue) {
-            account.port = FtpClient::portFor(std::atoi(argv[++i]));
+            port = std::atoi(argv[++i]);
+        } else if (!std::strcmp(argv[i], "--protocol") && hasValue) {
+            if (!ftpProtocolOf(QString::fromLocal8Bit(argv[++i]), account.protocol)) {
+                std::fprintf(stderr, "upload: unknown protocol %s\n", argv[i]);
+                return 2;
+            }
+        } else if (!std::strcmp(argv[i], "--ca") && hasValue) {
+            caFile = QString::fromLocal8Bit(argv[++i]);
         } else if (!std::strcmp(argv[i], "--host") && hasValue) {
             account.host = QString::fromLocal8Bit(argv[++i]);
         } else if (!std::strcmp(argv[i], "--user") && hasValue) {
@@ -41,9 +52,11 @@ int uploadMode(const QString& path, int argc, char** argv)
             return 2;
         }
     }
+    account.port = FtpClient::portFor(port, account.protocol);
     FtpClient::initLibrary();
     FtpClient client;
     client.setPassive(passive);
+    client.setCertificateAuthorities(caFile);
     const QFileInfo file(path);
     const double megabytes = double(file.size()) / (1024.0 * 1024.0);
     BenchPrompts prompts(true);
@@ -57,9 +70,13 @@ int uploadMode(const QString& path, int argc, char** argv)
         });
         const double seconds = double(timer.nsecsElapsed()) / 1e9;
         if (ok) {
-            std::printf("upload %s %s MiB, %s: %s s, %s MiB/s\n", passive ? "passive" : "active",
-                fixed(megabytes, 1).c_str(), file.fileName().toUtf8().constData(),
-                fixed(seconds, 3).c_str(), fixed(megabytes / seconds, 0).c_str());
+            const char* mode = account.protocol == FtpProtocol::Sftp ? "sftp"
+                : account.protocol == FtpProtocol::FtpTls            ? "ftps passive"
+                : passive                                            ? "ftp passive"
+                                                                     : "ftp active";
+            std::printf("upload %s %s MiB, %s: %s s, %s MiB/s\n", mode, fixed(megabytes, 1).c_str(),
+                file.fileName().toUtf8().constData(), fixed(seconds, 3).c_str(),
+                fixed(megabytes / seconds, 0).c_str());
         }
     }
     std::printf("peak memory %s MiB\n", fixed(peakMegabytes(), 1).c_str());

@@ -13,9 +13,11 @@ standard input closes or after --lifetime seconds.
 """
 
 import argparse
+import ctypes
 import os
 import pwd
 import shutil
+import signal
 import socket
 import subprocess
 import sys
@@ -73,6 +75,7 @@ def main():
         skip("unshare (util-linux) is missing")
 
     folder = os.path.abspath(args.folder)
+    os.makedirs(folder, exist_ok=True)
     os.chmod(folder, 0o755)  # the user's home is inside
     etc = os.path.join(folder, "etc")
     home = os.path.join(folder, "home")
@@ -128,8 +131,13 @@ def main():
         "exec %s -D -e -f %s" % (SSHD, config),
     ])
     log = open(os.path.join(folder, "sshd.log"), "wb")
+    def end_with_parent():
+        # sshd ends when this script does, however it ends (PR_SET_PDEATHSIG).
+        ctypes.CDLL(None, use_errno=True).prctl(1, signal.SIGTERM)
+
     sshd = subprocess.Popen(["unshare", "-m", "--propagation", "private", "sh", "-c", inside],
-                            stdin=subprocess.DEVNULL, stdout=log, stderr=log)
+                            stdin=subprocess.DEVNULL, stdout=log, stderr=log,
+                            preexec_fn=end_with_parent)
     deadline = time.monotonic() + 10
     while True:
         if sshd.poll() is not None:
@@ -154,6 +162,7 @@ def main():
             sshd.kill()
         os._exit(0)
 
+    signal.signal(signal.SIGTERM, lambda *_: stop())
     timer = threading.Timer(args.lifetime, stop)
     timer.daemon = True
     timer.start()
