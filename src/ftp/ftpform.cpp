@@ -217,6 +217,7 @@ void TForm13::startUpload(const QString& path, const QString& serverFolder)
                 == FtpClient::Outcome::Done;
         } catch (const UntrustedServer& e) {
             result.trust = e.request();
+            result.refusal = e.text();
         } catch (const Error& e) {
             result.error = e.text();
         } catch (const std::bad_alloc&) {
@@ -248,6 +249,9 @@ void TForm13::finishUpload(const Result& result)
         reportErrors(m_prompts, [&] { throw Error(result.error); });
     }
     // Asked once: a trusted server is remembered and the same upload starts again.
+    if (result.trust) {
+        IdFTP1Status(result.refusal);
+    }
     if (result.trust && askTrust(*result.trust)) {
         startUpload(result.path, result.serverFolder);
         return;

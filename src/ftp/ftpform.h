@@ -67,6 +67,7 @@ private:
         bool done = false;
         QString error;
         std::optional<TrustRequest> trust; // the server the user may choose to trust
+        QString refusal; // why that server is not trusted yet
         QString path;
         QString serverFolder;
     };

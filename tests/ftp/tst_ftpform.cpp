@@ -292,7 +292,8 @@ void TestFtpForm::certificateIsAskedOnceAndRemembered()
         qPrintable(prompts.questions.first()));
     QVERIFY(prompts.errors.isEmpty());
     QVERIFY(form.Memo1->toPlainText().endsWith(
-        QStringLiteral("The certificate of 127.0.0.1 was not trusted; nothing was sent.")));
+        QStringLiteral("cannot be trusted: self-signed. Nothing was sent.\n"
+                       "The certificate of 127.0.0.1 was not trusted; nothing was sent.")));
     QVERIFY(!QFileInfo::exists(server.root() + QStringLiteral("/run1.csv")));
     QVERIFY(!QFileInfo::exists(CertificatePins().path()));
 
