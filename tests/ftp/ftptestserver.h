@@ -12,15 +12,63 @@
 #include <QTcpServer>
 #include <QTemporaryDir>
 #include <QTest>
+#include <atomic>
+#include <optional>
 
 namespace pelorix {
+
+/// The test password, which the servers take on their input: process arguments are there for
+/// any user of the machine to read.
+inline constexpr const char* testPassword = "Pa55-w0rd!x";
+
+/// A server script of tests/ftp run by the system's python3 for the life of this object: it is
+/// given the test password on its input, prints one line when it is ready (its port, or why it
+/// cannot serve) and ends when its input closes.
+class ServerScript {
+public:
+    ServerScript(const QString& name, const QStringList& arguments)
+    {
+        const QString script
+            = qEnvironmentVariable("PELORIX_SOURCE_DIR") + QStringLiteral("/tests/ftp/") + name;
+        QString python = qEnvironmentVariable("PELORIX_PYTHON");
+        if (python.isEmpty()) {
+            python = QStringLiteral("python3");
+        }
+        m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        m_process.start(python, QStringList { script } + arguments);
+        if (!m_process.waitForStarted(10000)) {
+            return;
+        }
+        m_process.write(QByteArray(testPassword) + '\n');
+        while (!m_process.canReadLine() && m_process.waitForReadyRead(20000)) { }
+        m_line = QString::fromUtf8(m_process.readLine()).trimmed();
+    }
+    ~ServerScript()
+    {
+        // Closing its input ends the server; a kill is the fallback.
+        m_process.closeWriteChannel();
+        if (!m_process.waitForFinished(10000)) {
+            m_process.kill();
+            m_process.waitForFinished(5000);
+        }
+    }
+    ServerScript(const ServerScript&) = delete;
+    ServerScript& operator=(const ServerScript&) = delete;
+
+    /// What the script printed when it was ready; empty when it did not start.
+    const QString& firstLine() const { return m_line; }
+
+private:
+    QProcess m_process;
+    QString m_line;
+};
 
 /// The project's fault-injecting FTP server on 127.0.0.1, serving a temporary folder for the
 /// life of this object.
 class FtpTestServer {
 public:
     static constexpr const char* user = "pelorix";
-    static constexpr const char* password = "Pa55-w0rd!x";
+    static constexpr const char* password = testPassword;
 
     /// Starts the server in mode (see ftpfaultserver.py), speaking FTP with TLS with a
     /// certificate of kind tls when one is given; port() is 0 when it did not start.
@@ -28,35 +76,13 @@ public:
         const QString& caFolder = {})
     {
         QDir(m_root.path()).mkdir(QStringLiteral("sub"));
-        const QString script = qEnvironmentVariable("PELORIX_SOURCE_DIR")
-            + QStringLiteral("/tests/ftp/ftpfaultserver.py");
-        QString python = qEnvironmentVariable("PELORIX_PYTHON");
-        if (python.isEmpty()) {
-            python = QStringLiteral("python3");
-        }
-        m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        QStringList arguments { script, m_root.path(), QStringLiteral("--mode"), mode,
+        QStringList arguments { m_root.path(), QStringLiteral("--mode"), mode,
             QStringLiteral("--user"), QString::fromLatin1(user) };
         if (!tls.isEmpty()) {
             arguments << QStringLiteral("--tls") << tls << QStringLiteral("--ca-dir") << caFolder;
         }
-        m_process.start(python, arguments);
-        if (!m_process.waitForStarted(10000)) {
-            return;
-        }
-        // Through its input: process arguments are there for any user of the machine to read.
-        m_process.write(QByteArray(password) + '\n');
-        while (!m_process.canReadLine() && m_process.waitForReadyRead(10000)) { }
-        m_port = m_process.readLine().trimmed().toInt();
-    }
-    ~FtpTestServer()
-    {
-        // Closing its input ends the server; a kill is the fallback.
-        m_process.closeWriteChannel();
-        if (!m_process.waitForFinished(5000)) {
-            m_process.kill();
-            m_process.waitForFinished(5000);
-        }
+        m_script.emplace(QStringLiteral("ftpfaultserver.py"), arguments);
+        m_port = m_script->firstLine().toInt();
     }
 
     int port() const { return m_port; }
@@ -81,7 +107,7 @@ public:
 
 private:
     QTemporaryDir m_root;
-    QProcess m_process;
+    std::optional<ServerScript> m_script;
     int m_port = 0;
 };
 
@@ -116,41 +142,17 @@ public:
     /// public key file authorizedKey. port() is 0 when it did not start, skipReason() says why.
     explicit SshTestServer(const QString& hostKey, const QString& authorizedKey = {})
     {
-        const QString script = qEnvironmentVariable("PELORIX_SOURCE_DIR")
-            + QStringLiteral("/tests/ftp/sshtestserver.py");
-        QString python = qEnvironmentVariable("PELORIX_PYTHON");
-        if (python.isEmpty()) {
-            python = QStringLiteral("python3");
-        }
-        QStringList arguments { script, m_folder.path(), QStringLiteral("--host-key"), hostKey,
+        QStringList arguments { m_folder.path(), QStringLiteral("--host-key"), hostKey,
             QStringLiteral("--user"), QString::fromLatin1(FtpTestServer::user) };
         if (!authorizedKey.isEmpty()) {
             arguments << QStringLiteral("--authorized-key") << authorizedKey;
         }
-        m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        m_process.start(python, arguments);
-        if (!m_process.waitForStarted(10000)) {
-            m_skip = QStringLiteral("the sshd test script does not start");
-            return;
-        }
-        m_process.write(QByteArray(FtpTestServer::password) + '\n');
-        while (!m_process.canReadLine() && m_process.waitForReadyRead(20000)) { }
-        const QString line = QString::fromUtf8(m_process.readLine()).trimmed();
+        m_script.emplace(QStringLiteral("sshtestserver.py"), arguments);
+        const QString line = m_script->firstLine();
         if (line.startsWith(QLatin1String("SKIP: "))) {
             m_skip = line.mid(6);
-        } else {
-            m_port = line.toInt();
-            if (m_port == 0) {
-                m_skip = QStringLiteral("the sshd test script said: ") + line;
-            }
-        }
-    }
-    ~SshTestServer()
-    {
-        m_process.closeWriteChannel();
-        if (!m_process.waitForFinished(10000)) {
-            m_process.kill();
-            m_process.waitForFinished(5000);
+        } else if ((m_port = line.toInt()) == 0) {
+            m_skip = QStringLiteral("the sshd test script said: \"%1\"").arg(line);
         }
     }
 
@@ -168,7 +170,7 @@ public:
 
 private:
     QTemporaryDir m_folder;
-    QProcess m_process;
+    std::optional<ServerScript> m_script;
     int m_port = 0;
     QString m_skip;
 };
@@ -258,6 +260,42 @@ inline QString passwordSeen(const QStringList& texts)
         }
     }
     return {};
+}
+
+/// One upload: its status lines, its failure text ("" when it went through) and the trust it
+/// asks for, if any.
+struct Run {
+    FtpClient::Outcome outcome = FtpClient::Outcome::Done;
+    QString error;
+    QStringList lines;
+    std::optional<TrustRequest> trust;
+
+    /// Where the password shows (passwordSeen); empty when nowhere.
+    QString leak() const { return passwordSeen(lines + QStringList { error }); }
+    QString all() const { return lines.join(u'\n') + u'\n' + error; }
+};
+
+inline Run runUpload(FtpClient& client, const FtpAccount& account, const QString& folder,
+    const QString& path, const std::atomic<bool>& cancel)
+{
+    Run run;
+    client.setStatusSink([&run](const QString& line) { run.lines << line; });
+    try {
+        run.outcome = client.upload(account, folder, path, cancel);
+    } catch (const UntrustedServer& e) {
+        run.error = e.text();
+        run.trust = e.request();
+    } catch (const Error& e) {
+        run.error = e.text();
+    }
+    return run;
+}
+
+inline Run runUpload(
+    FtpClient& client, const FtpAccount& account, const QString& folder, const QString& path)
+{
+    const std::atomic<bool> cancel { false };
+    return runUpload(client, account, folder, path, cancel);
 }
 
 /// Time-outs short enough for tests; the login stays under the connect limit.

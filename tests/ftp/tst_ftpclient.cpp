@@ -13,33 +13,6 @@ using namespace pelorix;
 
 namespace {
 
-// One upload with its status lines and its failure text ("" when it went through).
-struct Run {
-    FtpClient::Outcome outcome = FtpClient::Outcome::Done;
-    QString error;
-    QStringList lines;
-};
-
-Run runUpload(FtpClient& client, const FtpAccount& account, const QString& folder,
-    const QString& path, const std::atomic<bool>& cancel)
-{
-    Run run;
-    client.setStatusSink([&run](const QString& line) { run.lines << line; });
-    try {
-        run.outcome = client.upload(account, folder, path, cancel);
-    } catch (const Error& e) {
-        run.error = e.text();
-    }
-    return run;
-}
-
-Run runUpload(
-    FtpClient& client, const FtpAccount& account, const QString& folder, const QString& path)
-{
-    const std::atomic<bool> cancel { false };
-    return runUpload(client, account, folder, path, cancel);
-}
-
 // What most cases start from: a test server, a local folder and a client with short timeouts.
 struct Fixture {
     explicit Fixture(const QString& mode = QStringLiteral("ok"))
@@ -70,7 +43,11 @@ struct Fixture {
 class TestFtpClient : public QObject {
     Q_OBJECT
 private slots:
-    void initTestCase() { FtpClient::initLibrary(); }
+    void initTestCase()
+    {
+        FtpClient::initLibrary();
+        LogRecorder::install();
+    }
     void uploads_data();
     void uploads();
     void closedPortIsReported();
@@ -198,6 +175,7 @@ void TestFtpClient::uploads()
 
     const QString all = run.lines.join(QLatin1Char('\n')) + QLatin1Char('\n') + run.error;
     QVERIFY2(!all.contains(QString::fromLatin1(FtpTestServer::password)), qPrintable(all));
+    QVERIFY2(run.leak().isEmpty(), qPrintable(run.leak()));
     if (!stored.isEmpty()) {
         QVERIFY2(run.error.isEmpty(), qPrintable(run.error));
         QVERIFY(readBytes(f.server.root() + QLatin1Char('/') + stored) == bytes);

@@ -50,6 +50,17 @@ bool clickItem(TForm13& form, const QString& path)
     return form.ShellListView1->selectionModel()->isSelected(index);
 }
 
+InstallRec accountOf(const SshTestServer& server)
+{
+    InstallRec rec;
+    rec.ftpHost = QStringLiteral("127.0.0.1");
+    rec.ftpPort = server.port();
+    rec.ftpUser = QString::fromLatin1(FtpTestServer::user);
+    rec.ftpPassword = QString::fromLatin1(FtpTestServer::password);
+    rec.ftpProtocol = QStringLiteral("SFTP");
+    return rec;
+}
+
 InstallRec accountOf(const FtpTestServer& server)
 {
     InstallRec rec;
@@ -327,12 +338,7 @@ void TestFtpForm::unknownHostIsAskedOnceAndAdded()
     QFile::remove(KnownHosts::userFilePath());
     QTemporaryDir local;
     const QString path = writeFileIn(local, QStringLiteral("run1.csv"), "sftp");
-    InstallRec rec;
-    rec.ftpHost = QStringLiteral("127.0.0.1");
-    rec.ftpPort = server.port();
-    rec.ftpUser = QString::fromLatin1(FtpTestServer::user);
-    rec.ftpPassword = QString::fromLatin1(FtpTestServer::password);
-    rec.ftpProtocol = QStringLiteral("SFTP");
+    InstallRec rec = accountOf(server);
     rec.loadFolder = local.path();
     ScriptedPrompts prompts;
     TForm13 form(rec, prompts);

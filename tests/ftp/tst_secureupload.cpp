@@ -10,49 +10,12 @@
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
-#include <optional>
 #include <sys/stat.h>
-#include <thread>
 #include <unistd.h>
 
 using namespace pelorix;
 
 namespace {
-
-// One upload: its status lines, its failure text ("" when it went through) and the trust it
-// asks for, if any.
-struct Run {
-    FtpClient::Outcome outcome = FtpClient::Outcome::Done;
-    QString error;
-    QStringList lines;
-    std::optional<TrustRequest> trust;
-
-    QString leak() const { return passwordSeen(lines + QStringList { error }); }
-    QString all() const { return lines.join(u'\n') + u'\n' + error; }
-};
-
-Run runUpload(FtpClient& client, const FtpAccount& account, const QString& folder,
-    const QString& path, const std::atomic<bool>& cancel)
-{
-    Run run;
-    client.setStatusSink([&run](const QString& line) { run.lines << line; });
-    try {
-        run.outcome = client.upload(account, folder, path, cancel);
-    } catch (const UntrustedServer& e) {
-        run.error = e.text();
-        run.trust = e.request();
-    } catch (const Error& e) {
-        run.error = e.text();
-    }
-    return run;
-}
-
-Run runUpload(
-    FtpClient& client, const FtpAccount& account, const QString& folder, const QString& path)
-{
-    const std::atomic<bool> cancel { false };
-    return runUpload(client, account, folder, path, cancel);
-}
 
 // OpenSSH's own fingerprint of a public key file, to compare ours with.
 QString sshKeygenFingerprint(const QString& publicKey)
