@@ -175,6 +175,9 @@ void TestSecureUpload::certificates_data()
                                  << "^The certificate of 127\\.0\\.0\\.1 \\(port \\d+\\) cannot be "
                                     "trusted: self-signed\\. Nothing was sent\\.$"
                                  << true;
+    // A server without TLS: the login is never sent in clear.
+    QTest::newRow("server without TLS")
+        << "" << true << "^Requested SSL level failed: 500 .*AUTH.*" << false;
 }
 
 void TestSecureUpload::certificates()
@@ -395,6 +398,11 @@ void TestSecureUpload::knownHostUploadsWithThePassword_data()
                                     << "run1.csv"
                                     << ""
                                     << "^Login denied.*";
+    QTest::newRow("line break in the folder")
+        << "sub\nx"
+        << "run1.csv"
+        << ""
+        << "^The server folder contains a line break; nothing was sent\\.$";
 }
 
 void TestSecureUpload::knownHostUploadsWithThePassword()
