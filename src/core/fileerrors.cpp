@@ -39,6 +39,20 @@ Error folderError(const QString& folder)
     return Error(QStringLiteral("Cannot create folder \"%1\"").arg(shown(folder)));
 }
 
+Error foreignLinkError(const QString& link)
+{
+    return Error(QStringLiteral("\"%1\" is a link of another user in a folder others can write; "
+                                "nothing was written through it.")
+                     .arg(shown(link)));
+}
+
+Error foreignFolderError(const QString& folder)
+{
+    return Error(QStringLiteral("The folder \"%1\" belongs to another user; nothing was "
+                                "written there.")
+                     .arg(shown(folder)));
+}
+
 Error copyError(const QString& from, const QString& to, const QString& systemText)
 {
     return Error(

@@ -4,6 +4,7 @@
 #include "core/textfile.h"
 
 #include <QFileInfo>
+#include <algorithm>
 #include <optional>
 
 namespace pelorix {
@@ -30,19 +31,21 @@ struct KeyLine {
 };
 
 /// The key and value of a "key=value" line; comments and lines without "=" have none.
-std::optional<KeyLine> keyLine(const QString& line)
+std::optional<KeyLine> keyLine(const QString& line, IniBlanks blanks = IniBlanks::Trimmed)
 {
-    const QString t = line.trimmed();
-    if (t.startsWith(u';')) {
+    if (line.trimmed().startsWith(u';')) {
         return std::nullopt;
     }
-    const qsizetype eq = t.indexOf(u'=');
-    if (eq <= 0) {
+    const qsizetype eq = line.indexOf(u'=');
+    if (eq < 0) {
         return std::nullopt;
     }
-    KeyLine k { t.left(eq).trimmed(), t.mid(eq + 1).trimmed() };
+    KeyLine k { line.left(eq).trimmed(), line.mid(eq + 1) };
     if (k.key.isEmpty()) {
         return std::nullopt;
+    }
+    if (blanks == IniBlanks::Trimmed) {
+        k.value = k.value.trimmed();
     }
     return k;
 }
@@ -65,10 +68,10 @@ void IniFile::save() const { writeTextFile(m_path, m_lines); }
 QList<IniFile::Range> IniFile::sectionRanges(const QString& section) const
 {
     // A section named twice in a file is taken as one; lines before the first header belong to
-    // no section, as with the Windows INI functions.
+    // no named section, as with the Windows INI functions.
     QList<Range> ranges;
     qsizetype header = -1;
-    bool matching = false;
+    bool matching = section.isEmpty();
     for (qsizetype i = 0; i < m_lines.size(); ++i) {
         if (const auto name = sectionName(m_lines[i])) {
             if (matching) {
@@ -117,7 +120,7 @@ QString IniFile::value(const QString& section, const QString& key) const
     if (i < 0) {
         return {};
     }
-    return keyLine(m_lines[i])->value;
+    return keyLine(m_lines[i], m_blanks)->value;
 }
 
 void IniFile::setValue(const QString& section, const QString& key, const QString& value)
@@ -161,7 +164,8 @@ void IniFile::eraseSection(const QString& section)
 {
     const QList<Range> ranges = sectionRanges(section);
     for (auto r = ranges.crbegin(); r != ranges.crend(); ++r) {
-        m_lines.remove(r->header, r->end - r->header);
+        const qsizetype first = std::max<qsizetype>(r->header, 0);
+        m_lines.remove(first, r->end - first);
     }
 }
 

@@ -6,12 +6,23 @@
 
 namespace pelorix {
 
-/// A standard INI file kept as its lines: values are read and written verbatim (no escaping;
-/// blanks around them are trimmed, as the Windows INI functions do), and every line the program
-/// does not change (comments, other sections) is written back as it was. Section and key names
-/// are compared without regard to case.
+/// How the blanks at the ends of a value are read.
+enum class IniBlanks {
+    Trimmed, // as the Windows INI functions read them
+    Kept, // every character after the "=", so a folder ending in a blank stays that folder
+};
+
+/// A standard INI file kept as its lines: values are read and written verbatim (no escaping),
+/// and every line the program does not change (comments, other sections) is written back as it
+/// was. Section and key names are compared without regard to case; the empty section name
+/// stands for the lines before the first header.
 class IniFile {
 public:
+    explicit IniFile(IniBlanks blanks = IniBlanks::Trimmed)
+        : m_blanks(blanks)
+    {
+    }
+
     /// Reads the file at path; a missing file is an empty one. Throws Error with the system's
     /// text when an existing file cannot be read.
     void load(const QString& path);
@@ -25,6 +36,11 @@ public:
     QStringList keys(const QString& section) const;
     /// The value of the key; empty when the section or the key is missing.
     QString value(const QString& section, const QString& key) const;
+    /// Whether the section holds the key.
+    bool contains(const QString& section, const QString& key) const
+    {
+        return findKey(section, key) >= 0;
+    }
     /// Sets the key, replacing its value in place or appending it at the end of its section;
     /// a missing section is appended at the end of the file.
     void setValue(const QString& section, const QString& key, const QString& value);
@@ -42,6 +58,7 @@ private:
     QList<Range> sectionRanges(const QString& section) const;
     qsizetype findKey(const QString& section, const QString& key) const;
 
+    IniBlanks m_blanks;
     QString m_path;
     QStringList m_lines;
 };

@@ -17,6 +17,7 @@
 #include <QStandardPaths>
 #include <memory>
 #ifndef Q_OS_WIN
+#include <cerrno>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -27,6 +28,29 @@ namespace pelorix {
 InstallRec installrec;
 
 namespace {
+
+#ifndef Q_OS_WIN
+// The folder of the store and the key file: made owner-only whichever of the two is written
+// first, and narrowed to that when an earlier version left it open to others.
+void makePrivateFolder(const QString& folder)
+{
+    const QByteArray native = QFile::encodeName(folder);
+    QDir().mkpath(QFileInfo(folder).absolutePath());
+    if (::mkdir(native.constData(), 0700) != 0 && errno != EEXIST) {
+        throw folderError(folder);
+    }
+    struct stat st { };
+    if (::stat(native.constData(), &st) != 0 || !S_ISDIR(st.st_mode)) {
+        throw folderError(folder);
+    }
+    if (st.st_uid != ::geteuid()) {
+        throw foreignFolderError(folder);
+    }
+    if ((st.st_mode & 077) != 0) {
+        ::chmod(native.constData(), 0700);
+    }
+}
+#endif
 
 #ifdef Q_OS_WIN
 // The registry key, through QSettings' native format: registry values are plain strings.
@@ -61,8 +85,9 @@ private:
     QSettings m_settings { settingsStorePath(), QSettings::NativeFormat };
 };
 #else
-// pelorix2.conf through our IniFile: values verbatim, one bad line costs that line only, and
-// a save writes the whole file anew, private to the user.
+// pelorix2.conf through our IniFile: values verbatim (blanks at their ends too: a folder may end
+// in one), one bad line costs that line only, and a save writes the whole file anew, private to
+// the user.
 class Store {
 public:
     static bool exists() { return QFileInfo::exists(settingsStorePath()); }
@@ -95,14 +120,21 @@ public:
     }
     QString value(const char* name) const
     {
+        const QLatin1StringView key(name);
+        // A hand-written file may hold its values before any section line, which the first
+        // version read as the General section.
+        const QString verbatim = m_ini.contains(section(), key) ? m_ini.value(section(), key)
+                                                                : m_ini.value(QString(), key);
         if (m_firstVersion) {
-            // A hand-written comma makes a list there; such a value is taken as it stands.
-            const QVariant v = m_firstVersion->value(QLatin1StringView(name));
-            if (v.typeId() == QMetaType::QString) {
+            // What it escaped or quoted is read its way; a value it reads as written stays
+            // verbatim, blanks at the ends included. A hand-written comma makes a list there;
+            // such a value is taken as it stands.
+            const QVariant v = m_firstVersion->value(key);
+            if (v.typeId() == QMetaType::QString && v.toString() != verbatim.trimmed()) {
                 return v.toString();
             }
         }
-        return m_ini.value(section(), QLatin1StringView(name));
+        return verbatim;
     }
     void setValue(const char* name, const QString& value)
     {
@@ -116,12 +148,13 @@ public:
     void save()
     {
         const QString path = settingsStorePath();
-        const QString folder = QFileInfo(path).absolutePath();
-        if (!QFileInfo::exists(folder)) {
-            if (!QDir().mkpath(folder)) {
-                throw folderError(folder);
-            }
-            QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        makePrivateFolder(QFileInfo(path).absolutePath());
+        // As with the key file: a link only the user could have put there is followed.
+        struct stat link { };
+        const QByteArray native = QFile::encodeName(path);
+        if (::lstat(native.constData(), &link) == 0 && S_ISLNK(link.st_mode)
+            && link.st_uid != ::geteuid()) {
+            throw foreignLinkError(path);
         }
         makePrivate(path);
         writeTextFile(path, QStringList { marker(), u'[' + section() + u']' } + m_lines);
@@ -146,7 +179,7 @@ private:
         ::close(fd);
     }
 
-    IniFile m_ini;
+    IniFile m_ini { IniBlanks::Kept };
     std::unique_ptr<QSettings> m_firstVersion;
     QStringList m_lines;
 };
@@ -274,6 +307,10 @@ void LoadSettings(InstallRec& rec, Prompts* prompts)
 
 void SaveSettings(const InstallRec& rec)
 {
+#ifndef Q_OS_WIN
+    // Before the password is sealed: that may write the key file, the folder's first file.
+    makePrivateFolder(QFileInfo(settingsStorePath()).absolutePath());
+#endif
     Store store;
     store.setValue("INSTALLPATH", rec.installFolder);
     store.setValue("LOADPATH", rec.loadFolder);

@@ -20,6 +20,7 @@
 #include <csignal>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 using namespace pelorix;
 
@@ -99,6 +100,10 @@ private slots:
     void secretBoxRejectsWhatItDidNotProtect();
     void firstVersionPasswordIsOpenedAndProtectedAnew();
     void storeAndKeyAreTheUsersOnly();
+    void folderIsPrivateWhicheverFileComesFirst();
+    void storeIsNotWrittenThroughAnotherUsersLink();
+    void valuesStayVerbatim_data();
+    void valuesStayVerbatim();
     void secretServiceKeepsThePassword();
     void unreadableLineCostsOnlyThatLine();
     void fullDiskGivesTheSystemsText();
@@ -291,6 +296,85 @@ void TestSettings::storeAndKeyAreTheUsersOnly()
     const QString stored = storedValue(QStringLiteral("FTP_PASSWORD"));
     QVERIFY(QFile::remove(PasswordVault::keyFilePath()));
     QCOMPARE(PasswordVault(PasswordVault::Backend::KeyFile).open(stored), stored);
+}
+
+void TestSettings::folderIsPrivateWhicheverFileComesFirst()
+{
+    // The key file was written first and made the folder 0755; it was never looked at again.
+    const QString folder = QFileInfo(settingsStorePath()).absolutePath();
+    removeTestFolder(folder);
+    InstallRec rec;
+    rec.ftpPassword = QStringLiteral("pw");
+    SaveSettings(rec);
+    QCOMPARE(modeOf(folder), 0700);
+    QCOMPARE(modeOf(PasswordVault::keyFilePath()), 0600);
+
+    // A folder an earlier version left open is narrowed at the next save.
+    QCOMPARE(::chmod(QFile::encodeName(folder).constData(), 0755), 0);
+    SaveSettings(rec);
+    QCOMPARE(modeOf(folder), 0700);
+}
+
+void TestSettings::storeIsNotWrittenThroughAnotherUsersLink()
+{
+    if (geteuid() != 0) {
+        QSKIP("a link of another user can only be made by root");
+    }
+    // Another user's link where the store should be, pointing at a file of the user's.
+    SaveSettings(InstallRec {});
+    QTemporaryDir elsewhere;
+    const QString target = writeFileIn(elsewhere, QStringLiteral("notes.txt"), "my notes");
+    const QByteArray link = QFile::encodeName(settingsStorePath());
+    QVERIFY(QFile::remove(settingsStorePath()));
+    QCOMPARE(::symlink(QFile::encodeName(target).constData(), link.constData()), 0);
+    QCOMPARE(::lchown(link.constData(), 65534, 65534), 0);
+    QCOMPARE(errorOf([] { SaveSettings(InstallRec {}); }),
+        QStringLiteral("\"%1\" is a link of another user in a folder others can write; nothing "
+                       "was written through it.")
+            .arg(QDir::toNativeSeparators(settingsStorePath())));
+    QCOMPARE(readBytes(target), QByteArray("my notes"));
+
+    // The user's own link (a folder of settings kept elsewhere) is followed.
+    QCOMPARE(::lchown(link.constData(), 0, 0), 0);
+    InstallRec rec;
+    rec.loadFolder = QStringLiteral("/logs");
+    SaveSettings(rec);
+    QVERIFY(QFileInfo(settingsStorePath()).isSymLink());
+    QVERIFY(readBytes(target).contains("LOADPATH=/logs\r\n"));
+    QFile::remove(settingsStorePath());
+}
+
+void TestSettings::valuesStayVerbatim_data()
+{
+    QTest::addColumn<QByteArray>("file"); // empty: the values saved by the program
+    QTest::newRow("saved and loaded") << QByteArray();
+    QTest::newRow("hand-written") << QByteArray("; pelorix2 settings, values as they stand\r\n"
+                                                "[General]\r\nLOADPATH=/logs/run 1 \r\n"
+                                                "SAVEPATH= /reports\r\nFTP_USER=\t me \r\n"
+                                                "FTP_PORT=21\r\nTRIM_LOG=0\r\n");
+    QTest::newRow("hand-written, no [General] line")
+        << QByteArray("LOADPATH=/logs/run 1 \nSAVEPATH= /reports\nFTP_USER=\t me \nFTP_PORT=21\n"
+                      "TRIM_LOG=0\n");
+}
+
+void TestSettings::valuesStayVerbatim()
+{
+    // Blanks at the ends were cut: "/logs/run 1 " came back as another folder.
+    QFETCH(QByteArray, file);
+    if (file.isEmpty()) {
+        InstallRec saved;
+        saved.loadFolder = QStringLiteral("/logs/run 1 ");
+        saved.saveFolder = QStringLiteral(" /reports");
+        saved.ftpUser = QStringLiteral("\t me ");
+        SaveSettings(saved);
+    } else {
+        writeBytes(settingsStorePath(), file);
+    }
+    InstallRec rec;
+    LoadSettings(rec);
+    QCOMPARE(rec.loadFolder, QStringLiteral("/logs/run 1 "));
+    QCOMPARE(rec.saveFolder, QStringLiteral(" /reports"));
+    QCOMPARE(rec.ftpUser, QStringLiteral("\t me "));
 }
 
 void TestSettings::secretServiceKeepsThePassword()

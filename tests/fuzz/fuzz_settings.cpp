@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // A pelorix2.conf of any bytes: loading ends in a record or the invalid-integer message, and a
 // loaded record, saved and loaded again, is the same record (as far as the store's rules keep
-// it: blanks around values go, each load drops one trailing backslash of a folder).
+// it: each load drops one trailing backslash of a folder).
 #include "core/error.h"
 #include "core/prompts.h"
 #include "core/settings.h"
@@ -24,7 +24,6 @@ public:
 
 QString folderAfterReload(QString folder)
 {
-    folder = folder.trimmed();
     if (folder.endsWith(u'\\')) {
         folder.chop(1);
     }
@@ -74,9 +73,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     FUZZ_CHECK(again.installFolder == folderAfterReload(rec.installFolder));
     FUZZ_CHECK(again.loadFolder == folderAfterReload(rec.loadFolder));
     FUZZ_CHECK(again.saveFolder == folderAfterReload(rec.saveFolder));
-    FUZZ_CHECK(again.ftpUser == rec.ftpUser.trimmed());
+    FUZZ_CHECK(again.ftpUser == rec.ftpUser);
     FUZZ_CHECK(again.ftpPassword == rec.ftpPassword);
-    FUZZ_CHECK(again.ftpHost == rec.ftpHost.trimmed());
+    FUZZ_CHECK(again.ftpHost == rec.ftpHost);
     FUZZ_CHECK(again.ftpPort == rec.ftpPort);
     FUZZ_CHECK(again.trimLog == rec.trimLog);
     return 0;
