@@ -6,6 +6,7 @@
 #include "core/handoffrecord.h"
 
 #include <QCoreApplication>
+#include <QCryptographicHash>
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
@@ -55,6 +56,41 @@ QString baseName(const QString& identifier) { return identifier + QLatin1Char('-
 QString creationError(const QString& name, int code)
 {
     return QStringLiteral("Error creating shared memory %1 (%2)").arg(name).arg(code);
+}
+
+#ifdef Q_OS_UNIX
+// A socket's path holds at most this many bytes (the address's room less its closing zero).
+constexpr qsizetype maxSocketPath = 107;
+
+// Where the socket goes when the hand-off folder's path is too long for one: short whatever the
+// home is, and private like the hand-off folder.
+QString shortSocketFolder()
+{
+    return QStringLiteral("/tmp/pelorix2-") + QString::number(geteuid());
+}
+#endif
+
+// Makes folder when missing (mode 0700); an Error when it is not a folder of this user alone.
+void makePrivateFolder(const QString& folder)
+{
+#ifdef Q_OS_UNIX
+    const QByteArray name = QFile::encodeName(folder);
+    QDir().mkpath(QFileInfo(folder).absolutePath());
+    if (mkdir(name.constData(), 0700) != 0 && errno != EEXIST) {
+        throw Error(creationError(folder, errno));
+    }
+    // Whatever holds the name now, made by us a moment ago or found there, is used only when
+    // it is a folder of this user that nobody else may enter.
+    struct stat info { };
+    if (lstat(name.constData(), &info) != 0 || !S_ISDIR(info.st_mode) || info.st_uid != geteuid()
+        || (info.st_mode & 0077) != 0) {
+        throw Error(QStringLiteral("The folder %1 is not a private folder of this user (owner "
+                                   "only, mode 0700); the program does not start.")
+                        .arg(QDir::toNativeSeparators(folder)));
+    }
+#else
+    QDir().mkpath(folder);
+#endif
 }
 
 void requireHandler(const std::function<void(const QString&)>& OnParameter)
@@ -171,24 +207,7 @@ QString InstanceGuard::handOffFolder()
 QString InstanceGuard::privateHandOffFolder()
 {
     const QString folder = handOffFolder();
-#ifdef Q_OS_UNIX
-    const QByteArray name = QFile::encodeName(folder);
-    QDir().mkpath(QFileInfo(folder).absolutePath());
-    if (mkdir(name.constData(), 0700) != 0 && errno != EEXIST) {
-        throw Error(creationError(folder, errno));
-    }
-    // Whatever holds the name now, made by us a moment ago or found there, is used only when
-    // it is a folder of this user that nobody else may enter.
-    struct stat info { };
-    if (lstat(name.constData(), &info) != 0 || !S_ISDIR(info.st_mode) || info.st_uid != geteuid()
-        || (info.st_mode & 0077) != 0) {
-        throw Error(QStringLiteral("The folder %1 is not a private folder of this user (owner "
-                                   "only, mode 0700); the program does not start.")
-                        .arg(QDir::toNativeSeparators(folder)));
-    }
-#else
-    QDir().mkpath(folder);
-#endif
+    makePrivateFolder(folder);
     return folder;
 }
 
@@ -202,7 +221,15 @@ QString InstanceGuard::serverName(const QString& identifier)
 #ifdef Q_OS_UNIX
     // Beside the lock in the user's private folder, where no other user can put a socket of
     // that name first.
-    return handOffFolder() + QLatin1Char('/') + baseName(identifier);
+    const QString beside = handOffFolder() + QLatin1Char('/') + baseName(identifier);
+    if (QFile::encodeName(beside).size() <= maxSocketPath) {
+        return beside;
+    }
+    // A long home passes the socket's limit there: a name hashed from that path, so each home
+    // and identifier keeps its own, in a short private folder.
+    const QByteArray hash
+        = QCryptographicHash::hash(QFile::encodeName(beside), QCryptographicHash::Sha256).toHex();
+    return shortSocketFolder() + QLatin1Char('/') + QString::fromLatin1(hash.left(32));
 #else
     return baseName(identifier);
 #endif
@@ -227,6 +254,9 @@ bool InstanceGuard::AlreadyRunning(const QString& identifier, const QString& mai
     privateHandOffFolder();
     const QString lockPath = lockFilePath(identifier);
     const QString name = serverName(identifier);
+    if (QFileInfo(name).absolutePath() != handOffFolder()) {
+        makePrivateFolder(QFileInfo(name).absolutePath());
+    }
     auto lock = std::make_unique<QLockFile>(lockPath);
     // A live first instance may have started long ago: only a dead owner makes a lock stale.
     lock->setStaleLockTime(0);

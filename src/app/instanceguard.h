@@ -56,7 +56,9 @@ public:
     static QString privateHandOffFolder();
     /// The lock file that marks the first instance for this identifier and user.
     static QString lockFilePath(const QString& identifier);
-    /// The name the first instance listens on for this identifier and user.
+    /// The name the first instance listens on for this identifier and user: beside the lock,
+    /// or, where that path is too long for a socket (a long home), a name hashed from it in a
+    /// short private folder of the user's.
     static QString serverName(const QString& identifier);
 
 signals:

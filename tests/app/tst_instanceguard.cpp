@@ -121,6 +121,7 @@ private slots:
     void handOffFolderIsPrivate_data();
     void handOffFolderIsPrivate();
     void withoutRuntimeFolderTheCacheFolderIsUsed();
+    void aLongHomeStillStarts();
     void serverOfAnotherUserHearsNothing();
     void firstThatNeverAnswersDoesNotHangTheStart();
     void senderGivingUpDuringAQuestionIsNoCrash();
@@ -378,22 +379,33 @@ void TestInstanceGuard::serverThatCannotBeCreatedIsAnError()
 
 namespace {
 
-// Points XDG_RUNTIME_DIR elsewhere for one case.
-class RuntimeFolder {
+// Sets an environment variable for one case (a null value unsets it).
+class EnvironmentVariable {
 public:
-    explicit RuntimeFolder(const QByteArray& value)
-        : m_old(qgetenv("XDG_RUNTIME_DIR"))
+    EnvironmentVariable(const char* name, const QByteArray& value)
+        : m_name(name)
+        , m_old(qgetenv(name))
+        , m_wasSet(qEnvironmentVariableIsSet(name))
     {
         if (value.isNull()) {
-            qunsetenv("XDG_RUNTIME_DIR");
+            qunsetenv(name);
         } else {
-            qputenv("XDG_RUNTIME_DIR", value);
+            qputenv(name, value);
         }
     }
-    ~RuntimeFolder() { qputenv("XDG_RUNTIME_DIR", m_old); }
+    ~EnvironmentVariable()
+    {
+        if (m_wasSet) {
+            qputenv(m_name, m_old);
+        } else {
+            qunsetenv(m_name);
+        }
+    }
 
 private:
+    const char* m_name;
     QByteArray m_old;
+    bool m_wasSet;
 };
 
 } // namespace
@@ -415,7 +427,7 @@ void TestInstanceGuard::handOffFolderIsPrivate()
     QFETCH(QString, found);
     QFETCH(bool, refused);
     QTemporaryDir base;
-    const RuntimeFolder runtime(QFile::encodeName(base.path()));
+    const EnvironmentVariable runtime("XDG_RUNTIME_DIR", QFile::encodeName(base.path()));
     const QString folder = InstanceGuard::handOffFolder();
     QCOMPARE(folder, base.filePath("pelorix2"));
     const QByteArray name = QFile::encodeName(folder);
@@ -460,7 +472,7 @@ void TestInstanceGuard::handOffFolderIsPrivate()
 void TestInstanceGuard::withoutRuntimeFolderTheCacheFolderIsUsed()
 {
     // Once Qt's fallback in the shared temporary folder, which another user can make first.
-    const RuntimeFolder runtime(QByteArray {});
+    const EnvironmentVariable runtime("XDG_RUNTIME_DIR", QByteArray {});
     const QString cache = QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation);
     QCOMPARE(InstanceGuard::handOffFolder(), cache + "/pelorix2");
     QVERIFY(!InstanceGuard::serverName(m_id).startsWith(QDir::tempPath() + '/'));
@@ -468,6 +480,41 @@ void TestInstanceGuard::withoutRuntimeFolderTheCacheFolderIsUsed()
     QVERIFY(becomeFirst(guard));
     QVERIFY(QFileInfo::exists(
         cache + "/pelorix2/" + QFileInfo(InstanceGuard::lockFilePath(m_id)).fileName()));
+}
+
+void TestInstanceGuard::aLongHomeStillStarts()
+{
+    // A home of over 51 characters and no runtime folder: the socket's path passed 107 bytes
+    // and the program did not start ("Error creating shared memory ... (2)").
+    QTemporaryDir base;
+    const QString home = base.filePath(QString(100, u'h'));
+    QVERIFY(QDir().mkpath(home));
+    const EnvironmentVariable runtime("XDG_RUNTIME_DIR", QByteArray {});
+    const EnvironmentVariable cache("XDG_CACHE_HOME", QByteArray {});
+    const EnvironmentVariable homeVariable("HOME", QFile::encodeName(home));
+    // The folders a start of the program finds there, as the later start below finds them.
+    QStandardPaths::setTestModeEnabled(false);
+    struct TestMode {
+        ~TestMode() { QStandardPaths::setTestModeEnabled(true); }
+    } testModeBack;
+    QVERIFY(InstanceGuard::handOffFolder().startsWith(home));
+    const QString name = InstanceGuard::serverName(m_id);
+    {
+        InstanceGuard guard;
+        QCOMPARE(errorText([&] { QVERIFY(becomeFirst(guard)); }), QString());
+        QVERIFY2(QFile::encodeName(name).size() <= 107, qPrintable(name));
+        receiveInto(guard);
+        struct stat folder { };
+        QCOMPARE(lstat(QFile::encodeName(QFileInfo(name).absolutePath()).constData(), &folder), 0);
+        QVERIFY(S_ISDIR(folder.st_mode));
+        QCOMPARE(folder.st_mode & 0777, mode_t(0700));
+        QCOMPARE(folder.st_uid, geteuid());
+        auto child = startChild({ "x.csv" });
+        QVERIFY(waitForEnd(*child));
+        QCOMPARE(child->readAllStandardOutput(), QByteArray("later\n"));
+        QCOMPARE(m_received, QStringList { handedOver("x.csv") });
+    }
+    QVERIFY(!QFileInfo::exists(name));
 }
 
 void TestInstanceGuard::serverOfAnotherUserHearsNothing()
