@@ -9,6 +9,7 @@
 #include "charts/quickchart.h"
 #include "charts/setupmultigraph.h"
 #include "core/version.h"
+#include "core/wholefilewriter.h"
 #include "ftp/ftpclient.h"
 #include "ftp/ftpform.h"
 #include "help/pelorixabout.h"
@@ -21,6 +22,7 @@
 
 int main(int argc, char* argv[])
 {
+    pelorix::ignoreFileSizeSignal();
     // The browser's sandbox cannot start as root; only then it is turned off.
     if (geteuid() == 0) {
         qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");

@@ -3,6 +3,7 @@
 #include "core/prompts.h"
 #include "core/settings.h"
 #include "core/version.h"
+#include "core/wholefilewriter.h"
 #include "core/workbook.h"
 #include "report/trendreport.h"
 #include "setup/themestore.h"
@@ -220,6 +221,7 @@ bool reportLog(const QString& log, const BatchOptions& o, const InstallRec& sett
 
 int main(int argc, char* argv[])
 {
+    pelorix::ignoreFileSizeSignal();
     QCoreApplication app(argc, argv);
     // The program's name, so the settings and data folders are the program's own.
     QCoreApplication::setApplicationName(QStringLiteral("pelorix2"));

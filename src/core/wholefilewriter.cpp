@@ -6,6 +6,7 @@
 #include <QFileInfo>
 #include <QRandomGenerator>
 #include <QSaveFile>
+#include <csignal>
 
 #ifdef Q_OS_LINUX
 #include <cerrno>
@@ -307,6 +308,13 @@ void writeWholeFile(const QString& path, QByteArrayView bytes, Durability durabi
     }
     file.write(bytes);
     file.commit();
+}
+
+void ignoreFileSizeSignal()
+{
+#ifdef Q_OS_UNIX
+    std::signal(SIGXFSZ, SIG_IGN);
+#endif
 }
 
 } // namespace pelorix

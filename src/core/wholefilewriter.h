@@ -61,4 +61,9 @@ private:
 /// file ..." with the system's text, and the old file stays.
 void writeWholeFile(const QString& path, QByteArrayView bytes, Durability durability);
 
+/// Makes a write past the file-size limit (ulimit -f) fail with "File too large", as a full
+/// disk does, in place of the signal that ends the process with every open sheet. Each
+/// program calls it once at start.
+void ignoreFileSizeSignal();
+
 } // namespace pelorix

@@ -22,6 +22,7 @@
 #include <QFileInfo>
 #include <QLineEdit>
 #include <QMenu>
+#include <QProcess>
 #include <QProgressDialog>
 #include <QPushButton>
 #include <QStyle>
@@ -321,6 +322,43 @@ private slots:
             = form->style()->standardIcon(QStyle::SP_DirOpenIcon).pixmap(32).toImage();
         QVERIFY(!shown.isNull());
         QVERIFY(shown != folder);
+    }
+
+    void aFileSizeLimitDoesNotEndTheProgram()
+    {
+        // Under ulimit -f the program was ended by the kernel's signal at its first large
+        // write, with every open sheet: here the first run's copy of the help pages. It now
+        // goes on and says "File too large".
+        QDir().mkpath(m_tmp->filePath("run"));
+        QFile::setPermissions(
+            m_tmp->filePath("run"), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        QProcess program;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("HOME", m_tmp->path());
+        env.insert("XDG_CONFIG_HOME", m_tmp->filePath("config"));
+        env.insert("XDG_DATA_HOME", m_tmp->filePath("data"));
+        env.insert("XDG_CACHE_HOME", m_tmp->filePath("cache"));
+        env.insert("XDG_RUNTIME_DIR", m_tmp->filePath("run"));
+        env.insert("QT_QPA_PLATFORM", "offscreen");
+        program.setProcessEnvironment(env);
+        program.start("/bin/sh",
+            { "-c", "ulimit -f 4 && exec \"$0\"",
+                QCoreApplication::applicationDirPath() + "/pelorix2" });
+        QVERIFY(program.waitForStarted());
+        const QString help = m_tmp->filePath("data/pelorix2/help");
+        QTRY_VERIFY_WITH_TIMEOUT(
+            QFileInfo(help).isDir() || program.state() == QProcess::NotRunning, 30000);
+        // The copy that meets the limit comes right after its folder is made.
+        QTest::qWait(2000);
+        const bool running = program.state() == QProcess::Running;
+        program.kill();
+        program.waitForFinished();
+        QVERIFY2(running,
+            qPrintable(
+                QStringLiteral("ended, %1 %2")
+                    .arg(program.exitStatus() == QProcess::CrashExit ? "by signal" : "with status")
+                    .arg(program.exitCode())));
+        QVERIFY(QFileInfo::exists(m_tmp->filePath("data/pelorix2/pelorix.thm")));
     }
 };
 

@@ -80,7 +80,8 @@ private:
         }
     }
 
-    Run run(const QStringList& arguments)
+    // fileLimit, when above 0, is the limit of the child's files (ulimit -f, in blocks).
+    Run run(const QStringList& arguments, int fileLimit = 0)
     {
         QProcess process;
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
@@ -90,7 +91,14 @@ private:
         process.setProcessEnvironment(env);
         QDir().mkpath(path(QStringLiteral("cwd")));
         process.setWorkingDirectory(path(QStringLiteral("cwd")));
-        process.start(m_tool, arguments);
+        if (fileLimit > 0) {
+            process.start(QStringLiteral("/bin/sh"),
+                QStringList { QStringLiteral("-c"),
+                    QStringLiteral("ulimit -f %1 && exec \"$0\" \"$@\"").arg(fileLimit), m_tool }
+                    + arguments);
+        } else {
+            process.start(m_tool, arguments);
+        }
         Run r;
         if (!process.waitForFinished(60000) || process.exitStatus() != QProcess::NormalExit) {
             return r;
@@ -365,6 +373,22 @@ private slots:
             (QStringList { "pelorix2-report: " + QDir::toNativeSeparators(logs[1])
                     + " could not be read: the file is damaged or not a workbook",
                 "pelorix2-report: " + QDir::toNativeSeparators(logs[2]) + " holds no worksheet" }));
+    }
+
+    void aFileSizeLimitIsAMessage()
+    {
+        // The tool was ended by the kernel's signal part way through the report.
+        writeSettings(true, 0);
+        QByteArray text = "Time,RPM\r\n";
+        for (int r = 1; r <= 2000; ++r) {
+            text += QByteArray::number(r) + ",900\r\n";
+        }
+        const Run r = run({ writeLog(QStringLiteral("long.csv"), text) }, 4);
+        QCOMPARE(r.status, 1);
+        QCOMPARE(r.out, QStringList());
+        QCOMPARE(r.err.size(), 1);
+        QVERIFY2(r.err.first().endsWith(qt_error_string(EFBIG)), qPrintable(r.err.first()));
+        QCOMPARE(htmlFilesUnder(path(QStringLiteral("save"))), QStringList());
     }
 
     void failedReportKeepsTheEarlierFile()

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "core/error.h"
+#include "core/wholefilewriter.h"
 
 #include <QByteArray>
 #include <QDir>
@@ -12,7 +13,6 @@
 #include <QTest>
 
 #ifdef Q_OS_UNIX
-#include <csignal>
 #include <sys/resource.h>
 #endif
 
@@ -58,13 +58,14 @@ template <class Body> QString errorOf(Body&& body)
 
 #ifdef Q_OS_UNIX
 /// While it lives, no file of the process grows past bytes: a full disk for any user, root
-/// included. A write past it fails with EFBIG instead of ending the process.
+/// included. A write past it fails with EFBIG ("File too large"), as it does in the programs,
+/// which ignore the signal from their start (the tests run their code, not their start).
 class FileSizeLimit {
 public:
     explicit FileSizeLimit(rlim_t bytes)
     {
+        ignoreFileSizeSignal();
         m_active = getrlimit(RLIMIT_FSIZE, &m_saved) == 0;
-        m_handler = std::signal(SIGXFSZ, SIG_IGN);
         rlimit small = m_saved;
         small.rlim_cur = bytes;
         m_active = m_active && setrlimit(RLIMIT_FSIZE, &small) == 0;
@@ -74,7 +75,6 @@ public:
         if (m_active) {
             setrlimit(RLIMIT_FSIZE, &m_saved);
         }
-        std::signal(SIGXFSZ, m_handler);
     }
     FileSizeLimit(const FileSizeLimit&) = delete;
     FileSizeLimit& operator=(const FileSizeLimit&) = delete;
@@ -84,7 +84,6 @@ public:
 
 private:
     rlimit m_saved {};
-    void (*m_handler)(int) = SIG_DFL;
     bool m_active = false;
 };
 #endif

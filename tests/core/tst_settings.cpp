@@ -17,8 +17,6 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <cerrno>
-#include <csignal>
-#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -474,15 +472,12 @@ void TestSettings::fullDiskGivesTheSystemsText()
     const QByteArray before = storeBytes();
     InstallRec big;
     big.installFolder = QString(4096, u'x');
-    rlimit old {};
-    QCOMPARE(::getrlimit(RLIMIT_FSIZE, &old), 0);
-    const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
-    rlimit small = old;
-    small.rlim_cur = 1024;
-    QCOMPARE(::setrlimit(RLIMIT_FSIZE, &small), 0);
-    const QString text = errorOf([&] { SaveSettings(big); });
-    ::setrlimit(RLIMIT_FSIZE, &old);
-    std::signal(SIGXFSZ, oldHandler);
+    QString text;
+    {
+        const FileSizeLimit limit(1024);
+        QVERIFY(limit.active());
+        text = errorOf([&] { SaveSettings(big); });
+    }
     QVERIFY2(text.endsWith(qt_error_string(EFBIG)), qPrintable(text));
     QVERIFY(text.contains(QDir::toNativeSeparators(settingsStorePath())));
     QCOMPARE(storeBytes(), before);

@@ -14,12 +14,10 @@
 #include <atomic>
 #include <cerrno>
 #include <cmath>
-#include <csignal>
 #include <cstdint>
 #include <cstring>
 #include <limits>
 #include <random>
-#include <sys/resource.h>
 
 using namespace pelorix;
 
@@ -394,23 +392,19 @@ private slots:
         for (int r = 1; r <= 20000; ++r) {
             sheet.setCellNumber(r, 1, r);
         }
-        rlimit saved {};
-        QVERIFY(getrlimit(RLIMIT_FSIZE, &saved) == 0);
-        const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
-        rlimit small = saved;
-        small.rlim_cur = 256 * 1024;
-        QVERIFY(setrlimit(RLIMIT_FSIZE, &small) == 0);
         QString error = QStringLiteral("<no error>");
         bool createError = false;
-        try {
-            writeTrendReport(sheet, labels, {}, path);
-        } catch (const ReportCreateError&) {
-            createError = true;
-        } catch (const Error& e) {
-            error = e.text();
+        {
+            const FileSizeLimit limit(256 * 1024);
+            QVERIFY(limit.active());
+            try {
+                writeTrendReport(sheet, labels, {}, path);
+            } catch (const ReportCreateError&) {
+                createError = true;
+            } catch (const Error& e) {
+                error = e.text();
+            }
         }
-        setrlimit(RLIMIT_FSIZE, &saved);
-        std::signal(SIGXFSZ, oldHandler);
         QVERIFY(!createError);
         QCOMPARE(error,
             QStringLiteral("Cannot write file \"%1\": %2")

@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "scriptedprompts.h"
+#include "testfiles.h"
 #include "workbook/autowidth.h"
 #include "workbook/logimport.h"
 
@@ -8,11 +9,7 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
-#include <csignal>
 #include <cstring>
-#ifdef Q_OS_UNIX
-#include <sys/resource.h>
-#endif
 
 using namespace pelorix;
 
@@ -216,18 +213,14 @@ void TestAutoWidth::failedWriteKeepsOldFile()
     }
 
     // A file size limit makes the write fail for any user, root included.
-    rlimit saved {};
-    QCOMPARE(getrlimit(RLIMIT_FSIZE, &saved), 0);
-    rlimit small = saved;
-    small.rlim_cur = 8;
-    auto* previous = std::signal(SIGXFSZ, SIG_IGN);
-    QCOMPARE(setrlimit(RLIMIT_FSIZE, &small), 0);
     ScriptedPrompts prompts;
     prompts.answers = { false, true };
-    const bool finished
-        = reportErrors(prompts, [&] { UpdateAutoWidths(sheet, install.path(), prompts); });
-    setrlimit(RLIMIT_FSIZE, &saved);
-    std::signal(SIGXFSZ, previous);
+    bool finished = true;
+    {
+        const FileSizeLimit limit(8);
+        QVERIFY(limit.active());
+        finished = reportErrors(prompts, [&] { UpdateAutoWidths(sheet, install.path(), prompts); });
+    }
 
     QVERIFY(!finished);
     QCOMPARE(prompts.errors,
