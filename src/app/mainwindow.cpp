@@ -134,12 +134,10 @@ TForm1::TForm1(InstallRec& settings, const QStringList& parameters,
     SaveDialog1 = named(new QFileDialog(this), "SaveDialog1");
     SaveDialog1->setAcceptMode(QFileDialog::AcceptSave);
     SaveDialog1->setOption(QFileDialog::DontUseNativeDialog);
-    // A report of the same name is replaced without a question.
-    SaveDialog1->setOption(QFileDialog::DontConfirmOverwrite);
     SaveDialog1->setNameFilters(
         { QStringLiteral("HTML File (*.html *.htm)"), QStringLiteral("All files (*)") });
     SaveDialog1->setDefaultSuffix(QStringLiteral("html"));
-    // Unlike a report, a saved sheet replaces a file only after the dialog's question.
+    // Like the report's, it replaces a file only after the dialog's question.
     SaveSheetDialog = named(new QFileDialog(this), "SaveSheetDialog");
     SaveSheetDialog->setAcceptMode(QFileDialog::AcceptSave);
     SaveSheetDialog->setOption(QFileDialog::DontUseNativeDialog);

@@ -3,19 +3,22 @@
 
 #include "core/fileerrors.h"
 
+#include <QDir>
 #include <QFileInfo>
 #include <QRandomGenerator>
 #include <QSaveFile>
 #include <csignal>
 
+#ifdef Q_OS_UNIX
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
 #ifdef Q_OS_LINUX
 #include <cerrno>
 #include <cstdio> // renameat2
 #include <fcntl.h>
-#include <sys/stat.h>
 #include <system_error>
 #include <thread>
-#include <unistd.h>
 #include <utility>
 #endif
 
@@ -82,6 +85,54 @@ private:
     QSaveFile m_file;
 };
 
+#ifdef Q_OS_UNIX
+
+// Whether a write may go through link, which stands in a folder: the program resolves links
+// itself (a temporary file beside the target, then a rename), so the kernel's own rule never
+// sees the link and is applied here. Another user's link in a folder others can write may
+// have been planted there to make this user's write replace a file of theirs.
+bool mayFollow(const struct stat& link, const struct stat& folder)
+{
+    if (link.st_uid == ::geteuid()) {
+        return true;
+    }
+    if ((folder.st_mode & (S_IWGRP | S_IWOTH)) == 0) {
+        return true;
+    }
+    // In a sticky folder only a name's owner and the folder's owner can change it.
+    return (folder.st_mode & S_ISVTX) != 0 && folder.st_uid == link.st_uid;
+}
+
+// The file a write to path reaches, through the links that may be followed; throws the error
+// naming the first that may not.
+QString followedLinks(const QString& path)
+{
+    QString current = QFileInfo(path).absoluteFilePath();
+    // As many links as the kernel follows; a longer chain is left to the open to report.
+    for (int hop = 0; hop < 40; ++hop) {
+        const QByteArray name = QFile::encodeName(current);
+        struct stat link { };
+        if (::lstat(name.constData(), &link) != 0 || !S_ISLNK(link.st_mode)) {
+            break;
+        }
+        const QString folder = QFileInfo(current).absolutePath();
+        struct stat dir { };
+        if (::stat(QFile::encodeName(folder).constData(), &dir) != 0 || !mayFollow(link, dir)) {
+            throw foreignLinkError(current);
+        }
+        QByteArray target(4096, Qt::Uninitialized);
+        const ssize_t n = ::readlink(name.constData(), target.data(), std::size_t(target.size()));
+        if (n <= 0 || n >= target.size()) {
+            break;
+        }
+        target.truncate(n);
+        current = QDir::cleanPath(QDir(folder).absoluteFilePath(QFile::decodeName(target)));
+    }
+    return current;
+}
+
+#endif
+
 #ifdef Q_OS_LINUX
 
 QString systemText(int code) { return qt_error_string(code); }
@@ -91,12 +142,11 @@ QString systemText(int code) { return qt_error_string(code); }
 // free its blocks; closing it on a thread of its own does.
 class UnnamedFile final : public WholeFileTarget {
 public:
+    // path is the file itself, not a link to it.
     explicit UnnamedFile(const QString& path)
+        : m_target(QFile::encodeName(path))
+        , m_folder(QFile::encodeName(QFileInfo(path).absolutePath()))
     {
-        // Like QSaveFile: through a link, the file it points to is replaced.
-        const QFileInfo info(path);
-        m_target = QFile::encodeName(info.isSymLink() ? info.symLinkTarget() : path);
-        m_folder = QFile::encodeName(QFileInfo(QFile::decodeName(m_target)).absolutePath());
     }
     ~UnnamedFile() override { cancel(); }
 
@@ -239,9 +289,14 @@ WholeFileWriter::~WholeFileWriter() { cancel(); }
 bool WholeFileWriter::open()
 {
     m_error.clear();
+#ifdef Q_OS_UNIX
+    const QString target = followedLinks(m_path);
+#else
+    const QString& target = m_path;
+#endif
 #ifdef Q_OS_LINUX
     if (m_durability == Durability::Regenerated) {
-        m_target = std::make_unique<UnnamedFile>(m_path);
+        m_target = std::make_unique<UnnamedFile>(target);
         if (m_target->open(m_error)) {
             return true;
         }
@@ -254,7 +309,7 @@ bool WholeFileWriter::open()
 #else
     static_cast<void>(m_durability);
 #endif
-    m_target = std::make_unique<SavedFile>(m_path);
+    m_target = std::make_unique<SavedFile>(target);
     if (m_target->open(m_error)) {
         return true;
     }

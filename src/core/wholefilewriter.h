@@ -32,7 +32,10 @@ public:
     WholeFileWriter(const WholeFileWriter&) = delete;
     WholeFileWriter& operator=(const WholeFileWriter&) = delete;
 
-    /// Starts the new file beside the old one; false, with errorString(), when it cannot.
+    /// Starts the new file beside the old one; false, with errorString(), when it cannot. A
+    /// symbolic link is followed only where the kernel's protected-symlinks rule would follow
+    /// it: a link of the user's own, or one in a folder nobody else can write (or, sticky, of
+    /// the folder's owner); another is refused with an Error naming the link.
     bool open();
     /// Appends bytes; throws Error "Cannot write file ..." with the system's text and drops
     /// the new file.

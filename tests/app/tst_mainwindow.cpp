@@ -16,6 +16,7 @@
 #include "testhome.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
@@ -26,6 +27,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSettings>
@@ -33,6 +35,7 @@
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 #include <QToolButton>
 #include <QUndoStack>
 #include <QWebEngineView>
@@ -532,6 +535,92 @@ private slots:
         QVERIFY(m_prompts->errors.isEmpty());
         QVERIFY(form->HtmlPath.isEmpty());
         QVERIFY(!form->WebBrowser1);
+    }
+
+    void theReportAsksBeforeReplacingAFile_data()
+    {
+        QTest::addColumn<bool>("replace");
+        QTest::newRow("No keeps the file") << false;
+        QTest::newRow("Yes replaces it") << true;
+    }
+
+    void theReportAsksBeforeReplacingAFile()
+    {
+        // The report's save dialog replaced a file of the chosen name without a question.
+        QFETCH(bool, replace);
+        themeFile(QByteArray("T\r\n\r\n\r\n\r\n\r\n\r\n\r\n\r\n\r\n"));
+        m_settings.saveFolder = m_tmp->path();
+        auto form = makeForm();
+        QVERIFY(loadThemes(*form));
+        QVERIFY(form->OpenLogFile(writeLog("run.csv", "RPM\n900\n950\n")));
+        const QString path = writeLog("notes.html", "my notes");
+        QString question;
+        QTimer answers;
+        connect(&answers, &QTimer::timeout, form.get(), [&] {
+            if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+                question = box->text();
+                box->button(replace ? QMessageBox::Yes : QMessageBox::No)->click();
+            } else if (form->SaveDialog1->isVisible()) {
+                if (!question.isEmpty()) {
+                    form->SaveDialog1->reject(); // the user gives up after No
+                } else if (!form->SaveDialog1->property("answered").toBool()) {
+                    form->SaveDialog1->setProperty("answered", true);
+                    // Typed into the name box right before the accept: the dialog fills in its
+                    // proposal once its folder is read.
+                    QTimer::singleShot(0, form->SaveDialog1, [&] {
+                        form->SaveDialog1->findChild<QLineEdit*>("fileNameEdit")->setText(path);
+                        static_cast<QDialog*>(form->SaveDialog1)->accept();
+                    });
+                }
+            }
+        });
+        answers.start(20);
+        form->ConverttoHTML1Click();
+        answers.stop();
+        QVERIFY2(question.contains("notes.html"), qPrintable(question));
+        if (replace) {
+            QVERIFY(readBytes(path).contains("<td bgcolor="));
+            QCOMPARE(form->HtmlPath, path);
+        } else {
+            QCOMPARE(readBytes(path), QByteArray("my notes"));
+            QVERIFY(form->HtmlPath.isEmpty());
+        }
+    }
+
+    void theReportIsNotWrittenThroughAnotherUsersLink()
+    {
+        if (geteuid() != 0) {
+            QSKIP("a link of another user can only be planted by root");
+        }
+        // In a shared folder another user planted the report's name as a link to the user's
+        // notes: the report replaced them.
+        themeFile(QByteArray("T\r\n\r\n\r\n\r\n\r\n\r\n\r\n\r\n\r\n"));
+        const QString shared = m_tmp->filePath("shared");
+        QVERIFY(makeFolder(shared, 01777));
+        m_settings.saveFolder = shared;
+        const QString notes = writeLog("notes.txt", "my notes");
+        const QString link = shared + "/engine_sample.html";
+        QVERIFY(plantLink(notes, link));
+        auto form = makeForm();
+        QVERIFY(loadThemes(*form));
+        QVERIFY(form->OpenLogFile(writeLog("engine_sample.csv", "RPM\n900\n950\n")));
+        QTimer answers;
+        connect(&answers, &QTimer::timeout, form.get(), [&] {
+            if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+                box->button(QMessageBox::Yes)->click(); // the dialog's question: replace it
+            } else if (form->SaveDialog1->isVisible()) {
+                QTimer::singleShot(0, form->SaveDialog1, &QDialog::accept); // the name proposed
+            }
+        });
+        answers.start(20);
+        form->ConverttoHTML1Click();
+        answers.stop();
+        QCOMPARE(m_prompts->errors,
+            QStringList { "\"" + QDir::toNativeSeparators(link)
+                + "\" is a link of another user in a folder others can write; nothing was "
+                  "written through it." });
+        QCOMPARE(readBytes(notes), QByteArray("my notes"));
+        QVERIFY(form->HtmlPath.isEmpty());
     }
 
     void aReportWrittenWhileThePaneIsHiddenLeavesItHidden()

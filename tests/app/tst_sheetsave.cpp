@@ -116,6 +116,29 @@ private slots:
 
     void cleanup() { m_dialogs.stop(); }
 
+    void saveSheetAsIsNotWrittenThroughAnotherUsersLink()
+    {
+        if (geteuid() != 0) {
+            QSKIP("a link of another user can only be planted by root");
+        }
+        // A link another user planted in a shared folder made Save Sheet As replace the file it
+        // points to.
+        const QString shared = m_tmp->filePath("shared");
+        QVERIFY(makeFolder(shared, 01777));
+        const QString notes = writeLog("notes.txt", "my notes");
+        const QString link = shared + "/run.csv";
+        QVERIFY(plantLink(notes, link));
+        auto form = makeForm();
+        QVERIFY(form->OpenLogFile(writeLog("logs/run.log", "RPM\n900\n950\n")));
+        answerSaveDialogs(*form, { link });
+        trigger(*form, "SaveSheetAs1");
+        QCOMPARE(m_prompts->errors,
+            QStringList { "\"" + QDir::toNativeSeparators(link)
+                + "\" is a link of another user in a folder others can write; nothing was "
+                  "written through it." });
+        QCOMPARE(readBytes(notes), QByteArray("my notes"));
+    }
+
     void saveSheetAsKeepsTheTidiedSheet()
     {
         auto form = makeForm();

@@ -391,6 +391,27 @@ private slots:
         QCOMPARE(htmlFilesUnder(path(QStringLiteral("save"))), QStringList());
     }
 
+    void noReportThroughAnotherUsersLink()
+    {
+        if (geteuid() != 0) {
+            QSKIP("a link of another user can only be planted by root");
+        }
+        // Another user's link in the shared save folder made the report replace its target.
+        writeSettings(false, 0);
+        QVERIFY(pelorix::makeFolder(path(QStringLiteral("save")), 01777));
+        writeBytes(path(QStringLiteral("notes.txt")), "my notes");
+        const QString link = path(QStringLiteral("save/engine_sample.html"));
+        QVERIFY(pelorix::plantLink(path(QStringLiteral("notes.txt")), link));
+        const Run r = run({ writeLog(QStringLiteral("engine_sample.csv")) });
+        QCOMPARE(r.status, 1);
+        QCOMPARE(r.err.size(), 1);
+        QVERIFY2(r.err.first().endsWith("\"" + QDir::toNativeSeparators(link)
+                     + "\" is a link of another user in a folder others can write; nothing was "
+                       "written through it."),
+            qPrintable(r.err.first()));
+        QCOMPARE(readBytes(path(QStringLiteral("notes.txt"))), QByteArray("my notes"));
+    }
+
     void failedReportKeepsTheEarlierFile()
     {
         writeSettings(true, 0);

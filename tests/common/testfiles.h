@@ -14,6 +14,8 @@
 
 #ifdef Q_OS_UNIX
 #include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
 #endif
 
 namespace pelorix {
@@ -57,6 +59,26 @@ template <class Body> QString errorOf(Body&& body)
 }
 
 #ifdef Q_OS_UNIX
+/// The user nobody, the other user of the machine in the tests that run as root.
+constexpr uid_t otherUser = 65534;
+
+/// Makes folder with mode (e.g. 01777, a shared sticky folder) and owner; false when it cannot.
+inline bool makeFolder(const QString& folder, mode_t mode, uid_t owner = ::geteuid())
+{
+    const QByteArray name = QFile::encodeName(folder);
+    return QDir().mkpath(folder) && ::chmod(name.constData(), mode) == 0
+        && (owner == ::geteuid() || ::chown(name.constData(), owner, owner) == 0);
+}
+
+/// Puts a symbolic link at link to target, owned by owner, as that user would plant it (only
+/// root can give it to another user); false when it cannot.
+inline bool plantLink(const QString& target, const QString& link, uid_t owner = otherUser)
+{
+    const QByteArray name = QFile::encodeName(link);
+    return ::symlink(QFile::encodeName(target).constData(), name.constData()) == 0
+        && (owner == ::geteuid() || ::lchown(name.constData(), owner, owner) == 0);
+}
+
 /// While it lives, no file of the process grows past bytes: a full disk for any user, root
 /// included. A write past it fails with EFBIG ("File too large"), as it does in the programs,
 /// which ignore the signal from their start (the tests run their code, not their start).

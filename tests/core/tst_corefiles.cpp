@@ -71,6 +71,8 @@ private slots:
     void wholeFileFailureKeepsOldFile();
     void wholeFileCannotBeCreated_data() { durabilityRows(); }
     void wholeFileCannotBeCreated();
+    void linksFollowedAsTheKernelWould_data();
+    void linksFollowedAsTheKernelWould();
     void readLines_data();
     void readLines();
     void readMissingFileThrows();
@@ -204,6 +206,60 @@ void TestCoreFiles::wholeFileCannotBeCreated()
         qPrintable(text));
     QVERIFY(QFileInfo(folder + QStringLiteral("/inner")).isDir());
     QCOMPARE(filesIn(dir.path()), QStringList());
+}
+
+void TestCoreFiles::linksFollowedAsTheKernelWould_data()
+{
+    QTest::addColumn<Durability>("durability");
+    QTest::addColumn<int>("folderMode");
+    QTest::addColumn<bool>("folderOfTheOther");
+    QTest::addColumn<bool>("linkOfTheOther");
+    QTest::addColumn<bool>("followed");
+    for (const auto& [kind, durability] : { std::pair("flushed", Durability::Flushed),
+             std::pair("regenerated", Durability::Regenerated) }) {
+        auto row = [&](const char* name) -> QTestData& {
+            return QTest::addRow("%s: %s", kind, name) << durability;
+        };
+        row("the user's own link in a shared sticky folder") << 01777 << false << false << true;
+        row("another user's link in a shared sticky folder") << 01777 << false << true << false;
+        row("another user's link in a group share") << 02775 << false << true << false;
+        row("another user's link where only the user writes") << 0755 << false << true << true;
+        row("the sticky folder's owner's link") << 01777 << true << true << true;
+    }
+}
+
+void TestCoreFiles::linksFollowedAsTheKernelWould()
+{
+    // Another user planted engine_sample.html -> notes.txt in a shared folder; the writer
+    // resolved the link itself, so the kernel's protected-symlinks rule never stopped it.
+    QFETCH(Durability, durability);
+    QFETCH(int, folderMode);
+    QFETCH(bool, folderOfTheOther);
+    QFETCH(bool, linkOfTheOther);
+    QFETCH(bool, followed);
+    if (geteuid() != 0) {
+        QSKIP("a link of another user can only be planted by root");
+    }
+    QTemporaryDir home;
+    const QString notes = writeFileIn(home, QStringLiteral("notes.txt"), "my notes");
+    const QString shared = home.filePath(QStringLiteral("shared"));
+    QVERIFY(makeFolder(shared, mode_t(folderMode), folderOfTheOther ? otherUser : 0));
+    const QString link = shared + QStringLiteral("/engine_sample.html");
+    QVERIFY(plantLink(notes, link, linkOfTheOther ? otherUser : 0));
+
+    const QString text = errorOf([&] { writeWholeFile(link, "the report", durability); });
+    QVERIFY(QFileInfo(link).isSymLink());
+    if (followed) {
+        QCOMPARE(text, QStringLiteral("<no error>"));
+        QCOMPARE(readBytes(notes), QByteArray("the report"));
+    } else {
+        QCOMPARE(text,
+            QStringLiteral("\"%1\" is a link of another user in a folder others can write; "
+                           "nothing was written through it.")
+                .arg(QDir::toNativeSeparators(link)));
+        QCOMPARE(readBytes(notes), QByteArray("my notes"));
+    }
+    QCOMPARE(filesIn(home.path()), QStringList { "notes.txt" });
 }
 
 void TestCoreFiles::readLines_data()
