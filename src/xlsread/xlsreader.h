@@ -4,6 +4,8 @@
 #include <QString>
 #include <array>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 namespace pelorix {
 
@@ -22,7 +24,9 @@ public:
     unsigned columns() const { return m_columns; }
 
     /// The cell at row, column (both from 0) as text: a double in %.15g form, an integer in
-    /// decimal, texts, dates and times as the workbook holds them, an empty cell empty.
+    /// decimal, a boolean TRUE or FALSE, texts as the workbook holds them, dates and times as
+    /// "YYYY-MM-DD hh:mm:ss" (the date alone at midnight, "hh:mm:ss" for a time), an empty
+    /// cell empty.
     /// Throws Error with the reason when the cell cannot be read.
     QString cellText(unsigned row, unsigned column) const;
     /// Room for a number cell's text.
@@ -35,6 +39,7 @@ private:
     const void* m_handle = nullptr;
     unsigned m_rows = 0;
     unsigned m_columns = 0;
+    std::vector<std::pair<unsigned, unsigned>> m_booleans; // cells holding TRUE or FALSE
 };
 
 } // namespace pelorix

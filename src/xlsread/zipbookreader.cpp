@@ -2,6 +2,7 @@
 #include "xlsread/zipbookreader.h"
 
 #include "core/error.h"
+#include "xlsread/cellvalues.h"
 
 #include <QFile>
 #include <QXmlStreamReader>
@@ -9,6 +10,8 @@
 #include <charconv>
 #include <cmath>
 #include <cstring>
+#include <functional>
+#include <map>
 #include <memory>
 #include <quazip/quazip.h>
 #include <quazip/quazipfile.h>
@@ -23,6 +26,14 @@ const QString notABook = QStringLiteral("is not a readable XLSX or ODS workbook"
 const QString passwordProtected = QStringLiteral("is password protected");
 
 QString tooLarge() { return QStringLiteral("unpacks to far more than a workbook holds"); }
+QString tooManyRowsOrColumns()
+{
+    return QStringLiteral("has more rows or columns than a sheet holds");
+}
+
+// Rows and columns a sheet holds.
+constexpr std::uint64_t maxRows = 0x7ffffffe;
+constexpr std::uint64_t maxColumns = 65536;
 
 // One part of the archive, read through a count of every byte unpacked from the workbook, so
 // that a part claiming a small size cannot unpack without end.
@@ -78,28 +89,41 @@ QStringView attr(const QXmlStreamAttributes& attributes, const char* local)
     return {};
 }
 
-// A0 -> column 0, row 0; answers false for a reference that is not one.
-bool parseReference(QStringView ref, std::uint32_t& row, std::uint32_t& column)
+// The readings both sheet readers share, on the attribute and element texts as the part holds
+// them, so the byte scanner and the XML reader cannot read one cell two ways.
+
+// A count or index: decimal digits, XML blanks around them allowed (an unsigned XML number).
+bool unsignedNumber(std::string_view text, std::uint32_t& value)
 {
-    qsizetype i = 0;
+    text = trimmedXml(text);
+    const auto [ptr, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+    return !text.empty() && text.front() != '-' && ec == std::errc()
+        && ptr == text.data() + text.size();
+}
+
+// A1 -> column 0, row 0 (letters in either case); false for a text that is no reference.
+bool cellReference(std::string_view ref, std::uint32_t& row, std::uint32_t& column)
+{
+    std::size_t i = 0;
     std::uint64_t c = 0;
-    while (i < ref.size() && ref[i].isLetter() && ref[i].unicode() < 128) {
-        c = c * 26 + std::uint64_t(ref[i].toUpper().unicode() - u'A' + 1);
+    while (
+        i < ref.size() && ((ref[i] >= 'A' && ref[i] <= 'Z') || (ref[i] >= 'a' && ref[i] <= 'z'))) {
+        c = c * 26 + std::uint64_t((ref[i] & ~0x20) - 'A' + 1);
         if (c > 1u << 20) {
             return false;
         }
         ++i;
     }
     std::uint64_t r = 0;
-    const qsizetype digits = i;
-    while (i < ref.size() && ref[i].isDigit() && ref[i].unicode() < 128) {
-        r = r * 10 + std::uint64_t(ref[i].unicode() - u'0');
+    const std::size_t letters = i;
+    while (i < ref.size() && ref[i] >= '0' && ref[i] <= '9') {
+        r = r * 10 + std::uint64_t(ref[i] - '0');
         if (r > 0x7fffffffu) {
             return false;
         }
         ++i;
     }
-    if (c == 0 || r == 0 || i != ref.size() || digits == i) {
+    if (c == 0 || r == 0 || i != ref.size() || letters == i) {
         return false;
     }
     row = std::uint32_t(r - 1);
@@ -107,15 +131,10 @@ bool parseReference(QStringView ref, std::uint32_t& row, std::uint32_t& column)
     return true;
 }
 
-// A number as its shortest text that reads back as the same double.
+// A number as its shortest text that reads back as the same double; another text as it stands.
 std::string shortestNumber(std::string_view s)
 {
-    while (!s.empty() && (s.front() == ' ' || s.front() == '\t' || s.front() == '\n')) {
-        s.remove_prefix(1);
-    }
-    while (!s.empty() && (s.back() == ' ' || s.back() == '\t' || s.back() == '\n')) {
-        s.remove_suffix(1);
-    }
+    s = trimmedXml(s);
     double v = 0;
     const auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), v);
     if (ec != std::errc() || end != s.data() + s.size() || !std::isfinite(v)) {
@@ -127,21 +146,59 @@ std::string shortestNumber(std::string_view s)
     return std::string(buf, out);
 }
 
-std::string shortestNumber(QStringView text)
+std::string shortestNumber(QStringView text) { return shortestNumber(text.toUtf8().toStdString()); }
+
+// What a .xlsx cell's text is read against.
+using SheetContext = ZipBookReader::SheetContext;
+
+// The text of a .xlsx cell from its type (t), style (s), value (v) and inline text; false for a
+// cell that cannot be (a shared string that is not there).
+bool xlsxCellText(const SheetContext& context, std::string_view type, std::string_view style,
+    std::string_view value, std::string_view inlineText, std::string& out)
 {
-    return shortestNumber(text.toString().toStdString());
+    if (type == "s") {
+        std::uint32_t index = 0;
+        if (!unsignedNumber(value, index) || index >= context.shared.size()) {
+            return false;
+        }
+        out = context.shared[index];
+    } else if (type == "inlineStr") {
+        out = inlineText;
+    } else if (type == "b") {
+        out = booleanText(value).value_or(value);
+    } else if (type == "str" || type == "e") {
+        out = value;
+    } else if (type == "d") {
+        out = isoDateText(value).value_or(std::string(value));
+    } else {
+        out = shortestNumber(value);
+        std::uint32_t format = 0;
+        if (!style.empty() && unsignedNumber(style, format) && format < context.styles.size()
+            && context.styles[format] != DateStyle::None) {
+            double serial = 0;
+            const auto [end, ec] = std::from_chars(out.data(), out.data() + out.size(), serial);
+            if (ec == std::errc() && end == out.data() + out.size()) {
+                if (auto date
+                    = serialDateText(serial, context.system1904, context.styles[format])) {
+                    out = std::move(*date);
+                }
+            }
+        }
+    }
+    return true;
 }
 
 // A byte scanner for the cells of a worksheet part, for speed: the XML reader costs
 // microseconds a cell. It knows only what sheet parts hold; anything else (CDATA, an unknown
-// entity, another encoding, a cut-off tag) makes it answer false, and the XML reader reads the
-// part instead.
+// entity, another encoding, a line end inside a text, a cut-off tag, text where the XML reader
+// would read more) makes it answer false, and the XML reader reads the part instead. Where it
+// answers true it has read what the XML reader reads.
 class SheetScanner {
 public:
-    SheetScanner(const char* begin, const char* end, const std::vector<std::string>& shared)
+    SheetScanner(const char* begin, const char* end, const SheetContext& context)
         : m_p(begin)
         , m_end(end)
-        , m_shared(shared)
+        , m_context(context)
     {
     }
 
@@ -150,6 +207,9 @@ public:
         std::uint32_t row = 0;
         std::uint32_t nextColumn = 0;
         bool inRow = false;
+        if (!plainUtf8Declaration()) {
+            return false;
+        }
         while (true) {
             Tag tag;
             const Step step = nextTag(tag);
@@ -161,7 +221,8 @@ public:
             }
             if (tag.local == "row") {
                 std::uint32_t n = 0;
-                row = number(tag.r, n) && n > 0 ? n - 1 : (inRow ? row + 1 : 0);
+                row = tag.has(Tag::R) && unsignedNumber(tag.r, n) && n > 0 ? n - 1
+                                                                           : (inRow ? row + 1 : 0);
                 inRow = true;
                 nextColumn = 0;
                 continue;
@@ -171,10 +232,8 @@ public:
             }
             std::uint32_t r = row;
             std::uint32_t c = nextColumn;
-            if (!tag.r.empty()) {
-                if (!reference(tag.r, r, c)) {
-                    return false;
-                }
+            if (tag.has(Tag::R) && !tag.r.empty() && !cellReference(tag.r, r, c)) {
+                return false;
             }
             nextColumn = c + 1;
             if (tag.selfClosing) {
@@ -189,38 +248,53 @@ public:
             if (!hasValue) {
                 continue;
             }
-            if (tag.t == "s") {
-                std::uint32_t index = 0;
-                if (!number(value, index) || index >= m_shared.size()) {
-                    return false;
-                }
-                add(r, c, std::string_view(m_shared[index]));
-            } else if (tag.t == "inlineStr") {
-                add(r, c, std::string_view(inlineText));
-            } else if (tag.t == "b") {
-                add(r, c, std::string_view(value == "1" ? "TRUE" : "FALSE"));
-            } else if (tag.t == "str" || tag.t == "e" || tag.t == "d") {
-                add(r, c, std::string_view(value));
-            } else if (tag.t.empty() || tag.t == "n") {
-                add(r, c, std::string_view(shortestNumber(value)));
-            } else {
+            std::string text;
+            if (!xlsxCellText(m_context, tag.t, tag.s, value, inlineText, text)) {
                 return false;
             }
+            add(r, c, std::string_view(text));
         }
     }
 
 private:
     struct Tag {
+        enum Seen { R = 1, T = 2, S = 4 };
         std::string_view local;
         std::string_view r;
         std::string_view t;
+        std::string_view s;
+        int seen = 0;
         bool closing = false;
         bool selfClosing = false;
+        bool has(Seen which) const { return (seen & which) != 0; }
     };
 
     const char* find(char ch) const
     {
         return static_cast<const char*>(std::memchr(m_p, ch, std::size_t(m_end - m_p)));
+    }
+
+    // The XML declaration, when there is one, names no encoding but UTF-8.
+    bool plainUtf8Declaration() const
+    {
+        const std::string_view rest(m_p, std::size_t(m_end - m_p));
+        if (!rest.starts_with("<?xml")) {
+            return true;
+        }
+        const std::size_t close = rest.find("?>");
+        const std::string_view declaration = rest.substr(0, close);
+        const std::size_t at = declaration.find("encoding");
+        if (at == std::string_view::npos) {
+            return true;
+        }
+        std::string_view name = declaration.substr(at + 8);
+        const std::size_t open = name.find_first_of("\"'");
+        if (open == std::string_view::npos) {
+            return false;
+        }
+        name = name.substr(open + 1, 5);
+        return name.size() == 5 && (name[0] | 0x20) == 'u' && (name[1] | 0x20) == 't'
+            && (name[2] | 0x20) == 'f' && name[3] == '-' && name[4] == '8';
     }
 
     enum class Step { Found, None, Broken };
@@ -272,7 +346,14 @@ private:
 
     static bool isSpace(char ch) { return ch == ' ' || ch == '\t' || ch == '\n' || ch == '\r'; }
 
-    // After '<': the name, the attributes r and t, and the tag's end.
+    static std::string_view localName(std::string_view full)
+    {
+        const std::size_t colon = full.rfind(':');
+        return colon == std::string_view::npos ? full : full.substr(colon + 1);
+    }
+
+    // After '<': the name, the attributes r, t and s (the first of each local name, as the
+    // XML reader takes them), and the tag's end.
     bool readTag(Tag& tag)
     {
         if (*m_p == '/') {
@@ -283,9 +364,7 @@ private:
         while (m_p < m_end && !isSpace(*m_p) && *m_p != '>' && *m_p != '/') {
             ++m_p;
         }
-        std::string_view full(name, std::size_t(m_p - name));
-        const std::size_t colon = full.rfind(':');
-        tag.local = colon == std::string_view::npos ? full : full.substr(colon + 1);
+        tag.local = localName(std::string_view(name, std::size_t(m_p - name)));
         while (true) {
             while (m_p < m_end && isSpace(*m_p)) {
                 ++m_p;
@@ -332,25 +411,43 @@ private:
             }
             m_p = ve + 1;
             const std::string_view value(v, std::size_t(ve - v));
-            if (value.find('&') != std::string_view::npos) {
-                if (attribute == "r" || attribute == "t") {
-                    return false;
-                }
+            // Namespace declarations are not attributes to the XML reader.
+            if (attribute == "xmlns" || attribute.starts_with("xmlns:")) {
                 continue;
             }
-            if (attribute == "r") {
-                tag.r = value;
-            } else if (attribute == "t") {
-                tag.t = value;
+            const std::string_view local = localName(attribute);
+            Tag::Seen which = Tag::R;
+            std::string_view* into = nullptr;
+            if (local == "r") {
+                into = &tag.r;
+            } else if (local == "t") {
+                into = &tag.t;
+                which = Tag::T;
+            } else if (local == "s") {
+                into = &tag.s;
+                which = Tag::S;
             }
+            if (!into || tag.has(which)) {
+                continue;
+            }
+            // Entities and blanks the XML reader would turn to spaces are its to read.
+            if (value.find_first_of("&<\t\r\n") != std::string_view::npos) {
+                return false;
+            }
+            *into = value;
+            tag.seen |= which;
         }
     }
 
-    // Text up to the next '<', entities decoded.
+    // Text up to the next '<', entities decoded; false where the XML reader would read it
+    // otherwise (a line end, which it turns to LF).
     bool readText(std::string& out)
     {
         const char* lt = find('<');
         if (!lt) {
+            return false;
+        }
+        if (std::memchr(m_p, '\r', std::size_t(lt - m_p))) {
             return false;
         }
         while (m_p < lt) {
@@ -383,8 +480,10 @@ private:
                 const bool hex = e[1] == 'x';
                 const auto [ptr, ec] = std::from_chars(
                     e.data() + (hex ? 2 : 1), e.data() + e.size(), code, hex ? 16 : 10);
-                if (ec != std::errc() || ptr != e.data() + e.size() || code == 0 || code > 0x10ffff
-                    || (code >= 0xd800 && code < 0xe000)) {
+                // Only the characters XML allows; the XML reader refuses the others.
+                if (ec != std::errc() || ptr != e.data() + e.size() || code < 0x20
+                    || code > 0x10ffff || (code >= 0xd800 && code < 0xe000) || code == 0xfffe
+                    || code == 0xffff) {
                     return false;
                 }
                 const QByteArray utf8
@@ -398,83 +497,169 @@ private:
         return true;
     }
 
-    // The children of a cell up to its end tag.
+    // The text of an element that holds text alone, through its end tag: the XML reader reads
+    // such an element whole, and anything inside it (a comment, a child) is its to read.
+    bool readTextElement(std::string_view local, std::string& out)
+    {
+        if (!readText(out) || m_end - m_p < 2 || m_p[1] != '/') {
+            return false;
+        }
+        ++m_p;
+        Tag end;
+        return readTag(end) && end.closing && end.local == local;
+    }
+
+    // The children of a cell up to its end tag, as the XML reader takes them: the value of a
+    // <v> child, the texts of an <is> child's <t> and <r><t> children; every other element
+    // with what it holds is passed over.
     bool readCell(std::string& value, std::string& inlineText, bool& hasValue)
     {
-        int depthInIs = 0;
-        bool inPhonetic = false;
+        std::vector<std::string_view> open; // the elements inside the cell, outermost first
         while (true) {
             Tag tag;
             if (nextTag(tag) != Step::Found) {
                 return false;
             }
             if (tag.closing) {
-                if (tag.local == "c") {
-                    return true;
+                if (open.empty()) {
+                    return tag.local == "c";
                 }
-                if (tag.local == "is") {
-                    --depthInIs;
-                } else if (tag.local == "rPh") {
-                    inPhonetic = false;
+                if (open.back() != tag.local) {
+                    return false;
+                }
+                open.pop_back();
+                continue;
+            }
+            const bool inInline = !open.empty() && open.front() == "is";
+            const bool text = (open.empty() && tag.local == "v")
+                || (inInline && tag.local == "t"
+                    && (open.size() == 1 || (open.size() == 2 && open[1] == "r")));
+            if (open.empty() && (tag.local == "v" || tag.local == "is")) {
+                hasValue = true;
+            }
+            if (tag.selfClosing) {
+                if (open.empty() && tag.local == "v") {
+                    value.clear();
                 }
                 continue;
             }
-            if (tag.selfClosing) {
-                if (tag.local == "is") {
-                    hasValue = true;
-                }
+            if (!text) {
+                open.push_back(tag.local);
                 continue;
             }
             if (tag.local == "v") {
-                hasValue = true;
-                if (!readText(value)) {
+                value.clear();
+                if (!readTextElement("v", value)) {
                     return false;
                 }
-            } else if (tag.local == "is") {
-                hasValue = true;
-                ++depthInIs;
-            } else if (tag.local == "rPh") {
-                inPhonetic = true;
-            } else if (tag.local == "t" && depthInIs > 0 && !inPhonetic) {
-                if (!readText(inlineText)) {
-                    return false;
-                }
-            }
-        }
-    }
-
-    static bool number(std::string_view text, std::uint32_t& value)
-    {
-        const auto [ptr, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
-        return ec == std::errc() && ptr == text.data() + text.size();
-    }
-
-    static bool reference(std::string_view ref, std::uint32_t& row, std::uint32_t& column)
-    {
-        std::size_t i = 0;
-        std::uint64_t c = 0;
-        while (i < ref.size() && ref[i] >= 'A' && ref[i] <= 'Z') {
-            c = c * 26 + std::uint64_t(ref[i] - 'A' + 1);
-            if (c > 1u << 20) {
+            } else if (!readTextElement("t", inlineText)) {
                 return false;
             }
-            ++i;
         }
-        std::uint32_t r = 0;
-        if (c == 0 || i == ref.size() || !number(ref.substr(i), r) || r == 0 || r > 0x7fffffffu) {
-            return false;
-        }
-        row = r - 1;
-        column = std::uint32_t(c - 1);
-        return true;
     }
 
     const char* m_p;
     const char* m_end;
-    const std::vector<std::string>& m_shared;
+    const SheetContext& m_context;
 };
 
+// The cells of a worksheet part through the XML reader; what it cannot read raises an error
+// on xml.
+void readSheetXml(QXmlStreamReader& xml, const SheetContext& context,
+    const std::function<void(std::uint32_t, std::uint32_t, std::string_view)>& add)
+{
+    std::uint32_t row = 0;
+    std::uint32_t nextColumn = 0;
+    bool inRow = false;
+    while (!xml.atEnd()) {
+        if (xml.readNext() != QXmlStreamReader::StartElement) {
+            continue;
+        }
+        if (xml.name() == u"row") {
+            const QXmlStreamAttributes attributes = xml.attributes();
+            std::uint32_t n = 0;
+            row = unsignedNumber(attr(attributes, "r").toUtf8().toStdString(), n) && n > 0
+                ? n - 1
+                : (inRow ? row + 1 : 0);
+            inRow = true;
+            nextColumn = 0;
+            continue;
+        }
+        if (xml.name() != u"c") {
+            continue;
+        }
+        const QXmlStreamAttributes attributes = xml.attributes();
+        const std::string type = attr(attributes, "t").toUtf8().toStdString();
+        const std::string style = attr(attributes, "s").toUtf8().toStdString();
+        const std::string ref = attr(attributes, "r").toUtf8().toStdString();
+        std::uint32_t r = row;
+        std::uint32_t c = nextColumn;
+        if (!ref.empty() && !cellReference(ref, r, c)) {
+            xml.raiseError(QStringLiteral("bad reference"));
+            return;
+        }
+        nextColumn = c + 1;
+        QString value;
+        QString inlineText;
+        bool hasValue = false;
+        while (xml.readNextStartElement()) {
+            if (xml.name() == u"v") {
+                value = xml.readElementText();
+                hasValue = true;
+            } else if (xml.name() == u"is") {
+                while (xml.readNextStartElement()) {
+                    if (xml.name() == u"t") {
+                        inlineText += xml.readElementText();
+                    } else if (xml.name() == u"r") {
+                        while (xml.readNextStartElement()) {
+                            if (xml.name() == u"t") {
+                                inlineText += xml.readElementText();
+                            } else {
+                                xml.skipCurrentElement();
+                            }
+                        }
+                    } else {
+                        xml.skipCurrentElement();
+                    }
+                }
+                hasValue = true;
+            } else {
+                xml.skipCurrentElement();
+            }
+        }
+        if (!hasValue || xml.hasError()) {
+            continue;
+        }
+        std::string text;
+        if (!xlsxCellText(context, type, style, value.toUtf8().toStdString(),
+                inlineText.toUtf8().toStdString(), text)) {
+            xml.raiseError(QStringLiteral("bad shared string"));
+            return;
+        }
+        add(r, c, text);
+    }
+}
+
 } // namespace
+
+bool ZipBookReader::scanSheetPart(
+    std::string_view xml, const SheetContext& context, ZipBookReader& into)
+{
+    SheetScanner scanner(xml.data(), xml.data() + xml.size(), context);
+    return scanner.scan(
+        [&](std::uint32_t r, std::uint32_t c, std::string_view text) { into.add(r, c, text); });
+}
+
+void ZipBookReader::readSheetPart(
+    const QByteArray& xml, const SheetContext& context, ZipBookReader& into)
+{
+    QXmlStreamReader reader(xml);
+    readSheetXml(reader, context,
+        [&](std::uint32_t r, std::uint32_t c, std::string_view text) { into.add(r, c, text); });
+    if (reader.hasError()) {
+        throw Error(damaged);
+    }
+}
 
 // The archive and the parts the readers take from it.
 class BookParts {
@@ -549,11 +734,18 @@ private:
 
 void BookParts::readXlsx()
 {
-    // The first sheet of the workbook, found through its relationship.
+    // The first sheet of the workbook, found through its relationship, and its date system.
     QString firstId;
+    SheetContext context;
     read(QStringLiteral("xl/workbook.xml"), [&](QXmlStreamReader& xml) {
         while (!xml.atEnd()) {
-            if (xml.readNext() == QXmlStreamReader::StartElement && xml.name() == u"sheet") {
+            if (xml.readNext() != QXmlStreamReader::StartElement) {
+                continue;
+            }
+            if (xml.name() == u"workbookPr") {
+                const QStringView system = attr(xml.attributes(), "date1904");
+                context.system1904 = system == u"1" || system == u"true";
+            } else if (xml.name() == u"sheet") {
                 firstId = attr(xml.attributes(), "id").toString();
                 return;
             }
@@ -575,7 +767,6 @@ void BookParts::readXlsx()
         });
     }
 
-    std::vector<std::string> shared;
     read(QStringLiteral("xl/sharedStrings.xml"), [&](QXmlStreamReader& xml) {
         QString current;
         int phonetic = 0;
@@ -592,7 +783,7 @@ void BookParts::readXlsx()
                 break;
             case QXmlStreamReader::EndElement:
                 if (xml.name() == u"si") {
-                    shared.push_back(current.toStdString());
+                    context.shared.push_back(current.toStdString());
                 } else if (xml.name() == u"rPh") {
                     --phonetic;
                 }
@@ -603,12 +794,40 @@ void BookParts::readXlsx()
         }
     });
 
+    // Dates are numbers there; what the number format of a cell's style shows makes them dates.
+    read(QStringLiteral("xl/styles.xml"), [&](QXmlStreamReader& xml) {
+        std::map<int, DateStyle> custom;
+        bool inCellFormats = false;
+        while (!xml.atEnd()) {
+            const auto token = xml.readNext();
+            if (token == QXmlStreamReader::EndElement && xml.name() == u"cellXfs") {
+                inCellFormats = false;
+            }
+            if (token != QXmlStreamReader::StartElement) {
+                continue;
+            }
+            const QXmlStreamAttributes a = xml.attributes();
+            if (xml.name() == u"numFmt") {
+                custom[attr(a, "numFmtId").toInt()]
+                    = dateStyleOfFormat(attr(a, "formatCode").toUtf8().toStdString());
+            } else if (xml.name() == u"cellXfs") {
+                inCellFormats = true;
+            } else if (inCellFormats && xml.name() == u"xf") {
+                const int id = attr(a, "numFmtId").toInt();
+                const auto found = custom.find(id);
+                context.styles.push_back(
+                    found != custom.end() ? found->second : dateStyleOfBuiltInFormat(id));
+                if (context.styles.size() > (1u << 20)) {
+                    xml.raiseError(QStringLiteral("too many styles"));
+                }
+            }
+        }
+    });
+
     QByteArray whole;
     if (readWhole(sheetPart, whole) && whole.startsWith('<')) {
-        SheetScanner scanner(whole.constData(), whole.constData() + whole.size(), shared);
-        const bool scanned = scanner.scan([&](std::uint32_t r, std::uint32_t c,
-                                              std::string_view text) { m_book.add(r, c, text); });
-        if (scanned) {
+        if (ZipBookReader::scanSheetPart(
+                std::string_view(whole.constData(), std::size_t(whole.size())), context, m_book)) {
             return;
         }
         m_book.m_cells.clear();
@@ -620,84 +839,9 @@ void BookParts::readXlsx()
     m_unpacked -= whole.size();
     whole = QByteArray();
     const bool found = read(sheetPart, [&](QXmlStreamReader& xml) {
-        std::uint32_t row = 0;
-        std::uint32_t nextColumn = 0;
-        bool inRow = false;
-        while (!xml.atEnd()) {
-            if (xml.readNext() != QXmlStreamReader::StartElement) {
-                continue;
-            }
-            if (xml.name() == u"row") {
-                const QString r = attr(xml.attributes(), "r").toString();
-                bool ok = false;
-                const std::uint32_t n = r.toUInt(&ok);
-                row = ok && n > 0 ? n - 1 : (inRow ? row + 1 : 0);
-                inRow = true;
-                nextColumn = 0;
-                continue;
-            }
-            if (xml.name() != u"c") {
-                continue;
-            }
-            const QXmlStreamAttributes attributes = xml.attributes();
-            const QString type = attr(attributes, "t").toString();
-            std::uint32_t r = row;
-            std::uint32_t c = nextColumn;
-            const QStringView ref = attr(attributes, "r");
-            if (!ref.isEmpty() && !parseReference(ref, r, c)) {
-                xml.raiseError(QStringLiteral("bad reference"));
-                return;
-            }
-            nextColumn = c + 1;
-            QString value;
-            QString inlineText;
-            bool hasValue = false;
-            while (xml.readNextStartElement()) {
-                if (xml.name() == u"v") {
-                    value = xml.readElementText();
-                    hasValue = true;
-                } else if (xml.name() == u"is") {
-                    while (xml.readNextStartElement()) {
-                        if (xml.name() == u"t") {
-                            inlineText += xml.readElementText();
-                        } else if (xml.name() == u"r") {
-                            while (xml.readNextStartElement()) {
-                                if (xml.name() == u"t") {
-                                    inlineText += xml.readElementText();
-                                } else {
-                                    xml.skipCurrentElement();
-                                }
-                            }
-                        } else {
-                            xml.skipCurrentElement();
-                        }
-                    }
-                    hasValue = true;
-                } else {
-                    xml.skipCurrentElement();
-                }
-            }
-            if (!hasValue) {
-                continue;
-            }
-            if (type == u"s") {
-                bool ok = false;
-                const std::size_t index = value.trimmed().toULongLong(&ok);
-                if (!ok || index >= shared.size()) {
-                    xml.raiseError(QStringLiteral("bad shared string"));
-                    return;
-                }
-                m_book.add(r, c, shared[index]);
-            } else if (type == u"inlineStr") {
-                m_book.add(r, c, inlineText.toStdString());
-            } else if (type == u"b") {
-                m_book.add(r, c, value.trimmed() == u"1" ? "TRUE" : "FALSE");
-            } else if (type == u"str" || type == u"e" || type == u"d") {
-                m_book.add(r, c, value.toStdString());
-            } else {
-                m_book.add(r, c, shortestNumber(value));
-            }
-        }
+        readSheetXml(xml, context, [&](std::uint32_t r, std::uint32_t c, std::string_view text) {
+            m_book.add(r, c, text);
+        });
     });
     if (!found) {
         throw Error(notABook);
@@ -720,7 +864,8 @@ void BookParts::readOds()
     std::uint64_t cellCount = 0;
     const bool found = read(QStringLiteral("content.xml"), [&](QXmlStreamReader& xml) {
         int tables = 0;
-        std::uint32_t row = 0;
+        // Counted wide: repeats that sum past 2^32 must not wrap round onto the heading.
+        std::uint64_t row = 0;
         while (!xml.atEnd()) {
             if (xml.readNext() != QXmlStreamReader::StartElement) {
                 continue;
@@ -734,17 +879,17 @@ void BookParts::readOds()
             if (tables != 1 || xml.name() != u"table-row") {
                 continue;
             }
-            const std::uint32_t rowRepeat
+            const std::uint64_t rowRepeat
                 = std::max(1u, attr(xml.attributes(), "number-rows-repeated").toUInt());
             std::vector<std::pair<std::uint32_t, std::string>> rowCells;
-            std::uint32_t column = 0;
+            std::uint64_t column = 0;
             while (xml.readNextStartElement()) {
                 if (xml.name() != u"table-cell" && xml.name() != u"covered-table-cell") {
                     xml.skipCurrentElement();
                     continue;
                 }
                 const QXmlStreamAttributes a = xml.attributes();
-                const std::uint32_t repeat
+                const std::uint64_t repeat
                     = std::max(1u, attr(a, "number-columns-repeated").toUInt());
                 const QStringView type = attr(a, "value-type");
                 std::string text;
@@ -752,11 +897,14 @@ void BookParts::readOds()
                 if (type == u"float" || type == u"percentage" || type == u"currency") {
                     text = shortestNumber(attr(a, "value"));
                 } else if (type == u"boolean") {
-                    text = attr(a, "boolean-value") == u"true" ? "TRUE" : "FALSE";
+                    const std::string value = attr(a, "boolean-value").toUtf8().toStdString();
+                    text = booleanText(value).value_or(value);
                 } else if (type == u"date") {
-                    text = attr(a, "date-value").toString().toStdString();
+                    const std::string value = attr(a, "date-value").toUtf8().toStdString();
+                    text = isoDateText(value).value_or(value);
                 } else if (type == u"time") {
-                    text = attr(a, "time-value").toString().toStdString();
+                    const std::string value = attr(a, "time-value").toUtf8().toStdString();
+                    text = isoDurationText(value).value_or(value);
                 } else if (type.isEmpty()) {
                     has = false;
                 }
@@ -793,8 +941,11 @@ void BookParts::readOds()
                     text = shown.toStdString();
                 }
                 if (has && !text.empty()) {
-                    for (std::uint32_t k = 0; k < repeat; ++k) {
-                        rowCells.emplace_back(column + k, text);
+                    if (column + repeat > maxColumns) {
+                        throw Error(tooManyRowsOrColumns());
+                    }
+                    for (std::uint64_t k = 0; k < repeat; ++k) {
+                        rowCells.emplace_back(std::uint32_t(column + k), text);
                     }
                 }
                 column += repeat;
@@ -803,13 +954,16 @@ void BookParts::readOds()
                 }
             }
             if (!rowCells.empty()) {
-                for (std::uint32_t k = 0; k < rowRepeat; ++k) {
+                if (row + rowRepeat > maxRows) {
+                    throw Error(tooManyRowsOrColumns());
+                }
+                for (std::uint64_t k = 0; k < rowRepeat; ++k) {
                     cellCount += rowCells.size();
                     if (cellCount > maxCells) {
                         throw Error(tooLarge());
                     }
                     for (const auto& [c, text] : rowCells) {
-                        m_book.add(row + k, c, text);
+                        m_book.add(std::uint32_t(row + k), c, text);
                     }
                 }
             }
@@ -861,8 +1015,8 @@ void ZipBookReader::add(std::uint32_t row, std::uint32_t column, std::string_vie
     if (utf8.empty()) {
         return;
     }
-    if (column >= 65536 || row >= 0x7ffffffeu) {
-        throw Error(QStringLiteral("has more rows or columns than a sheet holds"));
+    if (column >= maxColumns || row >= maxRows) {
+        throw Error(tooManyRowsOrColumns());
     }
     if (m_pool.size() + utf8.size() > 0xffffffffu) {
         throw Error(tooLarge());

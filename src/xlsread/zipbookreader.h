@@ -1,6 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "xlsread/cellvalues.h"
+
+#include <QByteArray>
 #include <QString>
 #include <cstdint>
 #include <string>
@@ -21,6 +24,24 @@ public:
     /// Reads the workbook; throws Error with the reason (what follows the file's name in the
     /// message) when it cannot be read.
     explicit ZipBookReader(const QString& path);
+    /// An empty book, for the sheet part readers below.
+    ZipBookReader() = default;
+
+    /// What a worksheet part of an .xlsx is read against: the workbook's shared strings, the
+    /// date style of each cell format (by the cells' s index) and the date system.
+    struct SheetContext {
+        std::vector<std::string> shared;
+        std::vector<DateStyle> styles;
+        bool system1904 = false;
+    };
+    /// The two readers of a worksheet part, which must read it alike (the tests compare them):
+    /// the byte scanner, false when it leaves the part to the XML reader, and the XML reader,
+    /// which throws Error with the reason when the part is not well-formed. Both add the
+    /// cells to into; they throw Error when a cell lies past what a sheet holds.
+    static bool scanSheetPart(
+        std::string_view xml, const SheetContext& context, ZipBookReader& into);
+    static void readSheetPart(
+        const QByteArray& xml, const SheetContext& context, ZipBookReader& into);
 
     struct CellRef {
         std::uint32_t row; // from 0

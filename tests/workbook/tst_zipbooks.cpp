@@ -66,6 +66,41 @@ private slots:
         QCOMPARE(cellList(sheet), cells);
     }
 
+    void theSameTableReadsAlikeInEachFormat_data()
+    {
+        // Dates came as serial numbers from .xlsx, as text from .xls and .ods; yes/no cells
+        // as TRUE/FALSE or 1/0.
+        QTest::addColumn<QString>("path");
+        QTest::newRow("xls") << qEnvironmentVariable("PELORIX_SOURCE_DIR")
+                + QStringLiteral("/tests/workbook/data/table.xls");
+        QTest::newRow("xlsx") << book("table.xlsx");
+        QTest::newRow("ods") << book("table.ods");
+    }
+
+    void theSameTableReadsAlikeInEachFormat()
+    {
+        QFETCH(QString, path);
+        Worksheet sheet;
+        readLog(sheet, path, {});
+        QCOMPARE(
+            headingList(sheet).mid(0, 5), (QStringList { "When", "Date", "Time", "Flag", "Note" }));
+        QCOMPARE(cellList(sheet),
+            (QStringList { "1,1 T2024-05-01 12:00:01", "2,1 T2024-05-01", "1,2 T2024-05-01",
+                "2,2 T2023-12-31", "1,3 T12:30:05", "2,3 T00:00:30", "1,4 TTRUE", "2,4 TFALSE",
+                "1,5 Tidle", "2,5 Tx" }));
+    }
+
+    void repeatedRowsPastTheCountDoNotWrapOntoTheHeading()
+    {
+        // Repeated rows summing past 2^32 wrapped the row count: the last row overwrote the
+        // heading.
+        const QString path = book("rows.ods");
+        Worksheet sheet;
+        QCOMPARE(errorOf([&] { readLog(sheet, path, {}); }),
+            QDir::toNativeSeparators(path) + " has more rows or columns than a sheet holds");
+        QCOMPARE(sheet.ColumnHeading(1), QString());
+    }
+
     void badWorkbooksAreOneClearMessage_data()
     {
         QTest::addColumn<QString>("name");

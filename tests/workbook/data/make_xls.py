@@ -5,6 +5,7 @@ Needs xlwt (Debian: apt-get install -y python3-xlwt; run with /usr/bin/python3).
   sample.xls  two worksheets; the first holds headings and rows of numbers, integers, texts,
               a date and empty cells.
   locked.xls  the same workbook marked as password protected (a FILEPASS record).
+  table.xls   dates, times and yes/no cells, the table make_zipbooks.py saves as .xlsx and .ods.
 """
 
 import datetime
@@ -42,6 +43,31 @@ def workbook():
     return wb
 
 
+def table():
+    wb = xlwt.Workbook(encoding="utf-8")
+    log = wb.add_sheet("Log")
+    styles = {
+        "datetime": xlwt.easyxf(num_format_str="yyyy-mm-dd hh:mm:ss"),
+        "date": xlwt.easyxf(num_format_str="yyyy-mm-dd"),
+        "time": xlwt.easyxf(num_format_str="hh:mm:ss"),
+    }
+    for c, heading in enumerate(["When", "Date", "Time", "Flag", "Note"]):
+        log.write(0, c, heading)
+    rows = [
+        (datetime.datetime(2024, 5, 1, 12, 0, 1), datetime.date(2024, 5, 1),
+         datetime.time(12, 30, 5), True, "idle"),
+        (datetime.datetime(2024, 5, 1), datetime.date(2023, 12, 31), datetime.time(0, 0, 30),
+         False, "x"),
+    ]
+    for r, (when, date, time, flag, note) in enumerate(rows, start=1):
+        log.write(r, 0, when, styles["datetime"])
+        log.write(r, 1, date, styles["date"])
+        log.write(r, 2, time, styles["time"])
+        log.write(r, 3, flag)
+        log.write(r, 4, note)
+    return wb
+
+
 def with_filepass(stream):
     # Swaps the INTERFACEHDR, INTERFACEMMS and INTERFACEEND records that follow BOF (16 bytes)
     # for a FILEPASS record of the XOR kind (10 bytes) and an INTERFACEHDR (6 bytes), so no
@@ -63,6 +89,7 @@ def main():
     workbook().save(os.path.join(HERE, "sample.xls"))
     stream = with_filepass(workbook().get_biff_data())
     CompoundDoc.XlsDoc().save(os.path.join(HERE, "locked.xls"), stream)
+    table().save(os.path.join(HERE, "table.xls"))
 
 
 if __name__ == "__main__":

@@ -1,6 +1,7 @@
 #!/usr/bin/env python3
 # SPDX-License-Identifier: GPL-3.0-or-later
 """Writes the .xlsx and .ods fixtures of tst_zipbooks into the folder given."""
+import datetime
 import os
 import sys
 import zipfile
@@ -45,6 +46,59 @@ with zipfile.ZipFile(os.path.join(out, "book.ods"), "w") as z:
     z.writestr("content.xml", CONTENT, zipfile.ZIP_DEFLATED)
     z.writestr("META-INF/manifest.xml", '<?xml version="1.0"?><manifest:manifest '
                'xmlns:manifest="urn:oasis:names:tc:opendocument:xmlns:manifest:1.0"/>')
+
+# Dates, times and yes/no cells: the table make_xls.py saves as table.xls.
+table = openpyxl.Workbook()
+log = table.active
+log.title = "Log"
+log.append(["When", "Date", "Time", "Flag", "Note"])
+log.append([datetime.datetime(2024, 5, 1, 12, 0, 1), datetime.date(2024, 5, 1),
+            datetime.time(12, 30, 5), True, "idle"])
+log.append([datetime.datetime(2024, 5, 1), datetime.date(2023, 12, 31), datetime.time(0, 0, 30),
+            False, "x"])
+for row in log.iter_rows(min_row=2):
+    row[0].number_format = "yyyy-mm-dd hh:mm:ss"
+    row[1].number_format = "yyyy-mm-dd"
+table.save(os.path.join(out, "table.xlsx"))
+
+
+def ods(name, rows):
+    content = (f'<?xml version="1.0" encoding="UTF-8"?><office:document-content '
+               f'xmlns:office="urn:oasis:names:tc:opendocument:xmlns:office:1.0" '
+               f'xmlns:table="{TABLE}" xmlns:text="urn:oasis:names:tc:opendocument:xmlns:text:1.0"'
+               f' office:version="1.2"><office:body><office:spreadsheet><table:table table:name='
+               f'"Log">{rows}</table:table></office:spreadsheet></office:body>'
+               f'</office:document-content>')
+    with zipfile.ZipFile(os.path.join(out, name), "w") as z:
+        z.writestr(zipfile.ZipInfo("mimetype"), "application/vnd.oasis.opendocument.spreadsheet")
+        z.writestr("content.xml", content, zipfile.ZIP_DEFLATED)
+
+
+def cell(kind, value, shown):
+    attributes = {"string": "", "float": f' office:value="{value}"',
+                  "date": f' office:date-value="{value}"', "time": f' office:time-value="{value}"',
+                  "boolean": f' office:boolean-value="{value}"'}[kind]
+    return (f'<table:table-cell office:value-type="{kind}"{attributes}><text:p>{shown}</text:p>'
+            f'</table:table-cell>')
+
+
+def row(*cells, repeated=None):
+    times = f' table:number-rows-repeated="{repeated}"' if repeated else ""
+    return f"<table:table-row{times}>{''.join(cells)}</table:table-row>"
+
+
+ods("table.ods",
+    row(*(cell("string", "", h) for h in ["When", "Date", "Time", "Flag", "Note"]))
+    + row(cell("date", "2024-05-01T12:00:01", "01/05/24 12:00:01"),
+          cell("date", "2024-05-01", "01/05/24"), cell("time", "PT12H30M05S", "12:30:05"),
+          cell("boolean", "true", "TRUE"), cell("string", "", "idle"))
+    + row(cell("date", "2024-05-01T00:00:00", "01/05/24 00:00:00"),
+          cell("date", "2023-12-31", "31/12/23"), cell("time", "PT00H00M30S", "00:00:30"),
+          cell("boolean", "false", "FALSE"), cell("string", "", "x")))
+
+# Repeated rows that sum past 2^32: the row count wrapped round onto the heading.
+ods("rows.ods", row(cell("string", "", "Time")) + row(repeated=4294967295)
+    + row(cell("string", "", "late")))
 
 # A workbook cut short in the middle of its archive.
 with open(os.path.join(out, "book.xlsx"), "rb") as f:
