@@ -3,10 +3,12 @@
 """Writes the seed corpus of every fuzz target: OUT/<target>/<seed>. Small, valid inputs of
 each reader's format, so the fuzzer starts from the shapes the readers take."""
 
+import io
 import os
 import shutil
 import struct
 import sys
+import zipfile
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 XLS = os.path.join(HERE, "..", "workbook", "data")
@@ -65,8 +67,57 @@ SEEDS = {
 }
 
 
+SHEET = (b'<?xml version="1.0" encoding="UTF-8"?><worksheet xmlns="http://schemas.'
+         b'openxmlformats.org/spreadsheetml/2006/main"><sheetData><row r="1"><c r="A1" t="s">'
+         b'<v>0</v></c><c r="B1" t="inlineStr"><is><r><t>RP</t></r><t>M</t></is></c></row>'
+         b'<row r=" 3"><c r="A3" s="1"><v>45413.5</v></c><c t="b"><v> 1</v></c><c s="2">'
+         b'<v>0.25</v></c><c t="d"><v>2024-05-01T12:00:00</v></c><c t="str"><f>A1</f>'
+         b'<v>a&amp;b&#x3E;</v></c><c t="e"><v>#N/A</v></c><c r="XFD4"><v>1e-7</v></c></row>'
+         b'</sheetData></worksheet>')
+CONTENT = (b'<?xml version="1.0"?><office:document-content xmlns:office="urn:oasis:names:tc:'
+           b'opendocument:xmlns:office:1.0" xmlns:table="urn:oasis:names:tc:opendocument:xmlns:'
+           b'table:1.0" xmlns:text="urn:oasis:names:tc:opendocument:xmlns:text:1.0"><office:body>'
+           b'<office:spreadsheet><table:table><table:table-row><table:table-cell office:value-'
+           b'type="string"><text:p>Time<text:s text:c="2"/>x</text:p></table:table-cell>'
+           b'<table:table-cell office:value-type="date" office:date-value="2024-05-01T12:00:00"/>'
+           b'</table:table-row><table:table-row table:number-rows-repeated="3"><table:table-cell '
+           b'office:value-type="float" office:value="1.5" table:number-columns-repeated="2"/>'
+           b'<table:table-cell office:value-type="time" office:time-value="PT12H30M05S"/>'
+           b'<table:table-cell office:value-type="boolean" office:boolean-value="true"/>'
+           b'</table:table-row></table:table></office:spreadsheet></office:body>'
+           b'</office:document-content>')
+
+
+def stored_zip(parts):
+    # Stored, not deflated, so the fuzzer's changes reach the XML.
+    out = io.BytesIO()
+    with zipfile.ZipFile(out, "w", zipfile.ZIP_STORED) as z:
+        for name, data in parts:
+            z.writestr(name, data)
+    return out.getvalue()
+
+
+def zipbook_seeds():
+    workbook = (b'<workbook xmlns:r="r"><workbookPr date1904="0"/><sheets><sheet name="Log" '
+                b'r:id="rId1"/></sheets></workbook>')
+    rels = b'<Relationships><Relationship Id="rId1" Target="worksheets/sheet1.xml"/></Relationships>'
+    shared = b'<sst><si><t>Time</t></si><si><r><t>a</t></r><rPh><t>x</t></rPh></si></sst>'
+    styles = (b'<styleSheet><numFmts><numFmt numFmtId="164" formatCode="yyyy-mm-dd hh:mm"/>'
+              b'</numFmts><cellXfs><xf numFmtId="0"/><xf numFmtId="164"/><xf numFmtId="21"/>'
+              b'</cellXfs></styleSheet>')
+    return {
+        "sheet.xml": SHEET,
+        "book.xlsx": stored_zip([("xl/workbook.xml", workbook), ("xl/_rels/workbook.xml.rels", rels),
+                                 ("xl/sharedStrings.xml", shared), ("xl/styles.xml", styles),
+                                 ("xl/worksheets/sheet1.xml", SHEET)]),
+        "book.ods": stored_zip([("mimetype", b"application/vnd.oasis.opendocument.spreadsheet"),
+                                ("content.xml", CONTENT)]),
+    }
+
+
 def main():
     out = sys.argv[1]
+    SEEDS["fuzz_zipbook"] = zipbook_seeds()
     for target, seeds in SEEDS.items():
         folder = os.path.join(out, target)
         os.makedirs(folder, exist_ok=True)
