@@ -53,6 +53,50 @@ Error foreignFolderError(const QString& folder)
                      .arg(shown(folder)));
 }
 
+Error unreadWorkbookError(const QString& path, const QString& reason)
+{
+    return Error(shown(path) + QStringLiteral(" could not be read: ") + reason);
+}
+
+QString damagedWorkbookReason() { return QStringLiteral("the file is damaged or not a workbook"); }
+
+QString helperEndedReason(int signal)
+{
+    return QStringLiteral(
+        "the spreadsheet helper was ended (signal %1) before it had read the file")
+        .arg(signal);
+}
+
+QString helperSilentReason(int seconds)
+{
+    return QStringLiteral("the spreadsheet helper gave no answer for %1 s and was ended")
+        .arg(seconds);
+}
+
+QString helperOutOfTimeReason(int seconds)
+{
+    return QStringLiteral("reading it took more than the %1 s of processor time allowed")
+        .arg(seconds);
+}
+
+QString helperFailedReason(int status)
+{
+    return QStringLiteral("the spreadsheet helper failed (exit status %1)").arg(status);
+}
+
+QString mismatchedArchiveReason()
+{
+    return QStringLiteral("is damaged: its archive's table of contents does not match the parts "
+                          "it holds");
+}
+
+QString notAZipWorkbookReason(const QString& format)
+{
+    return QStringLiteral("is not a readable %1 workbook: it is not a zip archive, as every %1 "
+                          "workbook is")
+        .arg(format);
+}
+
 Error copyError(const QString& from, const QString& to, const QString& systemText)
 {
     return Error(

@@ -23,6 +23,22 @@ Error foreignLinkError(const QString& link);
 /// The error of a folder of the program's own that another user holds.
 Error foreignFolderError(const QString& folder);
 
+/// The error of a workbook the spreadsheet helper did not read: "<file> could not be read:
+/// <reason>", with one of the reasons below.
+Error unreadWorkbookError(const QString& path, const QString& reason);
+/// The reasons: what the helper read was not a workbook; the helper was ended by a signal, went
+/// silent, ran out of its processor time, or failed.
+QString damagedWorkbookReason();
+QString helperEndedReason(int signal);
+QString helperSilentReason(int seconds);
+QString helperOutOfTimeReason(int seconds);
+QString helperFailedReason(int status);
+
+/// What follows a workbook's name when its archive's directory and its parts disagree.
+QString mismatchedArchiveReason();
+/// What follows the name of a file of a zip-based workbook format (XLSX, ODS) that is no zip.
+QString notAZipWorkbookReason(const QString& format);
+
 /// The error of a failed copy: Cannot copy "<from>" to "<to>": <system text>.
 Error copyError(const QString& from, const QString& to, const QString& systemText);
 

@@ -10,6 +10,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <csignal>
 
 namespace pelorix {
 
@@ -17,10 +18,27 @@ namespace {
 
 QString shown(const QString& path) { return QDir::toNativeSeparators(path); }
 
-Error damaged(const QString& path)
+Error damaged(const QString& path) { return unreadWorkbookError(path, damagedWorkbookReason()); }
+
+// Why a helper that did not end its stream ended: a crash of the reader on what it read is the
+// file's, a signal from outside, its processor-time limit or a failure is said as such.
+Error helperEnd(const QProcess& p, const QString& path, const XlsHelper& helper)
 {
-    return Error(
-        shown(path) + QStringLiteral(" could not be read: the file is damaged or not a workbook"));
+    if (p.exitStatus() == QProcess::NormalExit) {
+        return p.exitCode() == 0 ? damaged(path)
+                                 : unreadWorkbookError(path, helperFailedReason(p.exitCode()));
+    }
+    switch (p.exitCode()) {
+    case SIGXCPU:
+        return unreadWorkbookError(path, helperOutOfTimeReason(helper.cpuSeconds));
+    case SIGKILL:
+    case SIGTERM:
+    case SIGINT:
+    case SIGHUP:
+        return unreadWorkbookError(path, helperEndedReason(p.exitCode()));
+    default:
+        return damaged(path);
+    }
 }
 
 // Ends the helper and reaps it, whatever state it is in.
@@ -123,7 +141,7 @@ void readXlsLog(Worksheet& sheet, const QString& path, const ImportOptions& opti
                 throw ImportCancelled {};
             }
             if (silence.hasExpired()) {
-                throw damaged(path);
+                throw unreadWorkbookError(path, helperSilentReason(helper.silenceSeconds));
             }
             // Short waits, so Cancel ends the helper at once.
             p.waitForReadyRead(100);
@@ -134,7 +152,7 @@ void readXlsLog(Worksheet& sheet, const QString& path, const ImportOptions& opti
         throw damaged(path);
     }
     if (p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0 || !decoder.finished()) {
-        throw damaged(path);
+        throw helperEnd(p, path, helper);
     }
     if (!failure.isEmpty()) {
         throw Error(shown(path) + QLatin1Char(' ') + failure);

@@ -2,10 +2,12 @@
 #include "xlsread/xlschild.h"
 
 #include "core/error.h"
+#include "core/fileerrors.h"
 #include "workbook/xlsstream.h"
 #include "xlsread/xlsreader.h"
 #include "xlsread/zipbookreader.h"
 
+#include <QFileInfo>
 #include <sys/resource.h>
 
 namespace pelorix {
@@ -34,6 +36,12 @@ void streamXlsCells(const QString& path, const std::function<bool(const QByteArr
         }
         if (ZipBookReader::isEncryptedPackage(path)) {
             throw Error(QStringLiteral("is password protected"));
+        }
+        // A workbook of a zip-based format is named as such; an .xls saved under such a name
+        // is still read.
+        const QString suffix = QFileInfo(path).suffix().toUpper();
+        if ((suffix == u"XLSX" || suffix == u"ODS") && !XlsReader::isCompoundFile(path)) {
+            throw Error(notAZipWorkbookReason(suffix));
         }
         const XlsReader xls(path);
         if (!out(XlsStreamWriter::size(xls.rows(), xls.columns()))) {

@@ -293,6 +293,13 @@ XlsReader::XlsReader(const QString& path)
     m_booleans = BooleanCells(path).take();
 }
 
+bool XlsReader::isCompoundFile(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly)
+        && file.read(8) == QByteArray("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8);
+}
+
 XlsReader::~XlsReader()
 {
     if (m_handle) {

@@ -19,6 +19,9 @@ public:
     XlsReader(const XlsReader&) = delete;
     XlsReader& operator=(const XlsReader&) = delete;
 
+    /// Whether a file begins as the compound files .xls workbooks are kept in do.
+    static bool isCompoundFile(const QString& path);
+
     /// Rows and columns of the first worksheet (0 and 0 when it holds nothing).
     unsigned rows() const { return m_rows; }
     unsigned columns() const { return m_columns; }

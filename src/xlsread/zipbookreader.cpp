@@ -2,6 +2,7 @@
 #include "xlsread/zipbookreader.h"
 
 #include "core/error.h"
+#include "core/fileerrors.h"
 #include "xlsread/cellvalues.h"
 
 #include <QFile>
@@ -684,7 +685,7 @@ public:
         }
         QuaZipFile file(&m_zip);
         if (!file.open(QIODevice::ReadOnly)) {
-            throw Error(file.getZipError() == UNZ_PARAMERROR ? damaged : passwordProtected);
+            throw Error(openFailure());
         }
         CappedPart part(file, m_unpacked);
         QXmlStreamReader xml(&part);
@@ -710,7 +711,7 @@ public:
         }
         QuaZipFile file(&m_zip);
         if (!file.open(QIODevice::ReadOnly)) {
-            throw Error(file.getZipError() == UNZ_PARAMERROR ? damaged : passwordProtected);
+            throw Error(openFailure());
         }
         CappedPart part(file, m_unpacked);
         bytes = part.readAll();
@@ -725,6 +726,19 @@ public:
 
     void readXlsx();
     void readOds();
+
+private:
+    // Why the current part does not open: a password only when the part says it is encrypted;
+    // a directory that points at other bytes or beyond the file (a lying size, overlapping
+    // parts) is what it is.
+    QString openFailure()
+    {
+        QuaZipFileInfo64 info;
+        if (m_zip.getCurrentFileInfo(&info) && (info.flags & 1) != 0) {
+            return passwordProtected;
+        }
+        return m_zip.getZipError() == UNZ_PARAMERROR ? damaged : mismatchedArchiveReason();
+    }
 
 private:
     QuaZip m_zip;

@@ -25,7 +25,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         pelorix::readXlsLog(sheet, path, { size % 2 == 1 }, {}, helper);
     } catch (const pelorix::Error& e) {
         FUZZ_CHECK(e.text().startsWith(QDir::toNativeSeparators(path) + u' '));
-        FUZZ_CHECK(sheet.LastRow() == 0 || e.text().contains(QLatin1String("damaged")));
+        FUZZ_CHECK(
+            sheet.LastRow() == 0 || e.text().contains(QLatin1String(" could not be read: ")));
     }
     return 0;
 }

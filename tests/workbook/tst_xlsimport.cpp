@@ -23,12 +23,6 @@ QString dataPath(const QString& name)
         + name;
 }
 
-QString damagedText(const QString& path)
-{
-    return QDir::toNativeSeparators(path)
-        + QStringLiteral(" could not be read: the file is damaged or not a workbook");
-}
-
 } // namespace
 
 class TestXlsImport : public QObject {
@@ -100,21 +94,36 @@ void TestXlsImport::craftedWorkbooks()
 void TestXlsImport::helperThatFails_data()
 {
     QTest::addColumn<QByteArray>("script");
+    QTest::addColumn<QString>("reason");
+    const QString damaged = QStringLiteral("the file is damaged or not a workbook");
 
-    QTest::newRow("crash") << QByteArray("kill -SEGV $$");
-    QTest::newRow("exit code") << QByteArray("exit 3");
-    QTest::newRow("no end frame") << QByteArray("printf 'S\\010\\0\\0\\0\\1\\0\\0\\0\\1\\0\\0\\0'");
-    QTest::newRow("unknown frame") << QByteArray("printf 'Q\\0\\0\\0\\0'");
-    QTest::newRow("cell outside the size")
-        << QByteArray("printf "
-                      "'S\\010\\0\\0\\0\\1\\0\\0\\0\\1\\0\\0\\0C\\010\\0\\0\\0\\5\\0\\0\\0\\0\\0\\0"
-                      "\\0E\\0\\0\\0\\0'");
-    QTest::newRow("silent") << QByteArray("exec sleep 60");
+    // What the reader crashed on, or streamed wrongly, is the file's.
+    QTest::newRow("crash") << QByteArray("kill -SEGV $$") << damaged;
+    QTest::newRow("no end frame") << QByteArray("printf 'S\\010\\0\\0\\0\\1\\0\\0\\0\\1\\0\\0\\0'")
+                                  << damaged;
+    QTest::newRow("unknown frame") << QByteArray("printf 'Q\\0\\0\\0\\0'") << damaged;
+    QTest::newRow("cell outside the size") << QByteArray(
+        "printf "
+        "'S\\010\\0\\0\\0\\1\\0\\0\\0\\1\\0\\0\\0C\\010\\0\\0\\0\\5\\0\\0\\0\\0\\0\\0"
+        "\\0E\\0\\0\\0\\0'") << damaged;
+    // A helper stopped, killed or failing said "damaged" as well.
+    QTest::newRow("exit code") << QByteArray("exit 3")
+                               << "the spreadsheet helper failed (exit status 3)";
+    QTest::newRow("killed") << QByteArray("kill -KILL $$")
+                            << "the spreadsheet helper was ended (signal 9) before it had read "
+                               "the file";
+    QTest::newRow("out of processor time") << QByteArray(
+        "kill -XCPU $$") << "reading it took more than the 60 s of processor time allowed";
+    QTest::newRow("stopped") << QByteArray("kill -STOP $$")
+                             << "the spreadsheet helper gave no answer for 1 s and was ended";
+    QTest::newRow("silent") << QByteArray("exec sleep 60")
+                            << "the spreadsheet helper gave no answer for 1 s and was ended";
 }
 
 void TestXlsImport::helperThatFails()
 {
     QFETCH(QByteArray, script);
+    QFETCH(QString, reason);
 
     XlsHelper helper;
     helper.program = fakeHelper(script);
@@ -123,7 +132,8 @@ void TestXlsImport::helperThatFails()
     Worksheet sheet;
     QElapsedTimer clock;
     clock.start();
-    QCOMPARE(errorOf([&] { readXlsLog(sheet, path, {}, {}, helper); }), damagedText(path));
+    QCOMPARE(errorOf([&] { readXlsLog(sheet, path, {}, {}, helper); }),
+        QDir::toNativeSeparators(path) + " could not be read: " + reason);
     QCOMPARE(sheet.LastRow(), 0);
     QVERIFY(clock.elapsed() < 30000);
 }

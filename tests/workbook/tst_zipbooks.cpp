@@ -113,6 +113,15 @@ private slots:
                                   << "is password protected";
         QTest::newRow("no workbook inside") << "other.xlsx"
                                             << "is not a readable XLSX or ODS workbook";
+        QTest::newRow("a lying size") << "lying.xlsx"
+                                      << "is damaged: its archive's table of contents does not "
+                                         "match the parts it holds";
+        QTest::newRow("overlapping parts") << "overlap.xlsx"
+                                           << "is damaged: its archive's table of contents does "
+                                              "not match the parts it holds";
+        QTest::newRow("not a zip") << "notzip.xlsx"
+                                   << "is not a readable XLSX workbook: it is not a zip archive, "
+                                      "as every XLSX workbook is";
     }
 
     void badWorkbooksAreOneClearMessage()

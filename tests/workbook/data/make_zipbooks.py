@@ -3,6 +3,7 @@
 """Writes the .xlsx and .ods fixtures of tst_zipbooks into the folder given."""
 import datetime
 import os
+import struct
 import sys
 import zipfile
 
@@ -105,6 +106,39 @@ with open(os.path.join(out, "book.xlsx"), "rb") as f:
     data = f.read()
 with open(os.path.join(out, "damaged.xlsx"), "wb") as f:
     f.write(data[: len(data) * 2 // 3])
+
+
+
+def central_entries(zipped):
+    """The offset of each entry of the archive's directory, by name."""
+    end = zipped.rfind(b"PK\x05\x06")
+    count, _, at = struct.unpack_from("<HII", zipped, end + 10)
+    entries = {}
+    for _ in range(count):
+        n, m, k = struct.unpack_from("<HHH", zipped, at + 28)
+        entries[zipped[at + 46: at + 46 + n]] = at
+        at += 46 + n + m + k
+    return entries
+
+
+# A lying size: the directory says the sheet packs to more bytes than its entry holds. Both it
+# and the next one were called "password protected".
+entries = central_entries(data)
+lying = bytearray(data)
+sheet_entry = entries[b"xl/worksheets/sheet1.xml"]
+struct.pack_into("<I", lying, sheet_entry + 20, struct.unpack_from("<I", data, sheet_entry + 20)[0]
+                 + 100000)
+with open(os.path.join(out, "lying.xlsx"), "wb") as f:
+    f.write(lying)
+# Overlapping entries: the sheet's directory entry points at another part's bytes.
+overlap = bytearray(data)
+struct.pack_into("<I", overlap, sheet_entry + 42,
+                 struct.unpack_from("<I", data, entries[b"xl/workbook.xml"] + 42)[0])
+with open(os.path.join(out, "overlap.xlsx"), "wb") as f:
+    f.write(overlap)
+# Not a zip at all; it was named an XLS workbook.
+with open(os.path.join(out, "notzip.xlsx"), "wb") as f:
+    f.write(b"Time,RPM\r\n1,900\r\n")
 
 # An archive of the right parts whose sheet unpacks to far more than any sheet needs.
 chunk = b" " * (1 << 20)
