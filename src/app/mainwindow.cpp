@@ -9,6 +9,7 @@
 #include "app/scaletoscreen.h"
 #include "app/sortdialog.h"
 #include "app/workbookview.h"
+#include "core/fileerrors.h"
 #include "core/objectname.h"
 #include "core/screenscale.h"
 #include "core/settings.h"
@@ -593,14 +594,34 @@ void TForm1::ConverttoHTML1Click()
     const Worksheet& sheet = m_book.active();
     sheet.LastRow(); // fills the sheet's cached extent here, not on the writer's thread
 
+    // A report that will not fit is refused before anything is written; one too large for the
+    // pane is written only when the user says so.
+    bool wanted = true;
+    if (!reportErrors(*m_prompts,
+            [&] {
+                checkReportSpace(sheet, colors, options, path);
+                if (trendReportExceeds(sheet, colors, options, askAboveBytes)) {
+                    wanted = m_prompts->confirm(
+                        QStringLiteral(
+                            "The report needs %1; it is too large to show here. Write it?")
+                            .arg(byteSizeText(trendReportSize(sheet, colors, options))));
+                }
+            })
+        || !wanted) {
+        return;
+    }
+
     bool written = false;
     reportErrors(*m_prompts, [&] {
         try {
             written = ProgressRunner::run(this,
                 QStringLiteral("Writing %1").arg(QFileInfo(path).fileName()),
                 [&](const std::atomic<bool>& cancel, const ProgressRunner::Progress& progress) {
+                    ReportControl control;
+                    control.cancel = &cancel;
+                    control.progress = progress;
                     try {
-                        writeTrendReport(sheet, colors, options, path, { &cancel, progress });
+                        writeTrendReport(sheet, colors, options, path, control);
                     } catch (const ReportCancelled&) {
                     }
                 });

@@ -97,6 +97,28 @@ QString notAZipWorkbookReason(const QString& format)
         .arg(format);
 }
 
+QString byteSizeText(std::uint64_t bytes)
+{
+    if (bytes < 1000) {
+        return QStringLiteral("%1 bytes").arg(bytes);
+    }
+    const char* units[] = { "KB", "MB", "GB", "TB", "PB", "EB" };
+    double value = double(bytes) / 1000;
+    int unit = 0;
+    while (value >= 999.95 && unit < 5) {
+        value /= 1000;
+        ++unit;
+    }
+    return QString::number(value, 'f', 1) + u' ' + QLatin1StringView(units[unit]);
+}
+
+Error noRoomError(
+    const QString& what, std::uint64_t needed, std::uint64_t free, const QString& mountPoint)
+{
+    return Error(QStringLiteral("%1 needs %2; only %3 are free on %4.")
+                     .arg(what, byteSizeText(needed), byteSizeText(free), shown(mountPoint)));
+}
+
 Error copyError(const QString& from, const QString& to, const QString& systemText)
 {
     return Error(

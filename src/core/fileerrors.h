@@ -4,6 +4,7 @@
 #include "core/error.h"
 
 #include <QString>
+#include <cstdint>
 
 namespace pelorix {
 
@@ -38,6 +39,14 @@ QString helperFailedReason(int status);
 QString mismatchedArchiveReason();
 /// What follows the name of a file of a zip-based workbook format (XLSX, ODS) that is no zip.
 QString notAZipWorkbookReason(const QString& format);
+
+/// A number of bytes as a user reads it: "812 bytes", "4.2 KB", "55.8 GB" (decimal units).
+QString byteSizeText(std::uint64_t bytes);
+
+/// The error of a file that would not fit: "The report needs 55.8 GB; only 12.1 GB are free on
+/// /home." (what names the file, e.g. "The report").
+Error noRoomError(
+    const QString& what, std::uint64_t needed, std::uint64_t free, const QString& mountPoint);
 
 /// The error of a failed copy: Cannot copy "<from>" to "<to>": <system text>.
 Error copyError(const QString& from, const QString& to, const QString& systemText);

@@ -1,12 +1,15 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "report/trendreport.h"
 
+#include "core/fileerrors.h"
 #include "core/numbers.h"
 #include "core/numberscan.h"
 #include "core/orderedpool.h"
 #include "core/wholefilewriter.h"
 
 #include <QByteArray>
+#include <QFileInfo>
+#include <QStorageInfo>
 #include <QStringEncoder>
 #include <algorithm>
 #include <charconv>
@@ -414,6 +417,155 @@ struct FormatJob : PoolJob {
     ByteBuffer buffer;
 };
 
+// The lines before and after the table's rows.
+QByteArray reportHead(const ReportOptions& options)
+{
+    QString head;
+    if (!options.title.isEmpty()) {
+        head += QStringLiteral("<title>") + options.title + QStringLiteral("</title>\r\n<h1>")
+            + options.title + QStringLiteral("</h1>\r\n");
+    }
+    head += QStringLiteral("<table border=\"1\" cellpadding=\"0\" cellspacing=\"0\" "
+                           "style=\"border-collapse: collapse\" bordercolor=\"#111111\" "
+                           "width=\"100%\" id=\"AutoNumber1\">\r\n");
+    return encodeSystem(head);
+}
+
+QByteArray reportTail() { return encodeSystem(QStringLiteral("</table>\r\n")); }
+
+// The size of the report, worked out from the stored cells: every cell of the rectangle
+// costs its cell line, and only a stored cell, or the empty one below it, can differ from an
+// empty cell in the "same" colour. With exact false, numbers and texts count at their longest
+// and every such cell in its longest colour, which needs no formatting.
+class ReportSizer {
+public:
+    ReportSizer(const Worksheet& sheet, const ReportColors& colors, const ReportOptions& options)
+        : m_sheet(sheet)
+        , m_pieces(colors, options.bold)
+        , m_options(options)
+    {
+        if (!systemEncodingIsUtf8()) {
+            m_encoder.emplace(QStringConverter::System);
+        }
+    }
+
+    std::uint64_t size(bool exact)
+    {
+        const auto lastRow = std::uint64_t(m_sheet.LastRow());
+        const int cols = reportColumns(m_sheet);
+        std::uint64_t total = std::uint64_t(reportHead(m_options).size() + reportTail().size())
+            + (lastRow + 1) * std::uint64_t(m_pieces.rowStart.size() + m_pieces.rowEnd.size());
+        const std::vector<SheetColumn>& columns = m_sheet.columns();
+        for (int c = 0; c < cols; ++c) {
+            const std::size_t font = std::size_t((c + 1) % 4);
+            total += std::uint64_t(m_pieces.headStart[font].size() + m_pieces.headEnd.size())
+                + textSize(m_sheet.ColumnHeading(c + 1), true);
+            const std::uint64_t same
+                = std::uint64_t(m_pieces.dataStart[0][font].size() + m_pieces.dataEnd.size());
+            total += lastRow * same;
+            if (std::size_t(c) < columns.size()) {
+                total += columnExtra(columns[std::size_t(c)], c, lastRow, exact);
+            }
+        }
+        return total;
+    }
+
+private:
+    // What the stored cells of a column, and the empty cell below each, add to empty cells.
+    std::uint64_t columnExtra(const SheetColumn& column, int c, std::uint64_t lastRow, bool exact)
+    {
+        const std::size_t font = std::size_t((c + 1) % 4);
+        const auto start
+            = [&](std::size_t b) { return std::uint64_t(m_pieces.dataStart[b][font].size()); };
+        const std::uint64_t longest = std::max({ start(0), start(1), start(2) });
+        std::uint64_t extra = 0;
+        double above = 0; // the trend value of the row above
+        const std::size_t first = column.first; // rows first + 1 ... are stored
+        for (std::size_t i = 0; i <= column.cells.size(); ++i) {
+            const std::uint64_t row = first + i + 1;
+            if (row > lastRow) {
+                break;
+            }
+            const Cell cell = i < column.cells.size() ? column.cells[i] : Cell::empty();
+            if (i == column.cells.size() && above == 0) {
+                break; // the empty cell below an empty one costs what every empty cell does
+            }
+            double v = 0;
+            std::uint64_t text = 0;
+            if (cell.isNumber()) {
+                char number[numberRoom];
+                text = exact ? std::uint64_t(formatNumber(number, cell.number(), v) - number)
+                             : numberRoom;
+            } else if (cell.isText()) {
+                const QStringView view = m_sheet.textView(int(row), c + 1);
+                text = textSize(view, exact);
+                if (exact) {
+                    v = TrendValue(view);
+                }
+            }
+            if (exact) {
+                const std::size_t b = row >= 2 ? (v < above ? 1 : (v > above ? 2 : 0)) : 0;
+                extra += start(b) - start(0) + text;
+            } else {
+                extra += longest - start(0) + text;
+                v = 1; // so the cell below counts as well
+            }
+            above = v;
+        }
+        return extra;
+    }
+
+    // The bytes of a cell's text in the report; with exact false, at most that.
+    std::uint64_t textSize(QStringView text, bool exact)
+    {
+        const auto units = std::uint64_t(text.size());
+        if (!exact) {
+            return m_encoder ? std::uint64_t(m_encoder->requiredSpace(qsizetype(units * 5)))
+                             : units * 5;
+        }
+        if (m_encoder) {
+            QString escaped = text.toString();
+            escaped.replace(u'&', QStringLiteral("&amp;"))
+                .replace(u'<', QStringLiteral("&lt;"))
+                .replace(u'>', QStringLiteral("&gt;"));
+            const QByteArray bytes = m_encoder->encode(escaped);
+            return std::uint64_t(bytes.size());
+        }
+        // As putEscapedUtf8 writes it.
+        std::uint64_t bytes = 0;
+        const char16_t* s = text.utf16();
+        for (std::size_t i = 0; i < units; ++i) {
+            const char16_t u = s[i];
+            if (u < 0x80) {
+                bytes += u == '&' ? 5 : (u == '<' || u == '>' ? 4 : 1);
+            } else if (u < 0x800) {
+                bytes += 2;
+            } else if (u >= 0xD800 && u <= 0xDBFF && i + 1 < units && s[i + 1] >= 0xDC00
+                && s[i + 1] <= 0xDFFF) {
+                bytes += 4;
+                ++i;
+            } else {
+                bytes += 3;
+            }
+        }
+        return bytes;
+    }
+
+    const Worksheet& m_sheet;
+    const Pieces m_pieces;
+    const ReportOptions& m_options;
+    std::optional<QStringEncoder> m_encoder;
+};
+
+std::optional<FreeSpace> systemFreeSpace(const QString& folder)
+{
+    const QStorageInfo storage(folder);
+    if (!storage.isValid() || !storage.isReady() || storage.bytesAvailable() < 0) {
+        return std::nullopt;
+    }
+    return FreeSpace { std::uint64_t(storage.bytesAvailable()), storage.rootPath() };
+}
+
 } // namespace
 
 double TrendValue(QStringView text) { return leadingValue(text.utf16(), std::size_t(text.size())); }
@@ -422,6 +574,37 @@ QString reportBaseName(const QString& sheetTitle)
 {
     const qsizetype dot = sheetTitle.indexOf(u'.');
     return dot < 0 ? sheetTitle : sheetTitle.left(dot);
+}
+
+std::uint64_t trendReportSize(
+    const Worksheet& sheet, const ReportColors& colors, const ReportOptions& options)
+{
+    return ReportSizer(sheet, colors, options).size(true);
+}
+
+bool trendReportExceeds(const Worksheet& sheet, const ReportColors& colors,
+    const ReportOptions& options, std::uint64_t limit)
+{
+    ReportSizer sizer(sheet, colors, options);
+    return sizer.size(false) > limit && sizer.size(true) > limit;
+}
+
+void checkReportSpace(const Worksheet& sheet, const ReportColors& colors,
+    const ReportOptions& options, const QString& path, const FreeSpaceOf& freeSpace)
+{
+    const QString folder = QFileInfo(path).absolutePath();
+    const std::optional<FreeSpace> free = freeSpace ? freeSpace(folder) : systemFreeSpace(folder);
+    if (!free) {
+        return;
+    }
+    ReportSizer sizer(sheet, colors, options);
+    if (sizer.size(false) <= free->bytes) {
+        return;
+    }
+    const std::uint64_t needed = sizer.size(true);
+    if (needed > free->bytes) {
+        throw noRoomError(QStringLiteral("The report"), needed, free->bytes, free->mountPoint);
+    }
 }
 
 void writeTrendReport(const Worksheet& sheet, const ReportColors& colors,
@@ -438,6 +621,10 @@ void writeTrendReport(const Worksheet& sheet, const ReportColors& colors,
     const bool utf8 = systemEncodingIsUtf8();
     const Pieces pieces(colors, options.bold);
 
+    // Refused before a byte is written: a report that fills the disk fails every other
+    // program that writes there.
+    checkReportSpace(sheet, colors, options, path, control.freeSpace);
+
     // The report is made again from the sheet at any time: whole or not at all, but not
     // waited for on the disk.
     WholeFileWriter file(path, Durability::Regenerated);
@@ -446,15 +633,7 @@ void writeTrendReport(const Worksheet& sheet, const ReportColors& colors,
     }
     auto write = [&](const char* data, std::size_t size) { file.write(data, qsizetype(size)); };
 
-    QString head;
-    if (!options.title.isEmpty()) {
-        head += QStringLiteral("<title>") + options.title + QStringLiteral("</title>\r\n<h1>")
-            + options.title + QStringLiteral("</h1>\r\n");
-    }
-    head += QStringLiteral("<table border=\"1\" cellpadding=\"0\" cellspacing=\"0\" "
-                           "style=\"border-collapse: collapse\" bordercolor=\"#111111\" "
-                           "width=\"100%\" id=\"AutoNumber1\">\r\n");
-    const QByteArray headBytes = encodeSystem(head);
+    const QByteArray headBytes = reportHead(options);
     write(headBytes.constData(), std::size_t(headBytes.size()));
 
     const std::int64_t rows = std::int64_t(lastRow) + 1;
@@ -523,7 +702,7 @@ void writeTrendReport(const Worksheet& sheet, const ReportColors& colors,
         }
     }
 
-    const QByteArray tail = encodeSystem(QStringLiteral("</table>\r\n"));
+    const QByteArray tail = reportTail();
     write(tail.constData(), std::size_t(tail.size()));
     if (cancelled()) {
         throw ReportCancelled {};

@@ -10,6 +10,7 @@
 #include <atomic>
 #include <cstdint>
 #include <functional>
+#include <optional>
 
 namespace pelorix {
 
@@ -25,6 +26,14 @@ struct ReportOptions {
     bool bold = false; // "Bold Text"
 };
 
+/// The free space of a file system, and where it is mounted.
+struct FreeSpace {
+    std::uint64_t bytes = 0;
+    QString mountPoint;
+};
+/// The free space where a folder is; nothing when the system cannot tell.
+using FreeSpaceOf = std::function<std::optional<FreeSpace>(const QString& folder)>;
+
 /// Lets a caller on another thread follow and stop a running report.
 struct ReportControl {
     const std::atomic<bool>* cancel = nullptr;
@@ -32,6 +41,8 @@ struct ReportControl {
     std::function<void(std::int64_t done, std::int64_t total)> progress;
     /// Threads that format rows; 0 lets the writer choose from the machine's cores.
     int threads = 0;
+    /// Where the free space of the report's folder is asked; empty: the system's own figure.
+    FreeSpaceOf freeSpace;
 };
 
 /// Thrown by writeTrendReport when ReportControl::cancel was set.
@@ -50,11 +61,25 @@ double TrendValue(QStringView text);
 /// The sheet title up to its first "."; the whole title when it has none.
 QString reportBaseName(const QString& sheetTitle);
 
+/// The exact size in bytes of the report writeTrendReport writes of sheet. Costs a walk over
+/// the stored cells, not over the rectangle the report covers.
+std::uint64_t trendReportSize(
+    const Worksheet& sheet, const ReportColors& colors, const ReportOptions& options);
+/// Whether the report takes more than limit bytes; quicker than trendReportSize for a report
+/// that is clearly smaller.
+bool trendReportExceeds(const Worksheet& sheet, const ReportColors& colors,
+    const ReportOptions& options, std::uint64_t limit);
+/// Throws Error "The report needs ...; only ... are free on ..." when the report would not fit
+/// in the free space of path's folder.
+void checkReportSpace(const Worksheet& sheet, const ReportColors& colors,
+    const ReportOptions& options, const QString& path, const FreeSpaceOf& freeSpace = {});
+
 /// Writes the trend report of sheet to path in the system encoding, whole or not at all: on a
-/// failure or a cancel an earlier file of that name stays as it was. Only reads the sheet, so
-/// it may run on a worker thread while nothing changes the sheet. Throws ReportCreateError
-/// when the file cannot be created, Error with the system's text when it cannot be written,
-/// ReportCancelled when control.cancel was set.
+/// failure or a cancel an earlier file of that name stays as it was; a report that would not
+/// fit in its folder's free space is refused before a byte is written (checkReportSpace). Only
+/// reads the sheet, so it may run on a worker thread while nothing changes the sheet. Throws
+/// ReportCreateError when the file cannot be created, Error with the system's text when it
+/// cannot be written, ReportCancelled when control.cancel was set.
 void writeTrendReport(const Worksheet& sheet, const ReportColors& colors,
     const ReportOptions& options, const QString& path, const ReportControl& control = {});
 

@@ -4,10 +4,12 @@
 #include "app/sheetmodel.h"
 #include "app/sortdialog.h"
 #include "app/workbookview.h"
+#include "core/fileerrors.h"
 #include "core/programicon.h"
 #include "core/screenscale.h"
 #include "core/settings.h"
 #include "playback/logplayback.h"
+#include "report/trendreport.h"
 #include "scriptedprompts.h"
 #include "setup/setupform.h"
 #include "setup/themestore.h"
@@ -30,8 +32,10 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QRegularExpression>
 #include <QSettings>
 #include <QStandardPaths>
+#include <QStorageInfo>
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QTest>
@@ -621,6 +625,60 @@ private slots:
                   "written through it." });
         QCOMPARE(readBytes(notes), QByteArray("my notes"));
         QVERIFY(form->HtmlPath.isEmpty());
+    }
+
+    void aReportOverAGigabyteIsWrittenOnlyWhenWanted()
+    {
+        // Such a report is never shown in the pane and takes much of the disk: asked first.
+        themeFile(QByteArray("T\r\n#s\r\n#d\r\n#u\r\n#1\r\n#2\r\n#3\r\n#4\r\n#t\r\n"));
+        m_settings.saveFolder = m_tmp->path();
+        auto form = makeForm();
+        QVERIFY(loadThemes(*form));
+        Worksheet& sheet = form->book().active();
+        sheet.setCellNumber(1, 1, 1);
+        sheet.setCellNumber(20000, 2000, 2);
+        const std::uint64_t size = trendReportSize(sheet, form->CurrentTheme, {});
+        QVERIFY(size > 1'000'000'000);
+        if (std::uint64_t(QStorageInfo(m_tmp->path()).bytesAvailable()) < size) {
+            QSKIP("the disk has no room for the report this case would be asked about");
+        }
+        const QString path = m_tmp->filePath("big.html");
+        answerSaveDialog(*form, path);
+        m_prompts->answers = { false };
+        form->ConverttoHTML1Click();
+        QCOMPARE(m_prompts->questions,
+            QStringList { "The report needs " + byteSizeText(size)
+                + "; it is too large to show here. Write it?" });
+        QVERIFY(!QFileInfo::exists(path));
+        QVERIFY(form->HtmlPath.isEmpty());
+    }
+
+    void aReportThatWouldNotFitIsRefusedBeforeItIsWritten()
+    {
+        // A 300 KB log whose rectangle is 100,001 x 50,000 cells wrote until the disk was full.
+        themeFile(QByteArray("T\r\n#s\r\n#d\r\n#u\r\n#1\r\n#2\r\n#3\r\n#4\r\n#t\r\n"));
+        m_settings.saveFolder = m_tmp->path();
+        auto form = makeForm();
+        QVERIFY(loadThemes(*form));
+        Worksheet& sheet = form->book().active();
+        sheet.setCellNumber(1, 1, 1);
+        sheet.setCellNumber(100'000'000, 16384, 2);
+        const QString path = m_tmp->filePath("far.html");
+        answerSaveDialog(*form, path);
+        form->ConverttoHTML1Click();
+        // The free space moves while other programs write: only its form is compared.
+        const QString needs = byteSizeText(trendReportSize(sheet, form->CurrentTheme, {}));
+        QCOMPARE(m_prompts->errors.size(), 1);
+        QVERIFY2(QRegularExpression("^The report needs " + QRegularExpression::escape(needs)
+                     + "; only \\d+(\\.\\d)? ([KMGTP]B|bytes) are free on "
+                     + QRegularExpression::escape(
+                         QDir::toNativeSeparators(QStorageInfo(m_tmp->path()).rootPath()))
+                     + "\\.$")
+                     .match(m_prompts->errors.first())
+                     .hasMatch(),
+            qPrintable(m_prompts->errors.first()));
+        QVERIFY(m_prompts->questions.isEmpty());
+        QVERIFY(!QFileInfo::exists(path));
     }
 
     void aReportWrittenWhileThePaneIsHiddenLeavesItHidden()

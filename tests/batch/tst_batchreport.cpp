@@ -4,6 +4,7 @@
 #include <QDir>
 #include <QFile>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QSettings>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -410,6 +411,40 @@ private slots:
                        "written through it."),
             qPrintable(r.err.first()));
         QCOMPARE(readBytes(path(QStringLiteral("notes.txt"))), QByteArray("my notes"));
+    }
+
+    void aReportThatWouldNotFitIsRefused()
+    {
+        // A 1 KB workbook with a far cell asks for petabytes of report (one at XFD1048576 for about
+        // a terabyte); it was written until the disk was full.
+        writeSettings(true, 0);
+        const QString book = path(QStringLiteral("logs/far.xlsx"));
+        QDir().mkpath(path(QStringLiteral("logs")));
+        const int made = QProcess::execute(QStringLiteral("python3"),
+            { QStringLiteral("-c"),
+                QStringLiteral(
+                    "import sys, zipfile\n"
+                    "z = zipfile.ZipFile(sys.argv[1], 'w')\n"
+                    "z.writestr('xl/workbook.xml', "
+                    "'<workbook><sheets><sheet/></sheets></workbook>')\n"
+                    "z.writestr('xl/worksheets/sheet1.xml', '<worksheet><sheetData><row r=\"1\">"
+                    "<c r=\"A1\" t=\"inlineStr\"><is><t>Time</t></is></c></row><row "
+                    "r=\"2000000000\">"
+                    "<c r=\"XFD2000000000\"><v>1</v></c></row></sheetData></worksheet>')\n"),
+                book });
+        QCOMPARE(made, 0);
+        const Run r = run({ book });
+        QCOMPARE(r.status, 1);
+        QCOMPARE(r.out, QStringList());
+        QVERIFY(!r.err.isEmpty()); // after the LS1m question of a sheet with no numbers
+        QVERIFY2(QRegularExpression(
+                     QStringLiteral(
+                         "^pelorix2-report: .*far\\.html: The report needs \\d+\\.\\d PB; only "
+                         "\\d+(\\.\\d)? ([KMGTP]B|bytes) are free on .+\\.$"))
+                     .match(r.err.last())
+                     .hasMatch(),
+            qPrintable(r.err.last()));
+        QCOMPARE(htmlFilesUnder(path(QStringLiteral("save"))), QStringList());
     }
 
     void failedReportKeepsTheEarlierFile()

@@ -6,8 +6,10 @@
 
 #include <QDir>
 #include <QFile>
+#include <QProcess>
 #include <QRegularExpression>
 #include <QStandardPaths>
+#include <QStorageInfo>
 #include <QTemporaryDir>
 #include <QTest>
 #include <algorithm>
@@ -17,7 +19,9 @@
 #include <cstdint>
 #include <cstring>
 #include <limits>
+#include <optional>
 #include <random>
+#include <unistd.h>
 
 using namespace pelorix;
 
@@ -454,6 +458,116 @@ private slots:
         QCOMPARE(done.size(), before ? 0 : 1);
         QCOMPARE(readBytes(path), QByteArray("earlier report\r\n"));
         QCOMPARE(filesIn(dir.path()), QStringList { "report.html" });
+    }
+
+    void sizeIsWorkedOutExactly_data()
+    {
+        QTest::addColumn<QList<QStringList>>("rows"); // from row 1; see putCell
+        QTest::addColumn<QString>("title");
+        QTest::addColumn<bool>("bold");
+        QTest::newRow("trends, gaps, escapes and wide characters") << QList<QStringList> {
+            { "n:1", "t:a<b&c>", "" }, { "n:2", "", "t:\u00e9\u20ac\U0001F600" },
+            { "n:1.5", "t:3 kg", "n:-0" }, { "", "", "n:1e20" }, { "t:12:30:05", "n:3", "n:0.1" }
+        } << QString() << false;
+        QTest::newRow("a column that starts late and ends early") << QList<QStringList> { { "n:5" },
+            { "n:5" }, { "n:5", "n:9" }, { "n:5", "n:-9" }, { "n:5" }, { "n:5" } }
+                                                                  << "Run <1>" << true;
+        QTest::newRow("a lone surrogate")
+            << QList<QStringList> { { QStringLiteral("t:") + QChar(0xD800) + u'x' } } << QString()
+            << false;
+        QTest::newRow("headings only") << QList<QStringList> {} << QString() << false;
+    }
+
+    void sizeIsWorkedOutExactly()
+    {
+        // The size decides whether a report is written at all: it must be the file's own.
+        QFETCH(QList<QStringList>, rows);
+        QFETCH(QString, title);
+        QFETCH(bool, bold);
+        // Colours of different lengths, so every background and font position counts.
+        const ReportColors colors
+            = { "t", "same", "dn", "upward", "F1", "F22", "F333", "F4444", "TOP" };
+        Worksheet sheet;
+        sheet.setColumnHeading(1, QStringLiteral("Time"));
+        sheet.setColumnHeading(2, QStringLiteral("A&B"));
+        for (int r = 0; r < rows.size(); ++r) {
+            for (int c = 0; c < rows[r].size(); ++c) {
+                putCell(sheet, r + 1, c + 1, rows[r][c]);
+            }
+        }
+        const ReportOptions options { title, bold };
+        const auto size = std::uint64_t(reportOf(sheet, colors, options).size());
+        QCOMPARE(trendReportSize(sheet, colors, options), size);
+        QVERIFY(trendReportExceeds(sheet, colors, options, size - 1));
+        QVERIFY(!trendReportExceeds(sheet, colors, options, size));
+    }
+
+    void aReportThatWouldNotFitIsRefused()
+    {
+        // A log whose rectangle is far larger than its cells filled the disk (70 GB in 52 s).
+        Worksheet sheet;
+        sheet.setCellText(1, 1, u"start");
+        sheet.setCellText(100000, 50000, u"end");
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("engine_sample.html"));
+        ReportControl control;
+        QString asked;
+        control.freeSpace = [&](const QString& folder) -> std::optional<FreeSpace> {
+            asked = folder;
+            return FreeSpace { 12'100'000'000, QStringLiteral("/home") };
+        };
+        const std::uint64_t needed = trendReportSize(sheet, labels, {});
+        QVERIFY(needed > 100'000'000'000);
+        QCOMPARE(errorOf([&] { writeTrendReport(sheet, labels, {}, path, control); }),
+            QStringLiteral("The report needs %1 GB; only 12.1 GB are free on /home.")
+                .arg(QString::number(double(needed) / 1e9, 'f', 1)));
+        QCOMPARE(asked, dir.path());
+        QCOMPARE(filesIn(dir.path()), QStringList());
+
+        // Room enough: written.
+        Worksheet small;
+        small.setCellNumber(1, 1, 1);
+        control.freeSpace = [&](const QString&) -> std::optional<FreeSpace> {
+            return FreeSpace { trendReportSize(small, labels, {}), QStringLiteral("/home") };
+        };
+        writeTrendReport(small, labels, {}, path, control);
+        QCOMPARE(filesIn(dir.path()), QStringList { "engine_sample.html" });
+    }
+
+    void aReportIsRefusedOnAFullSmallDisk()
+    {
+        // The same on a real file system: a tmpfs of 1 MB.
+        if (geteuid() != 0) {
+            QSKIP("mounting a small tmpfs needs root");
+        }
+        QTemporaryDir dir;
+        const QByteArray mountPoint = QFile::encodeName(dir.path());
+        QProcess mount;
+        mount.start(
+            QStringLiteral("mount"), { "-t", "tmpfs", "-o", "size=1m", "tmpfs", dir.path() });
+        if (!mount.waitForFinished() || mount.exitStatus() != QProcess::NormalExit
+            || mount.exitCode() != 0) {
+            QSKIP(qPrintable("this machine does not let the test mount a tmpfs: "
+                + QString::fromLocal8Bit(mount.readAllStandardError()).trimmed()));
+        }
+        struct Unmount {
+            QString path;
+            ~Unmount() { QProcess::execute(QStringLiteral("umount"), { path }); }
+        } unmount { dir.path() };
+        Worksheet sheet;
+        for (int r = 1; r <= 40000; ++r) {
+            sheet.setCellNumber(r, 1, r);
+        }
+        const QString path = dir.filePath(QStringLiteral("big.html"));
+        const QString text = errorOf([&] { writeTrendReport(sheet, labels, {}, path); });
+        QVERIFY2(QRegularExpression(QStringLiteral("^The report needs \\d+\\.\\d MB; only "
+                                                   "\\d+\\.\\d (KB|MB) are free on %1\\.$")
+                                        .arg(QRegularExpression::escape(dir.path())))
+                     .match(text)
+                     .hasMatch(),
+            qPrintable(text));
+        QCOMPARE(filesIn(dir.path()), QStringList());
+        QCOMPARE(QStorageInfo(dir.path()).bytesAvailable(), QStorageInfo(dir.path()).bytesTotal());
     }
 
     void progressRunsToTheEnd()
