@@ -20,6 +20,7 @@
 #include <optional>
 #include <string>
 #include <type_traits>
+#include <utility>
 #include <vector>
 
 namespace pelorix {
@@ -433,10 +434,27 @@ QByteArray reportHead(const ReportOptions& options)
 
 QByteArray reportTail() { return encodeSystem(QStringLiteral("</table>\r\n")); }
 
+// The empty and the text cells of a column, from its cells' bits: the top half of an empty
+// cell is all ones, the top 16 bits of a text cell its tag, and no number has either. Counters
+// as wide as a column's rows, so the loop counts several cells at a time.
+static_assert(std::is_standard_layout_v<Cell> && sizeof(Cell) == sizeof(std::uint64_t)
+    && Cell::emptyBits >> 32 == 0xFFFFFFFFu && Cell::textTag >> 48 == 0xFFFAu);
+std::uint32_t countTags(const std::uint64_t* bits, std::size_t n, std::uint32_t& texts)
+{
+    std::uint32_t e = 0;
+    std::uint32_t t = 0;
+    for (std::size_t i = 0; i < n; ++i) {
+        const auto top = std::uint32_t(bits[i] >> 32);
+        e += top == 0xFFFFFFFFu;
+        t += (top >> 16) == 0xFFFAu;
+    }
+    texts = t;
+    return e;
+}
+
 // The size of the report, worked out from the stored cells: every cell of the rectangle
 // costs its cell line, and only a stored cell, or the empty one below it, can differ from an
-// empty cell in the "same" colour. With exact false, numbers and texts count at their longest
-// and every such cell in its longest colour, which needs no formatting.
+// empty cell in the "same" colour. With exact false, an upper bound that needs no formatting.
 class ReportSizer {
 public:
     ReportSizer(const Worksheet& sheet, const ReportColors& colors, const ReportOptions& options)
@@ -464,52 +482,66 @@ public:
                 = std::uint64_t(m_pieces.dataStart[0][font].size() + m_pieces.dataEnd.size());
             total += lastRow * same;
             if (std::size_t(c) < columns.size()) {
-                total += columnExtra(columns[std::size_t(c)], c, lastRow, exact);
+                total += exact ? columnExtra(columns[std::size_t(c)], c, lastRow)
+                               : columnBound(columns[std::size_t(c)], c);
             }
         }
         return total;
     }
 
 private:
-    // What the stored cells of a column, and the empty cell below each, add to empty cells.
-    std::uint64_t columnExtra(const SheetColumn& column, int c, std::uint64_t lastRow, bool exact)
+    // At most what the stored cells of a column, and the empty cell below each, add to empty
+    // cells: each in its longest colour, a number at its longest. One tight pass, so the check
+    // before every report costs little beside writing it.
+    std::uint64_t columnBound(const SheetColumn& column, int c)
     {
         const std::size_t font = std::size_t((c + 1) % 4);
         const auto start
             = [&](std::size_t b) { return std::uint64_t(m_pieces.dataStart[b][font].size()); };
-        const std::uint64_t longest = std::max({ start(0), start(1), start(2) });
+        const std::uint64_t colour = std::max({ start(0), start(1), start(2) }) - start(0);
+        const std::size_t n = column.cells.size();
+        std::uint32_t texts = 0;
+        const std::uint32_t empties
+            = countTags(reinterpret_cast<const std::uint64_t*>(column.cells.data()), n, texts);
+        const std::uint64_t numbers = n - empties - texts;
+        std::uint64_t extra = (numbers + texts) * 2 * colour + numbers * numberRoom;
+        if (texts > 0) {
+            for (std::size_t i = 0; i < column.cells.size(); ++i) {
+                if (column.cells[i].isText()) {
+                    extra += textSize(m_sheet.textView(int(column.first + i + 1), c + 1), false);
+                }
+            }
+        }
+        return extra;
+    }
+
+    // What the stored cells of a column, and the empty cell below each, add to empty cells.
+    std::uint64_t columnExtra(const SheetColumn& column, int c, std::uint64_t lastRow)
+    {
+        const std::size_t font = std::size_t((c + 1) % 4);
+        const auto start
+            = [&](std::size_t b) { return std::uint64_t(m_pieces.dataStart[b][font].size()); };
         std::uint64_t extra = 0;
         double above = 0; // the trend value of the row above
         const std::size_t first = column.first; // rows first + 1 ... are stored
         for (std::size_t i = 0; i <= column.cells.size(); ++i) {
             const std::uint64_t row = first + i + 1;
-            if (row > lastRow) {
-                break;
-            }
-            const Cell cell = i < column.cells.size() ? column.cells[i] : Cell::empty();
-            if (i == column.cells.size() && above == 0) {
+            if (row > lastRow || (i == column.cells.size() && above == 0)) {
                 break; // the empty cell below an empty one costs what every empty cell does
             }
+            const Cell cell = i < column.cells.size() ? column.cells[i] : Cell::empty();
             double v = 0;
             std::uint64_t text = 0;
             if (cell.isNumber()) {
                 char number[numberRoom];
-                text = exact ? std::uint64_t(formatNumber(number, cell.number(), v) - number)
-                             : numberRoom;
+                text = std::uint64_t(formatNumber(number, cell.number(), v) - number);
             } else if (cell.isText()) {
                 const QStringView view = m_sheet.textView(int(row), c + 1);
-                text = textSize(view, exact);
-                if (exact) {
-                    v = TrendValue(view);
-                }
+                text = textSize(view, true);
+                v = TrendValue(view);
             }
-            if (exact) {
-                const std::size_t b = row >= 2 ? (v < above ? 1 : (v > above ? 2 : 0)) : 0;
-                extra += start(b) - start(0) + text;
-            } else {
-                extra += longest - start(0) + text;
-                v = 1; // so the cell below counts as well
-            }
+            const std::size_t b = row >= 2 ? (v < above ? 1 : (v > above ? 2 : 0)) : 0;
+            extra += start(b) - start(0) + text;
             above = v;
         }
         return extra;
