@@ -541,6 +541,21 @@ private slots:
         QVERIFY(!form->WebBrowser1);
     }
 
+    // A window with its themes whose sheet holds two cells, at A1 and at (row, col): a report
+    // of the rectangle between them, and nothing more in memory. Null when it cannot be made.
+    std::unique_ptr<TForm1> formWithFarCell(int row, int col)
+    {
+        themeFile(QByteArray("T\r\n#s\r\n#d\r\n#u\r\n#1\r\n#2\r\n#3\r\n#4\r\n#t\r\n"));
+        m_settings.saveFolder = m_tmp->path();
+        auto form = makeForm();
+        if (!loadThemes(*form)) {
+            return nullptr;
+        }
+        form->book().active().setCellNumber(1, 1, 1);
+        form->book().active().setCellNumber(row, col, 2);
+        return form;
+    }
+
     void theReportAsksBeforeReplacingAFile_data()
     {
         QTest::addColumn<bool>("replace");
@@ -630,13 +645,9 @@ private slots:
     void aReportOverAGigabyteIsWrittenOnlyWhenWanted()
     {
         // Such a report is never shown in the pane and takes much of the disk: asked first.
-        themeFile(QByteArray("T\r\n#s\r\n#d\r\n#u\r\n#1\r\n#2\r\n#3\r\n#4\r\n#t\r\n"));
-        m_settings.saveFolder = m_tmp->path();
-        auto form = makeForm();
-        QVERIFY(loadThemes(*form));
-        Worksheet& sheet = form->book().active();
-        sheet.setCellNumber(1, 1, 1);
-        sheet.setCellNumber(20000, 2000, 2);
+        auto form = formWithFarCell(20000, 2000);
+        QVERIFY(form);
+        const Worksheet& sheet = form->book().active();
         const std::uint64_t size = trendReportSize(sheet, form->CurrentTheme, {});
         QVERIFY(size > 1'000'000'000);
         if (std::uint64_t(QStorageInfo(m_tmp->path()).bytesAvailable()) < size) {
@@ -656,13 +667,9 @@ private slots:
     void aReportThatWouldNotFitIsRefusedBeforeItIsWritten()
     {
         // A 300 KB log whose rectangle is 100,001 x 50,000 cells wrote until the disk was full.
-        themeFile(QByteArray("T\r\n#s\r\n#d\r\n#u\r\n#1\r\n#2\r\n#3\r\n#4\r\n#t\r\n"));
-        m_settings.saveFolder = m_tmp->path();
-        auto form = makeForm();
-        QVERIFY(loadThemes(*form));
-        Worksheet& sheet = form->book().active();
-        sheet.setCellNumber(1, 1, 1);
-        sheet.setCellNumber(100'000'000, 16384, 2);
+        auto form = formWithFarCell(100'000'000, 16384);
+        QVERIFY(form);
+        const Worksheet& sheet = form->book().active();
         const QString path = m_tmp->filePath("far.html");
         answerSaveDialog(*form, path);
         form->ConverttoHTML1Click();
