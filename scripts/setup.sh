@@ -27,6 +27,45 @@ as_root() {
     fi
 }
 
+# Right after a machine's first boot the system often installs its own updates: apt and dpkg
+# are locked meanwhile, and apt-get would fail at once. A lock is held when /proc/locks lists
+# the lock file's device and inode.
+package_locks=(/var/lib/dpkg/lock-frontend /var/lib/dpkg/lock /var/lib/apt/lists/lock
+    /var/cache/apt/archives/lock)
+lock_wait_seconds=600
+
+package_lock_held() {
+    local file dev id
+    for file in "${package_locks[@]}"; do
+        [ -e "$file" ] || continue
+        dev=$((0x$(stat -c %D "$file")))
+        id=$(printf '%02x:%02x:%s' $(((dev >> 8) & 0xfff)) $(((dev & 0xff) | ((dev >> 12) & 0xfff00))) \
+            "$(stat -c %i "$file")")
+        if grep -q " $id " /proc/locks 2>/dev/null; then
+            return 0
+        fi
+    done
+    return 1
+}
+
+wait_for_package_locks() {
+    local waited=0
+    while package_lock_held; do
+        if [ "$waited" -eq 0 ]; then
+            echo "setup: another package install holds the package lock; waiting for it" \
+                "(up to $((lock_wait_seconds / 60)) minutes)"
+        elif [ "$waited" -ge "$lock_wait_seconds" ]; then
+            echo "setup: the package lock is still held after $((lock_wait_seconds / 60))" \
+                "minutes; run this script again once the other install has ended" >&2
+            exit 1
+        elif [ $((waited % 60)) -eq 0 ]; then
+            echo "setup: still waiting for the package lock ($((waited / 60)) min)"
+        fi
+        sleep 5
+        waited=$((waited + 5))
+    done
+}
+
 missing=()
 for p in "${packages[@]}"; do
     if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then
@@ -37,8 +76,12 @@ done
 if [ "${#missing[@]}" -gt 0 ]; then
     echo "setup: installing ${missing[*]}"
     export DEBIAN_FRONTEND=noninteractive
-    as_root apt-get update -q
-    as_root apt-get install -y -q --no-install-recommends "${missing[@]}"
+    wait_for_package_locks
+    as_root apt-get -o DPkg::Lock::Timeout="$lock_wait_seconds" update -q
+    # apt waits itself for a lock taken between the check and the install.
+    wait_for_package_locks
+    as_root apt-get -o DPkg::Lock::Timeout="$lock_wait_seconds" install -y -q \
+        --no-install-recommends "${missing[@]}"
 fi
 
 if ! locale -a 2>/dev/null | grep -qi '^de_DE\.utf-\?8$'; then

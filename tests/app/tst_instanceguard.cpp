@@ -475,7 +475,10 @@ void TestInstanceGuard::withoutRuntimeFolderTheCacheFolderIsUsed()
     const EnvironmentVariable runtime("XDG_RUNTIME_DIR", QByteArray {});
     const QString cache = QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation);
     QCOMPARE(InstanceGuard::handOffFolder(), cache + "/pelorix2");
-    QVERIFY(!InstanceGuard::serverName(m_id).startsWith(QDir::tempPath() + '/'));
+    // The home, and so the cache folder, may itself lie in the temporary folder: the server
+    // is where the cache folder is, never in Qt's shared fallback there.
+    QCOMPARE(QFileInfo(InstanceGuard::serverName(m_id)).absolutePath(), cache + "/pelorix2");
+    QVERIFY(!InstanceGuard::serverName(m_id).startsWith(QDir::tempPath() + "/runtime-"));
     InstanceGuard guard;
     QVERIFY(becomeFirst(guard));
     QVERIFY(QFileInfo::exists(
