@@ -53,8 +53,10 @@ namespace pelorix {
 
 namespace {
 
-const QString openFilter
-    = QStringLiteral("CSV File (*.CSV *.csv);;LOG File (*.LOG *.log);;XLS File (*.XLS *.xls)");
+// Every kind of log together comes first, and each Open starts with it: a folder of logs never
+// looks empty because the last open was of another kind.
+const QString allLogsFilter
+    = QStringLiteral("All logs (*.csv *.CSV *.log *.LOG *.xls *.XLS *.xlsx *.XLSX *.ods *.ODS)");
 
 QAction* namedAction(QMenu* menu, const QString& caption, const char* name)
 {
@@ -108,7 +110,7 @@ TForm1::TForm1(InstallRec& settings, const QStringList& parameters,
     OpenDialog1 = named(new QFileDialog(this), "OpenDialog1");
     OpenDialog1->setOption(QFileDialog::DontUseNativeDialog);
     OpenDialog1->setFileMode(QFileDialog::ExistingFile);
-    OpenDialog1->setNameFilters({ QStringLiteral("CSV File (*.CSV *.csv)"),
+    OpenDialog1->setNameFilters({ allLogsFilter, QStringLiteral("CSV File (*.CSV *.csv)"),
         QStringLiteral("LOG File (*.LOG *.log)"), QStringLiteral("XLS File (*.XLS *.xls)"),
         QStringLiteral("Workbook (*.xlsx *.XLSX *.ods *.ODS)") });
     // The name box's completion list would stay on screen over the main window and take
@@ -691,6 +693,7 @@ void TForm1::Open1Click()
             folder = QDir::homePath();
         }
         OpenDialog1->setDirectory(folder);
+        OpenDialog1->selectNameFilter(allLogsFilter);
         // The name box starts empty: text typed there is taken as it stands, not appended to
         // the last name chosen.
         if (auto* name = OpenDialog1->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))) {
