@@ -44,7 +44,8 @@ namespace {
 int usage()
 {
     std::fprintf(stderr,
-        "usage: pelorix-bench import LOG [--trim] [--threads N] [--block BYTES]\n"
+        "usage: pelorix-bench import LOG [--trim] [--threads N] [--block BYTES] "
+        "[--convert-ls1m]\n"
         "       pelorix-bench compare LOG\n"
         "       pelorix-bench report LOG [--out FILE] [--threads N] [--theme-file FILE]\n"
         "       pelorix-bench commands LOG\n"
@@ -61,6 +62,8 @@ int importMode(const QString& path, int argc, char** argv)
 {
     ImportOptions options;
     TextReadTuning tuning;
+    // As pelorix2-report: an offered LS1m conversion is refused unless asked for.
+    bool convertLs1m = false;
     for (int i = 3; i < argc; ++i) {
         const std::string arg = argv[i];
         auto number = [&](auto& out) {
@@ -72,6 +75,8 @@ int importMode(const QString& path, int argc, char** argv)
         };
         if (arg == "--trim") {
             options.trim = true;
+        } else if (arg == "--convert-ls1m") {
+            convertLs1m = true;
         } else if (arg == "--threads") {
             if (!number(tuning.threads)) {
                 return usage();
@@ -86,7 +91,7 @@ int importMode(const QString& path, int argc, char** argv)
     }
     const double fileMb = double(QFileInfo(path).size()) / (1024.0 * 1024.0);
     const double baseMb = peakMegabytes();
-    BenchPrompts prompts(true);
+    BenchPrompts prompts(convertLs1m);
     InstallRec settings;
     settings.trimLog = options.trim ? 1 : 0;
     Worksheet sheet;

@@ -6,9 +6,10 @@
 
 namespace pelorix {
 
-/// The LS1m check on a sheet just imported: offers to turn the name and unit rows of an LS1m
-/// log into headings; answers false when the user refused an offered conversion (the sheet
-/// then stays exactly as imported).
+/// The LS1m check on a sheet just imported: where the sheet has an LS1m log's shape (rows of
+/// text above rows of numbers, a workbook's number texts counting as numbers), offers to turn
+/// its name and unit rows into headings; answers false when the user refused an offered
+/// conversion (the sheet then stays exactly as imported).
 bool CheckLs1m(Worksheet& sheet, Prompts& prompts);
 
 /// The rows 1 in columns 1..100 removed, the cells below moving up; later columns stay.

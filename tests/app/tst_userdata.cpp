@@ -13,9 +13,11 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QFileSystemModel>
 #include <QListView>
 #include <QMenu>
+#include <QProcess>
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QTest>
@@ -65,6 +67,35 @@ class TestUserData : public QObject {
         return names;
     }
 
+    // Opens path through File > Open as the user does: the name typed, the dialog accepted.
+    void openThroughTheDialog(TForm1& form, const QString& path)
+    {
+        QTimer::singleShot(0, &form, [&form, path] {
+            form.OpenDialog1->selectFile(path);
+            static_cast<QDialog*>(form.OpenDialog1)->accept();
+        });
+        form.Open1->trigger();
+        QCoreApplication::processEvents();
+    }
+
+    // A small workbook of numbers, made by Debian's python3-openpyxl.
+    static bool writeWorkbook(const QString& path, int rows)
+    {
+        QProcess make;
+        make.start(QFileInfo::exists(QStringLiteral("/usr/bin/python3"))
+                ? QStringLiteral("/usr/bin/python3")
+                : QStringLiteral("python3"),
+            { QStringLiteral("-c"),
+                QStringLiteral("import openpyxl, sys\n"
+                               "book = openpyxl.Workbook()\n"
+                               "book.active.append(['Time', 'RPM'])\n"
+                               "for i in range(int(sys.argv[2])):\n"
+                               "    book.active.append([i / 10, 800 + i * 10])\n"
+                               "book.save(sys.argv[1])\n"),
+                path, QString::number(rows) });
+        return make.waitForFinished(60000) && make.exitCode() == 0;
+    }
+
 private slots:
     void initTestCase() { QVERIFY(m_home.enter()); }
 
@@ -108,6 +139,51 @@ private slots:
             QVERIFY2(filter.startsWith(QStringLiteral("All logs (")), qPrintable(filter));
             QCOMPARE(names, logs);
             QVERIFY(narrowed);
+        }
+    }
+
+    void theLs1mQuestionComesOnlyWithItsShape_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QByteArray>("bytes"); // of a text log; none for the workbook
+        QTest::addColumn<bool>("asked");
+        QTest::addColumn<int>("rows");
+        QByteArray binary;
+        for (int i = 0; i < 2048; ++i) {
+            binary += char((i * 7919) >> 3);
+        }
+        QTest::newRow("a workbook of numbers") << "book.xlsx" << QByteArray() << false << 8;
+        QTest::newRow("an empty file") << "empty.csv" << QByteArray("") << false << 0;
+        QTest::newRow("a binary file") << "firmware.log" << binary << false << -1;
+        QTest::newRow("an LS1m log")
+            << "ls1m.csv"
+            << QByteArray("Time,RPM\nLS1m log,2024\nTime,Engine Speed\ns,rpm\n1,2\nmin,0\n"
+                          "0.1,800\n0.2,900\n")
+            << true << 7;
+    }
+
+    // Every workbook, empty and binary files and most real logs were offered the LS1m
+    // conversion, and OK deleted five rows of data.
+    void theLs1mQuestionComesOnlyWithItsShape()
+    {
+        QFETCH(QString, name);
+        QFETCH(QByteArray, bytes);
+        QFETCH(bool, asked);
+        QFETCH(int, rows);
+        const QString path = m_tmp->filePath(name);
+        if (name.endsWith(QLatin1String(".xlsx"))) {
+            QVERIFY(writeWorkbook(path, rows));
+        } else {
+            writeBytes(path, bytes);
+        }
+        auto form = makeForm();
+        m_prompts->defaultAnswer = false; // Cancel, should the question come
+        openThroughTheDialog(*form, path);
+        QVERIFY2(m_prompts->errors.isEmpty(), qPrintable(m_prompts->errors.join('\n')));
+        QCOMPARE(form->book().SheetTitle(1), name);
+        QCOMPARE(m_prompts->questions.size(), asked ? 1 : 0);
+        if (rows >= 0) {
+            QCOMPARE(form->book().sheetAt(1).LastRow(), rows);
         }
     }
 };

@@ -369,7 +369,6 @@ private slots:
         QCOMPARE(r.status, 1);
         QCOMPARE(htmlFilesUnder(path(QStringLiteral("save"))),
             (QStringList { "first.html", "huge.html", "last.html" }));
-        // (The workbook's few rows then raise the LS1m question, answered by default.)
         QCOMPARE(r.err.mid(0, 2),
             (QStringList { "pelorix2-report: " + QDir::toNativeSeparators(logs[1])
                     + " could not be read: the file is damaged or not a workbook",

@@ -50,6 +50,9 @@ private slots:
     void conversion();
     void cancelKeepsSheetAsImported_data();
     void cancelKeepsSheetAsImported();
+    void workbookSheetsCountTheirNumberTexts_data();
+    void workbookSheetsCountTheirNumberTexts();
+    void binaryFilesAreNoLs1mLogs();
     void version2WidthBeforeShortHeadings();
     void columnsBeyondTheLimits();
 
@@ -99,11 +102,37 @@ void TestLs1m::conversion_data()
         << QStringList { "1,1 #1", "2,1 Tx", "3,1 Tx", "4,1 Tx", "5,1 #5", "1,2 #2", "2,2 Ty",
                "3,2 Ty", "4,2 Ty", "5,2 #6" }
         << QList<int> { 2400, 2400 };
-    // Row 5 is empty, so the question comes; OK drops every row, and with no column left
-    // holding data the short-heading widths reach none.
-    QTest::newRow("fewer than five rows: version 1")
-        << shortLog << QStringList { version1 } << QStringList { "0.2 ", "900 " } << QStringList {}
-        << QList<int> { 4320, 4320 };
+    // Once every log without numbers in row 5 was offered the conversion, and OK deleted five
+    // rows of data: logs of another shape are left as read.
+    QTest::newRow("fewer than five rows: no question")
+        << shortLog << QStringList {} << QStringList { "Time", "RPM" }
+        << QStringList { "1,1 #0.1", "2,1 #0.2", "1,2 #800", "2,2 #900" }
+        << QList<int> { 2400, 2400 };
+    QTest::newRow("zeros in row 5 of a log of numbers: no question")
+        << QByteArray("Time,RPM\n0.1,800\n0.2,810\n0.3,820\n0.4,830\n0,0\n0.6,850\n")
+        << QStringList {} << QStringList { "Time", "RPM" }
+        << QStringList { "1,1 #0.1", "2,1 #0.2", "3,1 #0.3", "4,1 #0.4", "5,1 #0", "6,1 #0.6",
+               "1,2 #800", "2,2 #810", "3,2 #820", "4,2 #830", "5,2 #0", "6,2 #850" }
+        << QList<int> { 2400, 2400 };
+    QTest::newRow("an empty file: no question")
+        << QByteArray() << QStringList {} << QStringList { "No Title" } << QStringList {}
+        << QList<int> { 2880 };
+    QTest::newRow("text without numbers: no question")
+        << QByteArray("Notes\nfirst\nsecond\nthird\nfourth\nfifth\nsixth\nseventh\n")
+        << QStringList {} << QStringList { "Notes" }
+        << QStringList { "1,1 Tfirst", "2,1 Tsecond", "3,1 Tthird", "4,1 Tfourth", "5,1 Tfifth",
+               "6,1 Tsixth", "7,1 Tseventh" }
+        << QList<int> { 5400 };
+    // A logger's preamble of text lines and then its own heading line: the numbers start
+    // far below row 6.
+    QTest::newRow("a longer preamble: no question")
+        << QByteArray("Format,3\nSession,Track\nType,Lap timing\nTrack,Home\nDriver,\n"
+                      "Created,31/12/2025\nNote,\n\ntime,speed\n0.1,10\n0.2,12\n")
+        << QStringList {} << QStringList { "Format", "3" }
+        << QStringList { "1,1 TSession", "2,1 TType", "3,1 TTrack", "4,1 TDriver", "5,1 TCreated",
+               "6,1 TNote", "8,1 Ttime", "9,1 #0.1", "10,1 #0.2", "1,2 TTrack", "2,2 TLap timing",
+               "3,2 THome", "5,2 T31/12/2025", "8,2 Tspeed", "9,2 #10", "10,2 #12" }
+        << QList<int> { 2160, 2400 };
 }
 
 void TestLs1m::conversion()
@@ -136,7 +165,6 @@ void TestLs1m::cancelKeepsSheetAsImported_data()
     QTest::addColumn<QString>("question");
     QTest::newRow("version 1") << version1Log << version1;
     QTest::newRow("version 2") << version2Log << version2;
-    QTest::newRow("fewer than five rows") << shortLog << version1;
 }
 
 void TestLs1m::cancelKeepsSheetAsImported()
@@ -168,6 +196,60 @@ void TestLs1m::cancelKeepsSheetAsImported()
     // Neither the short-heading widths nor the list: the widths the reading gave.
     QCOMPARE(widthList(sheet), widthList(imported));
     QVERIFY(!widthList(sheet).contains(2400));
+}
+
+void TestLs1m::workbookSheetsCountTheirNumberTexts_data()
+{
+    QTest::addColumn<QStringList>("rows");
+    QTest::addColumn<QString>("question");
+    QTest::addColumn<QString>("firstCell"); // row 1, column 1 afterwards
+    QTest::newRow("a table of numbers: no question")
+        << QStringList { "0.1,800", "0.2,810", "0.3,820", "0.4,830", "0.5,840", "0.6,850" }
+        << QString() << "0.1";
+    QTest::newRow("only text: no question")
+        << QStringList { "a,b", "c,d", "e,f", "g,h", "i,j", "k,l", "m,n" } << QString() << "a";
+    QTest::newRow("the version 1 shape") << QStringList { "LS1m log,2024", "Time,Engine Speed",
+        "s,rpm", "1,2", "min,0", "0.1,800", "0.2,900" }
+                                         << version1 << "0.1";
+    QTest::newRow("the version 2 shape")
+        << QStringList { "Logger,LS1m", "Date,x", "a,b", "Time,RPM", "0.1,800", "0.2,900" }
+        << version2 << "0.1";
+}
+
+// A workbook's cells are all texts: its numbers count as numbers.
+void TestLs1m::workbookSheetsCountTheirNumberTexts()
+{
+    QFETCH(QStringList, rows);
+    QFETCH(QString, question);
+    QFETCH(QString, firstCell);
+    Worksheet sheet;
+    for (int r = 0; r < rows.size(); ++r) {
+        const QStringList fields = rows[r].split(u',');
+        for (int c = 0; c < fields.size(); ++c) {
+            sheet.setCellText(r + 1, c + 1, fields[c]);
+        }
+    }
+    ScriptedPrompts prompts;
+    QVERIFY(CheckLs1m(sheet, prompts));
+    QCOMPARE(prompts.questions, question.isEmpty() ? QStringList {} : QStringList { question });
+    QCOMPARE(sheet.CellText(1, 1), firstCell);
+}
+
+void TestLs1m::binaryFilesAreNoLs1mLogs()
+{
+    QByteArray bytes;
+    quint32 x = 2024;
+    for (int i = 0; i < 4096; ++i) {
+        x = x * 1103515245u + 12345u;
+        bytes += char(x >> 24);
+    }
+    Worksheet sheet;
+    readLog(sheet, write(bytes, QStringLiteral("firmware.log")), {});
+    const int rows = sheet.LastRow();
+    ScriptedPrompts prompts;
+    QVERIFY(CheckLs1m(sheet, prompts));
+    QCOMPARE(prompts.questions, QStringList {});
+    QCOMPARE(sheet.LastRow(), rows);
 }
 
 void TestLs1m::version2WidthBeforeShortHeadings()
