@@ -45,6 +45,21 @@ TForm13::TForm13(InstallRec& rec, Prompts& prompts, QWidget* parent)
     m_files->setFilter(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System);
     m_files->setReadOnly(false);
     m_files->sort(0, Qt::AscendingOrder);
+    // When the chosen file is removed or renamed the list moves its selection to the next
+    // file, which the user never chose: the choice is dropped instead. These connections come
+    // before the view's own, so they still see the file the user chose.
+    connect(m_files, &QAbstractItemModel::rowsAboutToBeRemoved, this,
+        [this](const QModelIndex& parent, int first, int last) {
+            const QModelIndex chosen = chosenIndex();
+            m_choiceGoing = chosen.isValid() && chosen.parent() == parent && chosen.row() >= first
+                && chosen.row() <= last;
+        });
+    connect(m_files, &QAbstractItemModel::rowsRemoved, this, [this] {
+        if (m_choiceGoing) {
+            m_choiceGoing = false;
+            ShellListView1->selectionModel()->clear();
+        }
+    });
     ShellListView1->setModel(m_files);
     ShellListView1->setSelectionMode(QAbstractItemView::SingleSelection);
     ShellListView1->setEditTriggers(
@@ -109,10 +124,13 @@ TForm13::TForm13(InstallRec& rec, Prompts& prompts, QWidget* parent)
         }
     });
     connect(ShellComboBox1, &QComboBox::activated, this, &TForm13::ShellComboBox1Change);
-    // Opening a folder in the list shows its content, as in the shell.
+    // Opening a folder in the list shows its content, as in the shell; opening a file
+    // uploads it.
     connect(ShellListView1, &QListView::activated, this, [this](const QModelIndex& index) {
         if (m_files->isDir(index)) {
             setFolder(m_files->filePath(index));
+        } else if (index == chosenIndex()) {
+            Button1Click();
         }
     });
 
@@ -144,6 +162,9 @@ void TForm13::setFolder(const QString& folder)
 {
     const QString clean = QDir::cleanPath(QDir(folder).absolutePath());
     ShellListView1->setRootIndex(m_files->setRootPath(clean));
+    // Nothing of the folder left stays chosen or current: typing a letter would search it
+    // and Upload would send its file.
+    ShellListView1->selectionModel()->clear();
     fillFolderChooser(clean);
 }
 
@@ -179,10 +200,20 @@ void TForm13::ShellComboBox1Change(int index)
     }
 }
 
-QString TForm13::selectedPath() const
+QModelIndex TForm13::chosenIndex() const
 {
     const QModelIndexList selected = ShellListView1->selectionModel()->selectedIndexes();
-    return selected.isEmpty() ? QString() : m_files->filePath(selected.first());
+    // Only an item of the folder shown is the user's choice.
+    if (selected.isEmpty() || selected.first().parent() != ShellListView1->rootIndex()) {
+        return {};
+    }
+    return selected.first();
+}
+
+QString TForm13::selectedPath() const
+{
+    const QModelIndex chosen = chosenIndex();
+    return chosen.isValid() ? m_files->filePath(chosen) : QString();
 }
 
 void TForm13::IdFTP1Status(const QString& line) { Memo1->appendPlainText(line); }

@@ -6,6 +6,7 @@
 #include "ftp/ftpclient.h"
 
 #include <QFuture>
+#include <QModelIndex>
 #include <QWidget>
 #include <atomic>
 #include <optional>
@@ -75,6 +76,7 @@ private:
     void startUpload(const QString& path, const QString& serverFolder);
     void finishUpload(const Result& result);
     bool askTrust(const TrustRequest& request);
+    QModelIndex chosenIndex() const;
     QString selectedPath() const;
 
     InstallRec& m_rec;
@@ -83,6 +85,7 @@ private:
     QFileSystemModel* m_files;
     std::atomic<bool> m_cancel { false };
     bool m_running = false;
+    bool m_choiceGoing = false;
     QFuture<void> m_worker;
 };
 

@@ -9,6 +9,7 @@
 
 #include <QComboBox>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QFileSystemModel>
 #include <QLineEdit>
 #include <QListView>
@@ -88,6 +89,10 @@ private slots:
     void refusedLoginShowsOneMessageAndKeepsTheLines();
     void cancelStopsTheUploadAndFreesTheButton();
     void closingDuringAnUploadEndsIt();
+    void uploadSendsTheFileChosenInTheFolderShown_data();
+    void uploadSendsTheFileChosenInTheFolderShown();
+    void aChosenFileThatGoesIsNotReplacedByItsNeighbour_data();
+    void aChosenFileThatGoesIsNotReplacedByItsNeighbour();
     void listShowsFoldersFirstAndHiddenItems();
     void folderChooserGoesUp();
     void certificateIsAskedOnceAndRemembered();
@@ -219,6 +224,92 @@ void TestFtpForm::closingDuringAnUploadEndsIt()
     QVERIFY(timer.elapsed() < 30000);
     QCoreApplication::processEvents();
     QVERIFY(prompts.errors.isEmpty());
+}
+
+void TestFtpForm::uploadSendsTheFileChosenInTheFolderShown_data()
+{
+    QTest::addColumn<bool>("byEnter");
+    QTest::newRow("Enter in the list") << true;
+    QTest::newRow("Upload Selected File") << false;
+}
+
+// After the user opened a subfolder, a letter typed in the list found the file of the folder
+// just left, and Upload sent it.
+void TestFtpForm::uploadSendsTheFileChosenInTheFolderShown()
+{
+    QFETCH(bool, byEnter);
+    FtpTestServer server;
+    QVERIFY(server.port() > 0);
+    QTemporaryDir local;
+    writeBytes(local.filePath("run1.csv"), "first\r\n");
+    const QString run2 = local.filePath("sub/run2.csv");
+    writeBytes(run2, "second\r\n");
+    InstallRec rec = accountOf(server);
+    rec.loadFolder = local.path();
+    ScriptedPrompts prompts;
+    TForm13 form(rec, prompts);
+    form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+
+    QVERIFY(clickItem(form, local.filePath("sub")));
+    QTest::keyClick(form.ShellListView1, Qt::Key_Return);
+    QTRY_COMPARE(form.folder(), local.filePath("sub"));
+    QTRY_VERIFY(filesOf(form)->index(run2).isValid());
+    QTest::keyClick(form.ShellListView1, Qt::Key_R);
+    if (byEnter) {
+        QTest::keyClick(form.ShellListView1, Qt::Key_Return);
+    } else {
+        QTest::mouseClick(form.Button1, Qt::LeftButton);
+    }
+    QTRY_VERIFY2_WITH_TIMEOUT(form.Memo1->toPlainText().contains(QStringLiteral("Disconnected.")),
+        qPrintable(form.Memo1->toPlainText() + prompts.errors.join('|')), 30000);
+    QTRY_VERIFY(form.Button1->isEnabled());
+    QVERIFY2(prompts.errors.isEmpty(), qPrintable(prompts.errors.join('\n')));
+    QCOMPARE(readBytes(server.root() + "/run2.csv"), QByteArray("second\r\n"));
+    QCOMPARE(readBytes(server.root() + "/run1.csv"), QByteArray("<missing>"));
+    QVERIFY(form.Memo1->toPlainText().contains(
+        QStringLiteral("Selected file >> ") + QDir::toNativeSeparators(run2)));
+}
+
+void TestFtpForm::aChosenFileThatGoesIsNotReplacedByItsNeighbour_data()
+{
+    QTest::addColumn<QString>("renamedTo"); // empty: removed
+    QTest::newRow("removed") << QString();
+    QTest::newRow("renamed") << QStringLiteral("zz-renamed.csv");
+}
+
+// When the clicked file was removed or renamed before Upload, the list moved its selection
+// to the next file and Upload sent that one.
+void TestFtpForm::aChosenFileThatGoesIsNotReplacedByItsNeighbour()
+{
+    QFETCH(QString, renamedTo);
+    FtpTestServer server;
+    QVERIFY(server.port() > 0);
+    QTemporaryDir local;
+    const QString chosen = local.filePath("a.csv");
+    writeBytes(chosen, "chosen\r\n");
+    writeBytes(local.filePath("b.csv"), "neighbour\r\n");
+    InstallRec rec = accountOf(server);
+    rec.loadFolder = local.path();
+    ScriptedPrompts prompts;
+    TForm13 form(rec, prompts);
+    form.client().setTimeouts(testTimeouts());
+    form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    QVERIFY(clickItem(form, chosen));
+
+    if (renamedTo.isEmpty()) {
+        QVERIFY(QFile::remove(chosen));
+    } else {
+        QVERIFY(QFile::rename(chosen, local.filePath(renamedTo)));
+    }
+    QTRY_VERIFY_WITH_TIMEOUT(!filesOf(form)->index(chosen).isValid(), 10000);
+    QTest::qWait(100);
+    QTest::mouseClick(form.Button1, Qt::LeftButton);
+    QTRY_VERIFY_WITH_TIMEOUT(!prompts.errors.isEmpty(), 30000);
+    QTRY_VERIFY(form.Button1->isEnabled());
+    QCOMPARE(readBytes(server.root() + "/b.csv"), QByteArray("<missing>"));
+    QVERIFY(!form.Memo1->toPlainText().contains(QStringLiteral("b.csv")));
 }
 
 void TestFtpForm::listShowsFoldersFirstAndHiddenItems()
