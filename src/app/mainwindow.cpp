@@ -191,6 +191,14 @@ void TForm1::buildWindow()
     placeholder->setAutoFillBackground(true);
     placeholder->setBackgroundRole(QPalette::Base);
     m_browserStack->addWidget(placeholder);
+    // A hidden pane leaves a bar tall enough to right-click for Show, saying so.
+    m_hiddenPaneNote = named(new QLabel(QStringLiteral("The report pane is hidden: right-click "
+                                                       "here and choose Show to see it again.")),
+        "hiddenPaneNote");
+    m_hiddenPaneNote->setAlignment(Qt::AlignCenter);
+    m_hiddenPaneNote->setMinimumHeight(2 * m_hiddenPaneNote->fontMetrics().height());
+    m_hiddenPaneNote->hide();
+    paneLayout->addWidget(m_hiddenPaneNote);
     layout->addWidget(GroupBox2, 217);
 
     GroupBox3 = named(new QGroupBox(QStringLiteral("&Opened Log Files")), "GroupBox3");
@@ -664,11 +672,13 @@ void TForm1::OpenHTML1Click() { SpeedButton1Click(); }
 void TForm1::Hide1Click()
 {
     m_browserPane->hide();
+    m_hiddenPaneNote->show();
     static_cast<QVBoxLayout*>(centralWidget()->layout())->setStretchFactor(GroupBox2, 0);
 }
 
 void TForm1::Show1Click()
 {
+    m_hiddenPaneNote->hide();
     m_browserPane->show();
     static_cast<QVBoxLayout*>(centralWidget()->layout())->setStretchFactor(GroupBox2, 217);
 }

@@ -198,6 +198,7 @@ private:
     std::function<void()> m_newMultiChartSetup;
     std::function<void()> m_newPlotterGraph;
     QWidget* m_browserPane = nullptr;
+    QLabel* m_hiddenPaneNote = nullptr; // stands in for the pane while it is hidden
     QStackedLayout* m_browserStack = nullptr;
     bool m_playRequest = false;
     Tlogplayback* m_playback = nullptr;

@@ -11,6 +11,7 @@
 #include <functional>
 #include <memory>
 #include <utility>
+#include <vector>
 
 namespace pelorix {
 
@@ -108,9 +109,15 @@ public:
         , m_last(last)
         , m_lastRow(sheet.LastRow())
         , m_cells(sheet.copyBlock(1, first, m_lastRow, last))
+        // Widths go with their headings, over the columns in use: beyond them every width is
+        // the default one and nothing moves.
+        , m_widthCols(std::min(lastMovedHeading, sheet.usedCols()))
     {
         for (int c = first; c <= lastMovedHeading; ++c) {
             m_headings << sheet.ColumnHeading(c);
+        }
+        for (int c = first; c <= m_widthCols; ++c) {
+            m_widths.push_back(sheet.ColumnWidth(c));
         }
     }
 
@@ -118,10 +125,14 @@ public:
     {
         m_sheet.DeleteCells(1, m_first, m_lastRow, m_last, 1);
         // The headings are kept apart from the cells: each one from the first deleted column
-        // up to column 60 takes the heading of the column that now stands there.
+        // up to column 60 takes the heading of the column that now stands there, and its
+        // width, so that the heading still fits.
         const int count = m_last - m_first + 1;
         for (int c = m_first; c <= lastMovedHeading; ++c) {
             m_sheet.setColumnHeading(c, m_sheet.ColumnHeading(c + count));
+        }
+        for (int c = m_first; c <= m_widthCols; ++c) {
+            setWidth(c, m_sheet.ColumnWidth(c + count));
         }
     }
     void revert() override
@@ -130,14 +141,28 @@ public:
         for (int c = m_first; c <= lastMovedHeading; ++c) {
             m_sheet.setColumnHeading(c, m_headings[c - m_first]);
         }
+        for (int c = m_first; c <= m_widthCols; ++c) {
+            setWidth(c, m_widths[std::size_t(c - m_first)]);
+        }
     }
 
 private:
+    // A width is put only where it changes, so a column that had the default width without
+    // one set keeps it so, and the columns in use stay the same after an undo.
+    void setWidth(int col, std::int16_t width)
+    {
+        if (m_sheet.ColumnWidth(col) != width) {
+            m_sheet.setColumnWidth(col, width);
+        }
+    }
+
     int m_first;
     int m_last;
     int m_lastRow;
     CellBlock m_cells;
     QStringList m_headings;
+    int m_widthCols;
+    std::vector<std::int16_t> m_widths;
 };
 
 class DeleteRowCommand : public SheetCommand {

@@ -11,10 +11,13 @@
 
 #include <QAction>
 #include <QComboBox>
+#include <QContextMenuEvent>
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QFileSystemModel>
+#include <QGroupBox>
+#include <QHeaderView>
 #include <QListView>
 #include <QMenu>
 #include <QProcess>
@@ -40,8 +43,9 @@ class TestUserData : public QObject {
         auto form = std::make_unique<TForm1>(m_settings, QStringList {}, std::move(prompts));
         form->resize(1000, 700);
         form->show();
-        if (!QTest::qWaitForWindowExposed(form.get())) {
-            qWarning("window not exposed");
+        form->activateWindow();
+        if (!QTest::qWaitForWindowActive(form.get())) {
+            qWarning("window not active");
         }
         return form;
     }
@@ -94,6 +98,30 @@ class TestUserData : public QObject {
                                "book.save(sys.argv[1])\n"),
                 path, QString::number(rows) });
         return make.waitForFinished(60000) && make.exitCode() == 0;
+    }
+
+    // Right-clicks the cell (row, col) of the table in view, as the user opens the grid's menu.
+    static void rightClickCell(QTableView* table, int row, int col)
+    {
+        const QPoint pos = table->visualRect(table->model()->index(row, col)).center();
+        QTest::mouseClick(table->viewport(), Qt::LeftButton, {}, pos);
+        QContextMenuEvent menu(QContextMenuEvent::Mouse, pos, table->viewport()->mapToGlobal(pos));
+        QCoreApplication::sendEvent(table->viewport(), &menu);
+    }
+
+    // Clicks the item of the open pop-up menu named name.
+    static void chooseFromMenu(QMenu* menu, const char* name)
+    {
+        QTRY_VERIFY(menu->isVisible());
+        QAction* item = nullptr;
+        for (QAction* action : menu->actions()) {
+            if (action->objectName() == QLatin1String(name)) {
+                item = action;
+            }
+        }
+        QVERIFY(item);
+        QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(item).center());
+        QTRY_VERIFY(!menu->isVisible());
     }
 
 private slots:
@@ -185,6 +213,64 @@ private slots:
         if (rows >= 0) {
             QCOMPARE(form->book().sheetAt(1).LastRow(), rows);
         }
+    }
+
+    // After Delete Column the columns that moved left kept the widths of the columns that had
+    // stood there, so their headings were cut ("imingAd").
+    void deleteColumnMovesTheWidthsWithTheHeadings()
+    {
+        m_settings.loadFolder = m_tmp->path();
+        auto form = makeForm();
+        openThroughTheDialog(*form,
+            writeLog("adv.csv", "Time,RPM,TimingAdvance,MAP\n0.1,800,12,35\n0.2,900,14,40\n"));
+        const Worksheet& sheet = form->book().sheetAt(1);
+        QTableView* table = form->F1Book1->activeTable();
+        // The sheet's widths, and whether the grid shows each of them.
+        const auto widths = [&] {
+            QList<int> out;
+            for (int c = 1; c <= 4; ++c) {
+                const int shown = table->horizontalHeader()->sectionSize(c - 1);
+                out << (shown == form->F1Book1->widthToPixels(sheet.ColumnWidth(c))
+                        ? sheet.ColumnWidth(c)
+                        : -1);
+            }
+            return out;
+        };
+        const QList<int> before = widths();
+        m_prompts->answers = { true };
+        rightClickCell(table, 0, 1);
+        chooseFromMenu(form->PopupMenu1, "DeleteColumn1");
+        QCOMPARE(m_prompts->questions, QStringList { "Delete Column 800?" });
+        QCOMPARE(sheet.ColumnHeading(2), QStringLiteral("TimingAdvance"));
+        QCOMPARE(
+            widths(), (QList<int> { before[0], before[2], before[3], Worksheet::defaultWidth }));
+        rightClickCell(table, 0, 1);
+        chooseFromMenu(form->PopupMenu1, "Undo1");
+        QCOMPARE(sheet.ColumnHeading(2), QStringLiteral("RPM"));
+        QCOMPARE(widths(), before);
+    }
+
+    // Hiding the report pane left a strip a few pixels high, where the right-click that
+    // shows it again was hard to place.
+    void theHiddenReportPaneIsEasyToShowAgain()
+    {
+        auto form = makeForm();
+        QGroupBox* pane = form->GroupBox2;
+        const auto rightClick = [&] {
+            const QPoint pos = pane->contentsRect().center();
+            QWidget* under = pane->childAt(pos) ? pane->childAt(pos) : pane;
+            QContextMenuEvent mapped(
+                QContextMenuEvent::Mouse, under->mapFrom(pane, pos), pane->mapToGlobal(pos));
+            QCoreApplication::sendEvent(under, &mapped);
+        };
+        rightClick();
+        chooseFromMenu(form->PopupMenu2, "Hide1");
+        QCoreApplication::processEvents();
+        QVERIFY2(pane->contentsRect().height() >= 2 * pane->fontMetrics().height(),
+            qPrintable(QString::number(pane->contentsRect().height())));
+        rightClick();
+        chooseFromMenu(form->PopupMenu2, "Show1");
+        QTRY_VERIFY(form->findChild<QWidget*>("browserPlaceholder")->isVisible());
     }
 };
 
