@@ -242,6 +242,8 @@ void Tlogplayback::LoadPlayback()
 {
     move(150, 10);
     StatusPanel1->setText(QStringLiteral("Current Row"));
+    // Row 1 is on view again and no row has been played yet.
+    StatusPanel2->clear();
     ListBox1->clear();
     ListBox2->clear();
     Button1->setText(QStringLiteral("Play Back"));

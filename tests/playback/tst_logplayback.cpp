@@ -142,6 +142,26 @@ private slots:
         QCOMPARE(form->StatusPanel2->text(), QStringLiteral("2"));
     }
 
+    // After Reset the lists showed row 1 again while "Current Row" still named the row
+    // played last.
+    void resetShowsTheFirstRowAgain()
+    {
+        sheet(tenRows(), { "RPM", "AFR", "Note" }, "run.csv");
+        Tlogplayback* form = open();
+        for (int r = 2; r <= 4; ++r) {
+            click(form->Button3);
+        }
+        QCOMPARE(form->StatusPanel2->text(), QStringLiteral("4"));
+        click(form->Button1);
+        click(form->Button2);
+        QVERIFY(!form->Timer1.isActive());
+        QCOMPARE(form->Button1->text(), QStringLiteral("Play Back"));
+        QCOMPARE(items(form->ListBox2), (QStringList { "100", "1", "t1" }));
+        QCOMPARE(form->StatusPanel2->text(), QString());
+        click(form->Button3);
+        QCOMPARE(form->StatusPanel2->text(), QStringLiteral("2"));
+    }
+
     void updateSpeed()
     {
         sheet(tenRows(), { "RPM", "AFR", "Note" });
