@@ -25,6 +25,7 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QScreen>
 #include <QScrollArea>
 #include <QSignalBlocker>
@@ -264,6 +265,14 @@ QWidget* TSetupForm::buildThemesPage()
         box->setFocusPolicy(Qt::StrongFocus);
         box->installEventFilter(this);
         m_boxes[i] = box;
+        // The example follows a colour as it is typed, once it is a whole one; half typed or
+        // mistyped it keeps the last colour it showed, without an error box in between.
+        connect(m_themeEdits[i + 1], &QLineEdit::textEdited, box, [box](const QString& text) {
+            static const QRegularExpression colour(QStringLiteral("^#[0-9A-Fa-f]{6}$"));
+            if (colour.match(text).hasMatch()) {
+                paintBox(box, HexToColor(text));
+            }
+        });
     }
     Edit1 = m_boxes[0];
     Edit2 = m_boxes[1];

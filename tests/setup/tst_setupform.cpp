@@ -175,6 +175,7 @@ private slots:
 
     void listBox1ClickInvalidColour();
     void colourDialog();
+    void samplesFollowTheTypedColour();
 
     void themeSequences_data();
     void themeSequences();
@@ -578,6 +579,37 @@ void TestSetupForm::colourDialog()
     // Picking changes the edits only; the theme waits for Apply Changes.
     QCOMPARE(f.list.at(0)[1], themeLines(0)[1]);
     QCOMPARE(readBytes(f.themeFile()), fileOf({ themeLines(0), themeLines(1) }));
+}
+
+// The example boxes changed only on a click in the list or a colour picked in the dialog, not
+// while the user typed a colour.
+void TestSetupForm::samplesFollowTheTypedColour()
+{
+    Fixture f;
+    QVERIFY(f.form->FormCreate());
+    f.form->show();
+    f.form->PageControl1->setCurrentWidget(f.form->TabSheet2);
+    QVERIFY(QTest::qWaitForWindowExposed(f.form.get()));
+    const QColor downBefore = boxColor(f.form->Edit2);
+
+    QLineEdit* same = f.form->same;
+    QTest::mouseClick(same, Qt::LeftButton);
+    same->selectAll();
+    QTest::keyClicks(same, QStringLiteral("#FF0000"));
+    QCOMPARE(boxColor(f.form->Edit1), QColor(Qt::red));
+    // Half typed or mistyped, the box keeps the last colour it could show, and says nothing.
+    QTest::keyClick(same, Qt::Key_Backspace);
+    QCOMPARE(boxColor(f.form->Edit1), QColor(Qt::red));
+    QTest::keyClicks(same, QStringLiteral("G"));
+    QCOMPARE(boxColor(f.form->Edit1), QColor(Qt::red));
+    QVERIFY(f.prompts.errors.isEmpty());
+
+    same->selectAll();
+    QTest::keyClicks(same, QStringLiteral("#00FF00"));
+    QCOMPARE(boxColor(f.form->Edit1), QColor(Qt::green));
+    QCOMPARE(boxColor(f.form->Edit2), downBefore);
+    // Typing changes the edits only; the theme waits for Apply Changes.
+    QCOMPARE(f.list.at(0)[1], themeLines(0)[1]);
 }
 
 void TestSetupForm::themeSequences_data()
