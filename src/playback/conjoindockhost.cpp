@@ -50,6 +50,9 @@ QWidget* TConjoinDockHost::makePane(TDockableForm* window)
     barLayout->addWidget(caption, 1);
     barLayout->addWidget(closeButton);
     layout->addWidget(bar);
+    // The bar is the docked window's grip: dragged, it takes the window out.
+    window->addDragHandle(bar);
+    window->addDragHandle(caption);
     // Straight into the pane: a detour through no parent leaves a stale native window behind.
     window->setParent(pane, Qt::Widget);
     layout->addWidget(window, 1);

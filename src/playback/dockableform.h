@@ -49,6 +49,9 @@ public:
     void setUndockedSize(QSize size) { m_undockedSize = size; }
     /// Makes the window a floating top-level again with its top-left at globalPos.
     void makeFloating(QPoint globalPos, QSize size);
+    /// Lets a press and drag on handle (a host's grab bar) move this window as one on its
+    /// body does.
+    void addDragHandle(QWidget* handle) { watch(handle); }
 
     int ScaleDivisor = 1;
 

@@ -41,9 +41,11 @@ class TestDocking : public QObject {
     }
 
     // Presses on the heading of dragged, moves in two steps and releases at global.
-    static void drag(TDockableForm* dragged, QPoint global)
+    static void drag(TDockableForm* dragged, QPoint global) { dragBy(dragged->Label2, global); }
+
+    // Presses on handle, moves in two steps and releases at global.
+    static void dragBy(QWidget* handle, QPoint global)
     {
-        QWidget* handle = dragged->Label2;
         const QPoint start = handle->rect().center();
         QTest::mousePress(handle, Qt::LeftButton, {}, start);
         const QPoint startGlobal = handle->mapToGlobal(start);
@@ -204,6 +206,37 @@ private slots:
         floatsAt(a, clientA, sizeA);
         QVERIFY(a->isDockSite());
         QVERIFY(b->isDockSite());
+    }
+
+    // A window docked in a split host came out only when dragged by its body, not by the grab
+    // bar above it.
+    void aDockedWindowComesOutByItsGrip_data()
+    {
+        QTest::addColumn<bool>("byCaption"); // else by the bar beside the caption
+        QTest::newRow("the grip's caption") << true;
+        QTest::newRow("the grip's bar") << false;
+    }
+
+    void aDockedWindowComesOutByItsGrip()
+    {
+        QFETCH(bool, byCaption);
+        TDockableForm* a = gauge("A", 100, 100);
+        TDockableForm* b = gauge("B", 400, 300);
+        const QSize sizeB = b->size();
+        drag(b, at(a, 5, 75));
+        QPointer<DockHost> host = hosts().front();
+        auto* split = qobject_cast<TConjoinDockHost*>(host.data());
+        QVERIFY(split);
+        QLabel* caption = split->grabBarOf(b);
+        QVERIFY(caption);
+        QWidget* grip = byCaption ? caption : caption->parentWidget();
+        QTest::qWait(0);
+        const QPoint drop = at(host, host->width() + 300, 50);
+        dragBy(grip, drop);
+        QVERIFY(b->isWindow());
+        QCOMPARE(b->size(), sizeB);
+        QTRY_VERIFY(host.isNull());
+        QVERIFY(a->isWindow());
     }
 
     // Closing a host of three only hides it; closing its windows one by one hides it too.
