@@ -86,7 +86,11 @@ void NearestPointTool::setActive(bool active)
 void NearestPointTool::track(const QPointF& pos)
 {
     int index = -1;
-    if (m_active && m_chart->axisRect()->rect().contains(pos.toPoint())) {
+    // Dots at the top and right ends of the ranges sit one pixel outside the plot's rectangle,
+    // and every dot reaches over its edges by its radius: the mouse on any of them counts.
+    const int reach = int(std::ceil(m_series->scatterStyle().size() / 2)) + 1;
+    const QRect plot = m_chart->axisRect()->rect().adjusted(-reach, -reach, reach, reach);
+    if (m_active && plot.contains(pos.toPoint())) {
         const auto& data = *m_series->data();
         index = hitTest(
             data.constBegin(), data.constEnd(), pixelMapOf(m_series), pos.x(), pos.y(), 40, false);

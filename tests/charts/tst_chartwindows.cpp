@@ -52,6 +52,7 @@ private slots:
     void quickChartReadsTheSourceRow();
     void quickChartWithoutSelectionChartsNothing();
     void nearestPointCaptions();
+    void nearestPointFindsTheDotsOnTheEdges();
     void marksAndDepth();
     void leftAxisDragScrollsIt();
     void plotterReadsTheSourceRow();
@@ -133,6 +134,40 @@ void TestChartWindows::nearestPointCaptions()
     QCOMPARE(
         captions, (QStringList { "Nearest Point OFF", "Nearest Point ON", "Nearest Point OFF" }));
     QVERIFY(!chart.ChartTool2->isActive());
+}
+
+// The dots on the plot's top and right edges lie one pixel outside the rectangle the tool
+// tested, so the mouse on them drew no circle.
+void TestChartWindows::nearestPointFindsTheDotsOnTheEdges()
+{
+    Workbook book;
+    book.replaceContents(1, grid({ "a,5", "b,1", "c,9", "d,3" }, { "Lbl", "Val" }));
+    TQuickChart chart(book);
+    showNow(chart);
+    chart.ListBox1->setCurrentRow(1);
+    chart.ListBox2->setCurrentRow(0);
+    chart.ListBox3->setCurrentRow(1);
+    chart.ListBox4->setCurrentRow(3); // Less/Greater/Equal to 0: a dot on every row
+    chart.Button1->click();
+    QApplication::processEvents();
+    QCPItemEllipse* circle = chart.ChartTool2->circle();
+    const auto circleCentre = [&] {
+        return QPointF(
+            (circle->topLeft->pixelPosition() + circle->bottomRight->pixelPosition()) / 2);
+    };
+    // The top edge (the highest value), the right edge (the last row), the bottom and left.
+    for (const QPointF point : { QPointF(20, 9), QPointF(30, 3), QPointF(10, 1), QPointF(0, 5) }) {
+        const QPoint pixel = pixelOf(chart.Series2, point.x(), point.y());
+        QTest::mouseMove(chart.Chart1, pixel);
+        QApplication::processEvents();
+        QVERIFY2(
+            circle->visible(), qPrintable(QStringLiteral("%1,%2").arg(point.x()).arg(point.y())));
+        QVERIFY((circleCentre() - QPointF(pixel)).manhattanLength() <= 2);
+    }
+    // Far outside the plot, over the axis labels, there is none.
+    QTest::mouseMove(chart.Chart1, QPoint(2, chart.Chart1->height() - 2));
+    QApplication::processEvents();
+    QVERIFY(!circle->visible());
 }
 
 void TestChartWindows::marksAndDepth()
