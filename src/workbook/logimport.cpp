@@ -7,10 +7,10 @@
 #include "core/orderedpool.h"
 #include "workbook/autowidth.h"
 #include "workbook/logreader.h"
+#include "workbook/logsource.h"
 #include "workbook/ls1m.h"
 
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
 #include <QThread>
 #include <algorithm>
@@ -20,6 +20,7 @@
 #include <cstring>
 #include <deque>
 #include <memory>
+#include <optional>
 #include <string_view>
 #include <sys/mman.h>
 #include <unistd.h>
@@ -458,19 +459,14 @@ public:
 
     void run()
     {
-        m_file.setFileName(m_path);
-        if (!m_file.open(QIODevice::ReadOnly | QIODevice::Unbuffered)) {
-            throw fileError(FileStep::Open, m_path, m_file.errorString());
-        }
-        m_total = m_file.size();
+        m_source.emplace(m_path, m_control.cancel);
+        m_total = m_source->size();
         const Worksheet untouched = m_sheet;
         try {
             read(Encoding::utf8);
         } catch (const NotUtf8&) {
             m_sheet = untouched;
-            if (!m_file.seek(0)) {
-                throw fileError(FileStep::Read, m_path, m_file.errorString());
-            }
+            m_source->rewind();
             m_eof = false;
             read(Encoding::cp1252);
         }
@@ -518,16 +514,13 @@ private:
         const std::size_t want = buf.capacity - 1 - buf.size;
         std::size_t got = 0;
         while (got < want) {
-            const qint64 n = m_file.read(
-                reinterpret_cast<char*>(buf.data() + buf.size + got), qint64(want - got));
-            if (n < 0) {
-                throw fileError(FileStep::Read, m_path, m_file.errorString());
-            }
+            const std::size_t n
+                = m_source->read(reinterpret_cast<char*>(buf.data() + buf.size + got), want - got);
             if (n == 0) {
                 m_eof = true;
                 break;
             }
-            got += std::size_t(n);
+            got += n;
         }
         buf.size += got;
         m_offset += std::int64_t(got);
@@ -799,7 +792,7 @@ private:
     std::size_t m_blockBytes;
     int m_threads;
     std::size_t m_maxInFlight;
-    QFile m_file;
+    std::optional<LogSource> m_source;
     std::int64_t m_total = 0;
     std::int64_t m_offset = 0;
     bool m_eof = false;

@@ -10,9 +10,12 @@
 #include "testhome.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QComboBox>
 #include <QContextMenuEvent>
+#include <QDeadlineTimer>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QFileSystemModel>
@@ -21,10 +24,19 @@
 #include <QListView>
 #include <QMenu>
 #include <QProcess>
+#include <QProgressDialog>
+#include <QPushButton>
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThread>
 #include <QTimer>
+#include <atomic>
+#include <csignal>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <thread>
+#include <unistd.h>
 
 using namespace pelorix;
 
@@ -36,11 +48,11 @@ class TestUserData : public QObject {
     TestHome m_home;
     ScriptedPrompts* m_prompts = nullptr;
 
-    std::unique_ptr<TForm1> makeForm()
+    std::unique_ptr<TForm1> makeForm(const QStringList& parameters = {})
     {
         auto prompts = std::make_unique<ScriptedPrompts>();
         m_prompts = prompts.get();
-        auto form = std::make_unique<TForm1>(m_settings, QStringList {}, std::move(prompts));
+        auto form = std::make_unique<TForm1>(m_settings, parameters, std::move(prompts));
         form->resize(1000, 700);
         form->show();
         form->activateWindow();
@@ -271,6 +283,75 @@ private slots:
         rightClick();
         chooseFromMenu(form->PopupMenu2, "Show1");
         QTRY_VERIFY(form->findChild<QWidget*>("browserPlaceholder")->isVisible());
+    }
+
+    void cancelStopsAnImportFromAPipeAtOnce_data()
+    {
+        QTest::addColumn<bool>("written"); // else no program opens the pipe to write
+        QTest::newRow("a pipe written slowly") << true;
+        QTest::newRow("a pipe nobody writes to yet") << false;
+    }
+
+    // A log read from a pipe or a slow share heard Cancel only once a whole block had come,
+    // seconds later; a pipe without a writer was waited on for good.
+    void cancelStopsAnImportFromAPipeAtOnce()
+    {
+        QFETCH(bool, written);
+        const QString path = m_tmp->filePath(QStringLiteral("live.csv"));
+        QVERIFY(mkfifo(QFile::encodeName(path).constData(), 0600) == 0);
+        // The reader leaves while the writer still writes.
+        const auto oldPipeHandler = std::signal(SIGPIPE, SIG_IGN);
+        std::atomic<bool> stop = false;
+        std::thread writer([&] {
+            if (!written) {
+                return;
+            }
+            int fd = -1;
+            const QDeadlineTimer limit(15000);
+            while (fd < 0 && !stop && !limit.hasExpired()) {
+                fd = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_NONBLOCK);
+                QThread::msleep(5);
+            }
+            if (fd < 0) {
+                return;
+            }
+            const QByteArray heading = "Time,RPM\n";
+            bool ok = ::write(fd, heading.constData(), size_t(heading.size())) > 0;
+            // A line each 50 ms for ten seconds at most, and then the end of the log.
+            for (int i = 0; ok && !stop && !limit.hasExpired() && i < 200; ++i) {
+                const QByteArray line = QByteArray::number(i) + ",900\n";
+                ok = ::write(fd, line.constData(), size_t(line.size())) > 0;
+                QThread::msleep(50);
+            }
+            ::close(fd);
+        });
+
+        // From the click on Cancel to the end of the import, when its dialog goes.
+        QElapsedTimer sinceCancel;
+        qint64 stopped = -1;
+        QTimer clicker;
+        connect(&clicker, &QTimer::timeout, this, [&] {
+            for (QWidget* w : QApplication::topLevelWidgets()) {
+                auto* dialog = qobject_cast<QProgressDialog*>(w);
+                if (dialog && dialog->isVisible() && !sinceCancel.isValid()) {
+                    clicker.stop();
+                    connect(dialog, &QObject::destroyed, this,
+                        [&] { stopped = sinceCancel.elapsed(); });
+                    QTest::mouseClick(dialog->findChild<QPushButton*>(), Qt::LeftButton);
+                    sinceCancel.start();
+                }
+            }
+        });
+        clicker.start(20);
+        auto form = makeForm({ path });
+        QTRY_VERIFY_WITH_TIMEOUT(stopped >= 0, 20000);
+        stop = true;
+        writer.join();
+        std::signal(SIGPIPE, oldPipeHandler);
+        QVERIFY2(stopped < 1000, qPrintable(QStringLiteral("%1 ms").arg(stopped)));
+        QCOMPARE(form->book().NumSheets(), 1);
+        QCOMPARE(form->book().SheetTitle(1), QStringLiteral("BLANK Sheet 1"));
+        QVERIFY(m_prompts->errors.isEmpty());
     }
 };
 
