@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "workbook/sheetcommands.h"
 
+#include "core/error.h"
 #include "core/numbers.h"
 
 #include <QClipboard>
@@ -10,6 +11,7 @@
 #include <algorithm>
 #include <functional>
 #include <memory>
+#include <new>
 #include <utility>
 #include <vector>
 
@@ -202,6 +204,8 @@ public:
             m_sheet.applyRowOrder(*it, true);
         }
     }
+    /// The sorts the command takes back, for the caller that is still making them.
+    std::vector<RowOrder>& orders() { return m_orders; }
 
 private:
     std::vector<RowOrder> m_orders;
@@ -329,14 +333,38 @@ bool sortAllFormValues(Workbook& book, Prompts& prompts, QUndoStack& undo)
         return false;
     }
     Worksheet& sheet = book.active();
-    std::vector<RowOrder> orders;
     // A column's sort keeps its cells within rows 1..lastRow, so the extent is read once.
     const int lastCol = sheet.LastCol();
     const int lastRow = sheet.LastRow();
-    for (int c = 1; c <= lastCol; ++c) {
-        orders.push_back(sheet.sortRowsWithOrder(1, c, lastRow, c, c, true));
+    // The undo step is made before the first column moves: should memory run out part-way,
+    // keeping what was sorted as one step then asks for no more of it.
+    auto command = std::make_unique<SortCommand>(
+        book, sheet, QStringLiteral("Sort all Form Values"), std::vector<RowOrder> {});
+    std::vector<RowOrder>& orders = command->orders();
+    orders.reserve(std::size_t(std::max(lastCol, 0)));
+    bool outOfMemory = false;
+    try {
+        for (int c = 1; c <= lastCol; ++c) {
+            orders.push_back(sheet.sortRowsWithOrder(1, c, lastRow, c, c, true));
+        }
+    } catch (const std::bad_alloc&) {
+        // A column's sort changes nothing until it has its memory: the column that ran out
+        // is as it was.
+        outOfMemory = true;
     }
-    pushSorts(book, undo, QStringLiteral("Sort all Form Values"), std::move(orders));
+    const int sorted = int(orders.size());
+    std::erase_if(orders, [](const RowOrder& o) { return o.order.empty(); });
+    const bool changed = !orders.empty();
+    if (changed) {
+        pushDone(undo, std::move(command));
+    }
+    if (outOfMemory) {
+        throw Error(changed ? QStringLiteral("Out of memory: %1 of %2 columns were sorted. Undo "
+                                             "takes them back.")
+                                  .arg(sorted)
+                                  .arg(lastCol)
+                            : QStringLiteral("Out of memory: the sort changed nothing."));
+    }
     return true;
 }
 

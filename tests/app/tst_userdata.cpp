@@ -1,11 +1,13 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // What a new user meets with their own logs in the main window: what the program opens, asks,
 // keeps and takes back, step by step as the user takes it.
+#include "allocationfailure.h"
 #include "app/filemenuhandler.h"
 #include "app/mainwindow.h"
 #include "app/workbookview.h"
 #include "core/settings.h"
 #include "scriptedprompts.h"
+#include "sheetfixtures.h"
 #include "testfiles.h"
 #include "testhome.h"
 
@@ -133,6 +135,18 @@ class TestUserData : public QObject {
         }
         QVERIFY(item);
         QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(item).center());
+        QTRY_VERIFY(!menu->isVisible());
+    }
+
+    // Opens the submenu holding name in the open pop-up menu, and clicks name there.
+    static void chooseFromSubmenu(QMenu* menu, const char* submenu, const char* name)
+    {
+        QTRY_VERIFY(menu->isVisible());
+        auto* sub = menu->findChild<QMenu*>(QString::fromLatin1(submenu));
+        QVERIFY(sub);
+        QTest::mouseClick(
+            menu, Qt::LeftButton, {}, menu->actionGeometry(sub->menuAction()).center());
+        chooseFromMenu(sub, name);
         QTRY_VERIFY(!menu->isVisible());
     }
 
@@ -352,6 +366,59 @@ private slots:
         QCOMPARE(form->book().NumSheets(), 1);
         QCOMPARE(form->book().SheetTitle(1), QStringLiteral("BLANK Sheet 1"));
         QVERIFY(m_prompts->errors.isEmpty());
+    }
+
+    // Memory running out part-way through "Sort all Form Values" left the columns sorted so
+    // far with no undo step, and Undo took back the command before instead.
+    void runningOutOfMemoryInSortAllLeavesOneStepToUndo()
+    {
+        QByteArray log = "A,B,C,D\n";
+        for (int r = 0; r < 40000; ++r) {
+            log += QByteArray::number(40000 - r) + ',' + QByteArray::number((r * 7) % 1000) + ','
+                + QByteArray::number(-r) + ',' + QByteArray::number((r * 13) % 977) + '\n';
+        }
+        m_settings.loadFolder = m_tmp->path();
+        auto form = makeForm();
+        openThroughTheDialog(*form, writeLog("big.csv", log));
+        const Worksheet& sheet = form->book().sheetAt(1);
+        const QStringList original = dump(sheet);
+        QTableView* table = form->F1Book1->activeTable();
+        const auto sortAll = [&] {
+            m_prompts->answers = { true };
+            rightClickCell(table, 0, 0);
+            chooseFromSubmenu(form->PopupMenu1, "SortByThisColumn1", "SortallFormValues1");
+        };
+        const auto undo = [&] {
+            rightClickCell(table, 0, 0);
+            chooseFromMenu(form->PopupMenu1, "Undo1");
+        };
+        // A whole sort first, counting the large allocations it makes.
+        constexpr std::size_t large = 64 * 1024;
+        int allocations = 0;
+        {
+            const AllocationFailure counting(large, 0);
+            sortAll();
+            allocations = counting.seen();
+        }
+        QCOMPARE(sheet.CellNumber(1, 1), 1.0);
+        QVERIFY(allocations >= 4);
+        undo();
+        QCOMPARE(dump(sheet), original);
+
+        // Then the same sort, memory running out half-way.
+        {
+            const AllocationFailure failing(large, allocations / 2 + 1);
+            sortAll();
+        }
+        QCOMPARE(m_prompts->errors.size(), 1);
+        QVERIFY2(m_prompts->errors.first().startsWith(QStringLiteral("Out of memory")),
+            qPrintable(m_prompts->errors.first()));
+        if (dump(sheet) != original) {
+            QVERIFY(form->Undo1->isEnabled());
+            undo();
+            QCOMPARE(dump(sheet), original);
+        }
+        QVERIFY(!form->Undo1->isEnabled());
     }
 };
 
