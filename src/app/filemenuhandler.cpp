@@ -10,6 +10,7 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QMenu>
+#include <algorithm>
 
 namespace pelorix {
 
@@ -104,6 +105,19 @@ void TFileMenuHandler::add(const QString& path)
     rebuildMenu();
 }
 
+void TFileMenuHandler::remove(const QString& path)
+{
+    m_list.remove(fullPath(path));
+    rebuildMenu();
+}
+
+bool TFileMenuHandler::holds(const QString& path) const
+{
+    const QString full = fullPath(path);
+    return std::any_of(m_list.entries().begin(), m_list.entries().end(),
+        [&](const QString& entry) { return samePath(entry, full); });
+}
+
 void TFileMenuHandler::Reopen(QAction* item)
 {
     if (!m_fileMenu || !m_separator) {
@@ -116,9 +130,14 @@ void TFileMenuHandler::Reopen(QAction* item)
     }
     const QString path = m_list.entries()[index];
     if (!recentFileExists(path)) {
-        showNotFound(path);
-        m_list.removeAt(index);
-        rebuildMenu();
+        // The file may come back (a drive not mounted yet): the user says whether the entry
+        // goes.
+        if (m_prompts.confirm(
+                notFoundText(path) + QStringLiteral("\n\nRemove it from the list of recent files?"),
+                Prompts::Buttons::YesNo)) {
+            m_list.remove(path);
+            rebuildMenu();
+        }
         return;
     }
     const bool taken = m_onOpen && m_onOpen(path);
@@ -176,14 +195,16 @@ void TFileMenuHandler::rebuildMenu()
     }
 }
 
-void TFileMenuHandler::showNotFound(const QString& path)
+QString TFileMenuHandler::notFoundText(const QString& path) const
 {
     QString text = m_notFoundString;
     const qsizetype at = text.indexOf(QLatin1String("%s"));
     if (at >= 0) {
         text.replace(at, 2, QDir::toNativeSeparators(path));
     }
-    m_prompts.error(text);
+    return text;
 }
+
+void TFileMenuHandler::showNotFound(const QString& path) { m_prompts.error(notFoundText(path)); }
 
 } // namespace pelorix

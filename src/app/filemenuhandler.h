@@ -98,10 +98,15 @@ public:
     /// Puts path at the top of the list (moved there when the list holds it) and rebuilds the
     /// menu; the file is not opened.
     void add(const QString& path);
+    /// Takes the entry of path off the list, if it is there, and rebuilds the menu.
+    void remove(const QString& path);
+    /// Whether the list holds an entry of path.
+    bool holds(const QString& path) const;
 
 private:
     void Reopen(QAction* item);
     void rebuildMenu();
+    QString notFoundText(const QString& path) const;
     void showNotFound(const QString& path);
 
     Prompts& m_prompts;

@@ -433,9 +433,12 @@ void TForm1::FormCreate(const QStringList& parameters)
         for (const QString& p : parameters) {
             reportErrors(*m_prompts, [&] { OnParameter(p); });
         }
-        // Each parameter went on top as it was opened; the first one belongs there.
-        fmh->putParameterOnTop(
-            QStringList { QCoreApplication::applicationFilePath() } + parameters);
+        // Each parameter went on top as it was opened; the first one belongs there, unless
+        // it failed to open and left the list.
+        if (!parameters.isEmpty() && fmh->holds(parameters.first())) {
+            fmh->putParameterOnTop(
+                QStringList { QCoreApplication::applicationFilePath() } + parameters);
+        }
     });
 }
 
@@ -456,11 +459,13 @@ void TForm1::appendBlankSheet()
         m_book.NumSheets(), QStringLiteral("BLANK Sheet ") + QString::number(m_book.NumSheets()));
 }
 
-bool TForm1::OpenLogFile(const QString& path)
+bool TForm1::OpenLogFile(const QString& path) { return openLog(path) == OpenOutcome::opened; }
+
+TForm1::OpenOutcome TForm1::openLog(const QString& path)
 {
     if (m_busy.isBusy()) {
         m_busy.whenIdle([this, path] { OpenLogFile(path); });
-        return false;
+        return OpenOutcome::notOpened;
     }
     const BusyState::Scope busy(m_busy);
     ensureTrailingBlankSheet();
@@ -469,7 +474,7 @@ bool TForm1::OpenLogFile(const QString& path)
 
     Worksheet content;
     bool opened = false;
-    reportErrors(*m_prompts, [&] {
+    bool failed = !reportErrors(*m_prompts, [&] {
         const ImportOptions options { m_settings.trimLog == 1 };
         const bool finished = ProgressRunner::run(this,
             QStringLiteral("Opening %1").arg(QFileInfo(path).fileName()),
@@ -487,15 +492,22 @@ bool TForm1::OpenLogFile(const QString& path)
     });
 
     if (opened) {
-        reportErrors(*m_prompts, [&] {
+        opened = reportErrors(*m_prompts, [&] {
             m_book.replaceContents(target, std::move(content));
             m_book.setSheetTitle(target, QFileInfo(path).fileName());
             m_lastLogFolder = QFileInfo(path).absolutePath();
             appendBlankSheet();
             m_book.setSheet(target);
         });
+        failed = !opened;
     }
-    return opened;
+    if (failed) {
+        // A command line, a drop or a second start put the log on the list before it was
+        // opened; one that failed is no log to open again.
+        fmh->remove(path);
+        return OpenOutcome::failed;
+    }
+    return opened ? OpenOutcome::opened : OpenOutcome::notOpened;
 }
 
 void TForm1::OnParameter(const QString& text)
@@ -510,8 +522,8 @@ void TForm1::OnParameter(const QString& text)
 
 bool TForm1::fmhOpen(const QString& path)
 {
-    OpenLogFile(path);
-    return true;
+    // A cancelled open, or one that waits for the job in hand, keeps its entry.
+    return openLog(path) != OpenOutcome::failed;
 }
 
 void TForm1::dropFiles(const QStringList& paths)

@@ -57,7 +57,8 @@ public:
     bool isBusy() const { return m_busy.isBusy(); }
 
     /// Opens one log into the workbook's trailing blank sheet, retitles it with the file
-    /// name and appends a new blank sheet; answers whether the log was opened.
+    /// name and appends a new blank sheet; answers whether the log was opened. A log that
+    /// cannot be opened leaves the recent-files list.
     bool OpenLogFile(const QString& path);
     /// One parameter of the command line or of a second start: "-PLAY" or a file to open.
     void OnParameter(const QString& text);
@@ -176,6 +177,8 @@ private:
     void buildPopupMenu();
     void buildBrowserMenu();
     void FormCreate(const QStringList& parameters);
+    enum class OpenOutcome { opened, failed, notOpened };
+    OpenOutcome openLog(const QString& path);
     void ensureTrailingBlankSheet();
     void appendBlankSheet();
     bool saveSheetAs(int sheet);

@@ -60,6 +60,11 @@ void RecentList::removeAt(qsizetype index)
     }
 }
 
+void RecentList::remove(const QString& path)
+{
+    m_entries.removeIf([&](const QString& entry) { return samePath(entry, path); });
+}
+
 void RecentList::trim()
 {
     while (!m_entries.isEmpty() && m_entries.size() > m_maxList) {

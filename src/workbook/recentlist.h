@@ -34,6 +34,8 @@ public:
     void moveToTop(qsizetype index);
     /// Removes the entry at index; an index outside the list does nothing.
     void removeAt(qsizetype index);
+    /// Removes the entry naming the same file as path (samePath), if there is one.
+    void remove(const QString& path);
     /// Drops entries from the end while the list holds more than MaxList.
     void trim();
     void clear() { m_entries.clear(); }

@@ -303,8 +303,16 @@ private slots:
         QCOMPARE(f.opened.last(), expected[1]);
     }
 
-    void reopenOfDeletedFileShowsMessageAndDropsIt()
+    void reopenOfDeletedFileOffersToDropIt_data()
     {
+        QTest::addColumn<bool>("drop");
+        QTest::newRow("Yes drops it") << true;
+        QTest::newRow("No keeps it") << false;
+    }
+
+    void reopenOfDeletedFileOffersToDropIt()
+    {
+        QFETCH(bool, drop);
         const QStringList logs = makeFiles(3);
         Fixture f(m_tmp->path());
         f.fmh.Start({ QStringLiteral("pelorix2") });
@@ -312,14 +320,20 @@ private slots:
             f.fmh.add(path);
         }
         QVERIFY(QFile::remove(logs[1]));
+        f.prompts.answers = { drop };
         f.items().at(1)->trigger();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        QCOMPARE(f.prompts.errors,
-            QStringList {
-                QStringLiteral("File %1 not found.").arg(QDir::toNativeSeparators(logs[1])) });
+        QCOMPARE(f.prompts.questions,
+            QStringList { QStringLiteral("File %1 not found.\n\nRemove it from the list of "
+                                         "recent files?")
+                              .arg(QDir::toNativeSeparators(logs[1])) });
+        QCOMPARE(f.prompts.buttonsAsked, QList { Prompts::Buttons::YesNo });
+        QVERIFY(f.prompts.errors.isEmpty());
         QVERIFY(f.opened.isEmpty());
-        QCOMPARE(f.fmh.entries(), (QStringList { logs[2], logs[0] }));
-        QCOMPARE(f.captions(), (QStringList { logs[2], logs[0] }));
+        const QStringList left
+            = drop ? QStringList { logs[2], logs[0] } : QStringList { logs[2], logs[1], logs[0] };
+        QCOMPARE(f.fmh.entries(), left);
+        QCOMPARE(f.captions(), left);
     }
 
     void openCommand()

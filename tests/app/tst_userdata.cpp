@@ -23,8 +23,10 @@
 #include <QFileSystemModel>
 #include <QGroupBox>
 #include <QHeaderView>
+#include <QLineEdit>
 #include <QListView>
 #include <QMenu>
+#include <QMenuBar>
 #include <QProcess>
 #include <QProgressDialog>
 #include <QPushButton>
@@ -89,8 +91,17 @@ class TestUserData : public QObject {
     void openThroughTheDialog(TForm1& form, const QString& path)
     {
         QTimer::singleShot(0, &form, [&form, path] {
-            form.OpenDialog1->selectFile(path);
+            auto* name = form.OpenDialog1->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+            if (!name) {
+                form.OpenDialog1->reject();
+                return;
+            }
+            // Typed at once: a completion list shown while typing would take the Enter.
+            name->setText(path);
             static_cast<QDialog*>(form.OpenDialog1)->accept();
+            if (form.OpenDialog1->isVisible()) {
+                form.OpenDialog1->reject();
+            }
         });
         form.Open1->trigger();
         QCoreApplication::processEvents();
@@ -148,6 +159,39 @@ class TestUserData : public QObject {
             menu, Qt::LeftButton, {}, menu->actionGeometry(sub->menuAction()).center());
         chooseFromMenu(sub, name);
         QTRY_VERIFY(!menu->isVisible());
+    }
+
+    // Opens the File menu from the menu bar and clicks its item captioned caption.
+    static void chooseFromFileMenu(TForm1& form, const QString& caption)
+    {
+        QMenuBar* bar = form.menuBar();
+        QTest::mouseClick(
+            bar, Qt::LeftButton, {}, bar->actionGeometry(form.File1->menuAction()).center());
+        QTRY_VERIFY(form.File1->isVisible());
+        QAction* item = nullptr;
+        for (QAction* action : form.File1->actions()) {
+            if (action->text() == caption) {
+                item = action;
+            }
+        }
+        QVERIFY2(item, qPrintable(caption));
+        QTest::mouseClick(
+            form.File1, Qt::LeftButton, {}, form.File1->actionGeometry(item).center());
+        QTRY_VERIFY(!form.File1->isVisible());
+        QCoreApplication::processEvents();
+    }
+
+    static QStringList recentCaptions(const TForm1& form)
+    {
+        QStringList captions;
+        bool after = false;
+        for (QAction* action : form.File1->actions()) {
+            if (after) {
+                captions << action->text();
+            }
+            after = after || action == form.fmh->separator();
+        }
+        return captions;
     }
 
 private slots:
@@ -419,6 +463,57 @@ private slots:
             QCOMPARE(dump(sheet), original);
         }
         QVERIFY(!form->Undo1->isEnabled());
+    }
+
+    void aFailedOpenLeavesNoRecentEntry_data()
+    {
+        QTest::addColumn<bool>("byDialog"); // else named on the command line
+        QTest::newRow("File > Open") << true;
+        QTest::newRow("the command line") << false;
+    }
+
+    // A log that could not be opened went on the recent list all the same.
+    void aFailedOpenLeavesNoRecentEntry()
+    {
+        QFETCH(bool, byDialog);
+        const QString good = writeLog("good.csv", "Time,RPM\n0.1,800\n0.2,900\n0.3,950\n");
+        // Not a workbook at all: the helper cannot read it.
+        const QString bad = writeLog("broken.xlsx", QByteArray(4096, 'x'));
+        m_settings.loadFolder = m_tmp->path();
+        auto form = makeForm(byDialog ? QStringList {} : QStringList { bad });
+        QTRY_COMPARE(m_prompts->errors.size(), byDialog ? 0 : 1);
+        openThroughTheDialog(*form, good);
+        if (byDialog) {
+            openThroughTheDialog(*form, bad);
+        }
+        QCOMPARE(m_prompts->errors.size(), 1);
+        QCOMPARE(form->fmh->entries(), QStringList { good });
+        QCOMPARE(recentCaptions(*form), QStringList { QDir::toNativeSeparators(good) });
+    }
+
+    // Picking a recent log that is gone, the user is asked whether it leaves the list.
+    void aGoneRecentLogIsOfferedForRemoval()
+    {
+        const QString log = writeLog("run1.csv", "Time,RPM\n0.1,800\n0.2,900\n0.3,950\n");
+        m_settings.loadFolder = m_tmp->path();
+        auto form = makeForm();
+        openThroughTheDialog(*form, log);
+        QVERIFY(QFile::remove(log));
+        const QString caption = QDir::toNativeSeparators(log);
+        const QString question = QStringLiteral("File %1 not found.\n\nRemove it from the "
+                                                "list of recent files?")
+                                     .arg(caption);
+        m_prompts->answers = { false };
+        chooseFromFileMenu(*form, caption);
+        QCOMPARE(m_prompts->questions, QStringList { question });
+        QCOMPARE(m_prompts->buttonsAsked, QList { Prompts::Buttons::YesNo });
+        QCOMPARE(recentCaptions(*form), QStringList { caption });
+        m_prompts->answers = { true };
+        chooseFromFileMenu(*form, caption);
+        QCOMPARE(m_prompts->questions, (QStringList { question, question }));
+        QCOMPARE(recentCaptions(*form), QStringList {});
+        QCOMPARE(form->book().NumSheets(), 2);
+        QVERIFY(m_prompts->errors.isEmpty());
     }
 };
 
