@@ -10,12 +10,12 @@
 #include "scriptedprompts.h"
 #include "testfiles.h"
 #include "testhome.h"
+#include "useractions.h"
 
 #include <QAbstractItemView>
 #include <QAction>
 #include <QApplication>
 #include <QCompleter>
-#include <QContextMenuEvent>
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFileDialog>
@@ -62,16 +62,6 @@ class TestNewUser : public QObject {
     QString writeLog(const QString& name, const QByteArray& content)
     {
         return writeFileIn(*m_tmp, name, content);
-    }
-
-    // Right-clicks the cell (row, col) of the table in view, as the user opens the grid's menu.
-    static void rightClickCell(QTableView* table, int row, int col)
-    {
-        const QRect cell = table->visualRect(table->model()->index(row, col));
-        const QPoint pos = cell.center();
-        QTest::mouseClick(table->viewport(), Qt::RightButton, {}, pos);
-        QContextMenuEvent menu(QContextMenuEvent::Mouse, pos, table->viewport()->mapToGlobal(pos));
-        QCoreApplication::sendEvent(table->viewport(), &menu);
     }
 
     // Picks an item of the open pop-up menu by its caption's accelerator key.

@@ -10,6 +10,7 @@
 #include "sheetfixtures.h"
 #include "testfiles.h"
 #include "testhome.h"
+#include "useractions.h"
 
 #include <QAction>
 #include <QApplication>
@@ -123,42 +124,6 @@ class TestUserData : public QObject {
                                "book.save(sys.argv[1])\n"),
                 path, QString::number(rows) });
         return make.waitForFinished(60000) && make.exitCode() == 0;
-    }
-
-    // Right-clicks the cell (row, col) of the table in view, as the user opens the grid's menu.
-    static void rightClickCell(QTableView* table, int row, int col)
-    {
-        const QPoint pos = table->visualRect(table->model()->index(row, col)).center();
-        QTest::mouseClick(table->viewport(), Qt::LeftButton, {}, pos);
-        QContextMenuEvent menu(QContextMenuEvent::Mouse, pos, table->viewport()->mapToGlobal(pos));
-        QCoreApplication::sendEvent(table->viewport(), &menu);
-    }
-
-    // Clicks the item of the open pop-up menu named name.
-    static void chooseFromMenu(QMenu* menu, const char* name)
-    {
-        QTRY_VERIFY(menu->isVisible());
-        QAction* item = nullptr;
-        for (QAction* action : menu->actions()) {
-            if (action->objectName() == QLatin1String(name)) {
-                item = action;
-            }
-        }
-        QVERIFY(item);
-        QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(item).center());
-        QTRY_VERIFY(!menu->isVisible());
-    }
-
-    // Opens the submenu holding name in the open pop-up menu, and clicks name there.
-    static void chooseFromSubmenu(QMenu* menu, const char* submenu, const char* name)
-    {
-        QTRY_VERIFY(menu->isVisible());
-        auto* sub = menu->findChild<QMenu*>(QString::fromLatin1(submenu));
-        QVERIFY(sub);
-        QTest::mouseClick(
-            menu, Qt::LeftButton, {}, menu->actionGeometry(sub->menuAction()).center());
-        chooseFromMenu(sub, name);
-        QTRY_VERIFY(!menu->isVisible());
     }
 
     // Opens the File menu from the menu bar and clicks its item captioned caption.
