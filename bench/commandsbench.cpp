@@ -44,14 +44,15 @@ std::uint64_t fingerprint(const Worksheet& sheet)
     };
     mix(std::uint64_t(sheet.LastRow()));
     for (int c = 1; c <= sheet.usedCols(); ++c) {
-        const SheetColumn& column = sheet.columns()[c - 1];
-        mixText(column.heading);
+        mixText(sheet.ColumnHeading(c));
         mix(std::uint64_t(std::uint16_t(sheet.ColumnWidth(c))));
-        mix(column.end());
-        for (std::size_t r = 0; r < column.end(); ++r) {
+        const int end = sheet.columnEnd(c);
+        mix(std::uint64_t(end));
+        ColumnReader column(sheet, c);
+        for (int r = 1; r <= end; ++r) {
             const Cell cell = column.at(r);
             if (cell.isText()) {
-                mixText(sheet.textView(int(r + 1), c));
+                mixText(sheet.textView(r, c));
             } else {
                 mix(cell.bits());
             }

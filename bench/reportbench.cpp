@@ -35,16 +35,7 @@ bool resetPeak()
 
 double sheetMegabytes(const Worksheet& sheet)
 {
-    double bytes = 0;
-    for (const SheetColumn& c : sheet.columns()) {
-        bytes += double(c.cells.capacity()) * sizeof(Cell);
-    }
-    for (int c = 1; c <= sheet.LastCol(); ++c) {
-        for (int r = 1; r <= sheet.LastRow(); ++r) {
-            bytes += double(sheet.textView(r, c).size()) * 2;
-        }
-    }
-    return bytes / (1024.0 * 1024.0);
+    return double(sheet.storedBytes()) / (1024.0 * 1024.0);
 }
 
 // Seconds to write bytes to a new file at path in 1 MiB writes, the least any writer of them

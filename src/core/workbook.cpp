@@ -9,6 +9,7 @@
 #include <cstring>
 #include <functional>
 #include <iterator>
+#include <unordered_map>
 #include <utility>
 
 namespace pelorix {
@@ -51,76 +52,6 @@ RowSpan clampRows(std::int64_t row1, std::int64_t row2, std::size_t size)
 RowSpan rowsOf(std::int64_t row1, std::int64_t row2)
 {
     return clampRows(row1, row2, std::size_t(std::max<std::int64_t>(row2, 0)));
-}
-
-// Makes the column store rows [from, to) (zero-based, from < to), with empty cells where
-// nothing was. Room above grows at least by what is stored, so filling a column upwards
-// row by row moves its cells a bounded number of times.
-void cover(ColumnCells& c, std::size_t from, std::size_t to)
-{
-    if (c.cells.empty()) {
-        c.first = from;
-        c.cells.assign(to - from, Cell::empty());
-        return;
-    }
-    if (from < c.first) {
-        const std::size_t grow = std::max(c.first - from, std::min(c.first, c.cells.size()));
-        c.cells.insert(c.cells.begin(), grow, Cell::empty());
-        c.first -= grow;
-    }
-    if (to > c.end()) {
-        c.cells.resize(to - c.first);
-    }
-}
-
-// Empties the stored cells of rows [lo, hi); the caller trims the column afterwards.
-void clearRows(ColumnCells& c, std::size_t lo, std::size_t hi)
-{
-    lo = std::max(lo, c.first);
-    hi = std::min(hi, c.end());
-    if (lo < hi) {
-        std::fill(c.cells.begin() + std::ptrdiff_t(lo - c.first),
-            c.cells.begin() + std::ptrdiff_t(hi - c.first), Cell::empty());
-    }
-}
-
-// Rows [at, at + n) take src[0, n), empty ones included, text offsets moved by base; only
-// the span from the first to the last non-empty cell of src is stored. The caller trims.
-void putRows(ColumnCells& c, std::size_t at, const Cell* src, std::size_t n, std::uint64_t base)
-{
-    if (n != 0 && c.first <= at && at + n <= c.end()) {
-        // Rows already stored (a sort's, mostly): a plain copy, empty cells included.
-        Cell* dest = c.cells.data() + (at - c.first);
-        if (base == 0) {
-            std::copy(src, src + n, dest);
-        } else {
-            for (std::size_t i = 0; i < n; ++i) {
-                dest[i] = src[i].isText() ? Cell::text(src[i].textOffset() + base) : src[i];
-            }
-        }
-        return;
-    }
-    clearRows(c, at, at + n);
-    std::size_t a = 0;
-    while (a < n && src[a].isEmpty()) {
-        ++a;
-    }
-    std::size_t b = n;
-    while (b > a && src[b - 1].isEmpty()) {
-        --b;
-    }
-    if (a == b) {
-        return;
-    }
-    cover(c, at + a, at + b);
-    Cell* dest = c.cells.data() + (at + a - c.first);
-    if (base == 0) {
-        std::copy(src + a, src + b, dest);
-        return;
-    }
-    for (std::size_t i = a; i < b; ++i) {
-        *dest++ = src[i].isText() ? Cell::text(src[i].textOffset() + base) : src[i];
-    }
 }
 
 inline char16_t foldAscii(char16_t c) { return c >= 'A' && c <= 'Z' ? char16_t(c + 32) : c; }
@@ -432,7 +363,7 @@ int Worksheet::LastRow() const
     int value = m_lastRow.get();
     if (value < 0) {
         std::size_t last = 0;
-        for (const SheetColumn& c : m_cols) {
+        for (const CellColumn& c : m_cols) {
             last = std::max(last, c.end());
         }
         value = int(last);
@@ -447,7 +378,7 @@ int Worksheet::LastCol() const
     if (value < 0) {
         value = 0;
         for (std::size_t i = m_cols.size(); i > 0; --i) {
-            if (!m_cols[i - 1].cells.empty()) {
+            if (!m_cols[i - 1].empty()) {
                 value = int(i);
                 break;
             }
@@ -465,37 +396,95 @@ void Worksheet::forgetExtent()
 
 int Worksheet::usedCols() const
 {
-    for (std::size_t i = m_cols.size(); i > 0; --i) {
-        const SheetColumn& c = m_cols[i - 1];
-        if (!c.cells.empty() || !c.heading.isEmpty() || c.widthSet) {
+    std::size_t used = std::size_t(LastCol());
+    used = std::max(used, std::size_t(lastHeadedCol()));
+    for (std::size_t i = m_widthSet.size(); i > used; --i) {
+        if (m_widthSet[i - 1]) {
+            used = i;
+            break;
+        }
+    }
+    return int(used);
+}
+
+int Worksheet::lastHeadedCol() const
+{
+    for (std::size_t i = m_headings.size(); i > 0; --i) {
+        if (m_headings[i - 1] != 0) {
             return int(i);
         }
     }
     return 0;
 }
 
+bool Worksheet::widthIsSet(int col) const
+{
+    return col >= 1 && std::size_t(col) <= m_widthSet.size() && m_widthSet[std::size_t(col) - 1];
+}
+
+int Worksheet::columnEnd(int col) const
+{
+    const CellColumn* c = cellColumn(col);
+    return c ? int(c->end()) : 0;
+}
+
+std::size_t Worksheet::storedBytes() const
+{
+    std::size_t total = m_cols.capacity() * sizeof(CellColumn) + m_pool.bytes()
+        + m_headings.capacity() * sizeof(std::uint64_t) + m_headingTexts.bytes()
+        + m_widths.capacity() * sizeof(std::int16_t) + m_widthSet.capacity() / 8;
+    for (const CellColumn& c : m_cols) {
+        total += c.bytes();
+    }
+    return total;
+}
+
 QString Worksheet::ColumnHeading(int col) const
 {
-    if (col < 1 || std::size_t(col) > m_cols.size()) {
+    if (col < 1 || std::size_t(col) > m_headings.size() || m_headings[col - 1] == 0) {
         return {};
     }
-    return m_cols[col - 1].heading;
+    return m_headingTexts.at(m_headings[col - 1] - 1).toString();
 }
 
 void Worksheet::setColumnHeading(int col, const QString& text)
 {
-    if (col < 1 || (text.isEmpty() && std::size_t(col) > m_cols.size())) {
+    if (col < 1 || (text.isEmpty() && std::size_t(col) > m_headings.size())) {
         return;
     }
-    column(col).heading = text;
+    if (std::size_t(col) > m_headings.size()) {
+        m_headings.resize(std::size_t(col));
+    }
+    std::uint64_t& slot = m_headings[col - 1];
+    if (slot != 0) {
+        const QStringView old = m_headingTexts.at(slot - 1);
+        if (old == text) {
+            return;
+        }
+        m_replacedHeadingUnits += std::size_t(old.size()) + lengthUnits;
+    }
+    slot = text.isEmpty() ? 0 : m_headingTexts.add(text) + 1;
+    if (m_replacedHeadingUnits > 65536
+        && 2 * m_replacedHeadingUnits > m_headingTexts.sizeInUnits()) {
+        // Headings moved again and again (a column deleted many times) leave their old texts
+        // behind; once those outweigh the rest, only the current ones are kept.
+        TextPool kept;
+        for (std::uint64_t& offset : m_headings) {
+            if (offset != 0) {
+                offset = kept.add(m_headingTexts.at(offset - 1)) + 1;
+            }
+        }
+        m_headingTexts = std::move(kept);
+        m_replacedHeadingUnits = 0;
+    }
 }
 
 std::int16_t Worksheet::ColumnWidth(int col) const
 {
-    if (col < 1 || std::size_t(col) > m_cols.size()) {
+    if (col < 1 || std::size_t(col) > m_widths.size()) {
         return defaultWidth;
     }
-    return m_cols[col - 1].width;
+    return m_widths[col - 1];
 }
 
 void Worksheet::setColumnWidth(int col, std::int16_t width)
@@ -503,9 +492,12 @@ void Worksheet::setColumnWidth(int col, std::int16_t width)
     if (col < 1) {
         return;
     }
-    SheetColumn& c = column(col);
-    c.width = width;
-    c.widthSet = true;
+    if (std::size_t(col) > m_widths.size()) {
+        m_widths.resize(std::size_t(col), defaultWidth);
+        m_widthSet.resize(std::size_t(col));
+    }
+    m_widths[col - 1] = width;
+    m_widthSet[std::size_t(col) - 1] = true;
 }
 
 Cell Worksheet::cell(int row, int col) const
@@ -550,6 +542,25 @@ void Worksheet::setCellText(int row, int col, QStringView text)
     putCell(row, col, Cell::text(m_pool.add(text)));
 }
 
+void Worksheet::setCellText(int row, int col, QStringView text, SharedTexts& shared)
+{
+    if (text.size() < SharedTexts::shortText || row < 1 || col < 1) {
+        setCellText(row, col, text);
+        return;
+    }
+    const std::size_t hash = qHash(text);
+    for (auto [it, end] = shared.m_offsets.equal_range(hash); it != end; ++it) {
+        // A pool emptied since holds no such text any more, and the test says so.
+        if (m_pool.at(it->second) == text) {
+            putCell(row, col, Cell::text(it->second));
+            return;
+        }
+    }
+    const std::uint64_t offset = m_pool.add(text);
+    putCell(row, col, Cell::text(offset));
+    shared.m_offsets.emplace(hash, offset);
+}
+
 double Worksheet::CellNumber(int row, int col) const
 {
     const Cell c = cell(row, col);
@@ -575,39 +586,12 @@ void Worksheet::setSelection(int row1, int col1, int row2, int col2)
     m_selEndCol = std::max(1, std::max(col1, col2));
 }
 
-SheetColumn& Worksheet::column(int col)
+CellColumn& Worksheet::column(int col)
 {
     if (std::size_t(col) > m_cols.size()) {
         m_cols.resize(std::size_t(col));
     }
     return m_cols[col - 1];
-}
-
-void Worksheet::trimColumn(SheetColumn& c)
-{
-    const std::size_t before = c.end();
-    std::size_t n = c.cells.size();
-    while (n > 0 && c.cells[n - 1].isEmpty()) {
-        --n;
-    }
-    c.cells.resize(n);
-    std::size_t lead = 0;
-    while (lead < n && c.cells[lead].isEmpty()) {
-        ++lead;
-    }
-    if (lead != 0) {
-        c.cells.erase(c.cells.begin(), c.cells.begin() + std::ptrdiff_t(lead));
-        c.first += lead;
-    }
-    if (c.cells.empty()) {
-        c.first = 0;
-        if (m_lastCol.get() == int(&c - m_cols.data()) + 1) {
-            m_lastCol.set(-1);
-        }
-    }
-    if (c.end() != before && m_lastRow.get() == int(before)) {
-        m_lastRow.set(-1);
-    }
 }
 
 void Worksheet::releasePoolIfEmpty()
@@ -625,48 +609,23 @@ void Worksheet::putCell(int row, int col, Cell cell)
     }
     const auto r = std::size_t(row - 1);
     if (cell.isEmpty()) {
-        if (std::size_t(col) > m_cols.size()) {
+        if (std::size_t(col) > m_cols.size() || m_cols[col - 1].empty()) {
             return;
         }
-        SheetColumn& c = m_cols[col - 1];
-        if (r < c.first || r >= c.end()) {
-            return;
+        CellColumn& c = m_cols[col - 1];
+        c.set(r, cell);
+        if (m_lastRow.get() == row) {
+            m_lastRow.set(-1);
         }
-        c.cells[r - c.first] = cell;
-        if (r + 1 == c.end()) {
-            // Only the end is trimmed here: trimming the top would move the cells below
-            // on every put.
-            const std::size_t before = c.end();
-            std::size_t n = c.cells.size();
-            while (n > 0 && c.cells[n - 1].isEmpty()) {
-                --n;
+        if (c.empty()) {
+            if (m_lastCol.get() == col) {
+                m_lastCol.set(-1);
             }
-            c.cells.resize(n);
-            if (m_lastRow.get() == int(before)) {
-                m_lastRow.set(-1);
-            }
-            if (n == 0) {
-                c.first = 0;
-                if (m_lastCol.get() == col) {
-                    m_lastCol.set(-1);
-                }
-                releasePoolIfEmpty();
-            }
+            releasePoolIfEmpty();
         }
         return;
     }
-    SheetColumn& c = column(col);
-    if (c.cells.empty()) {
-        c.first = r;
-        c.cells.push_back(cell);
-    } else {
-        if (r < c.first) {
-            cover(c, r, c.end());
-        } else if (r >= c.end()) {
-            c.cells.resize(r + 1 - c.first);
-        }
-        c.cells[r - c.first] = cell;
-    }
+    column(col).set(r, cell);
     const int lastRow = m_lastRow.get();
     if (lastRow >= 0 && row > lastRow) {
         m_lastRow.set(row);
@@ -688,57 +647,52 @@ void Worksheet::DeleteCells(int row1, int col1, int row2, int col2, int shift)
     if (shift == 1) {
         const auto width = std::size_t(std::int64_t(col2) - col1 + 1);
         for (std::size_t d = std::size_t(col1); d <= m_cols.size(); ++d) {
-            SheetColumn& dest = m_cols[d - 1];
+            CellColumn& dest = m_cols[d - 1];
             const std::size_t s = d + width;
-            SheetColumn* source = s <= m_cols.size() ? &m_cols[s - 1] : nullptr;
+            CellColumn* source = s <= m_cols.size() ? &m_cols[s - 1] : nullptr;
             const std::size_t srcEnd = source ? source->end() : 0;
-            if (row1 <= 1 && rows.last >= std::max(dest.end(), srcEnd)) {
-                // The whole column moves: hand over the vector instead of its cells.
-                if (source) {
-                    dest.cells = std::move(source->cells);
-                    dest.first = source->first;
-                    source->cells.clear();
-                    source->first = 0;
-                } else {
-                    dest.cells.clear();
-                    dest.first = 0;
-                }
+            if (rows.first == 0 && rows.last >= std::max(dest.end(), srcEnd)) {
+                // The whole column moves: hand over its blocks instead of its cells.
+                dest = source ? std::move(*source) : CellColumn();
                 continue;
             }
-            clearRows(dest, rows.first, rows.last);
             if (source) {
-                const std::size_t lo = std::max(rows.first, source->first);
-                const std::size_t hi = std::min(rows.last, srcEnd);
-                if (lo < hi) {
-                    putRows(dest, lo, source->cells.data() + (lo - source->first), hi - lo, 0);
-                }
+                dest.copyRows(*source, rows.first, rows.last - rows.first, rows.first);
+            } else {
+                dest.clear(rows.first, rows.last);
             }
-            trimColumn(dest);
         }
     } else if (shift == 2) {
         const std::size_t last = std::min(std::size_t(col2), m_cols.size());
-        const std::size_t height = rows.last - rows.first;
         for (std::size_t c = std::size_t(col1); c <= last; ++c) {
-            SheetColumn& column = m_cols[c - 1];
-            if (column.cells.empty() || rows.first >= column.end()) {
-                continue;
-            }
-            if (rows.last <= column.first) {
-                column.first -= height;
-                continue;
-            }
-            const std::size_t lo = std::max(rows.first, column.first);
-            const std::size_t hi = std::min(rows.last, column.end());
-            column.cells.erase(column.cells.begin() + std::ptrdiff_t(lo - column.first),
-                column.cells.begin() + std::ptrdiff_t(hi - column.first));
-            column.first = std::min(column.first, rows.first);
-            trimColumn(column);
+            m_cols[c - 1].eraseRows(rows.first, rows.last);
         }
     } else {
         return;
     }
     forgetExtent();
     releasePoolIfEmpty();
+}
+
+void Worksheet::reorder(const CellColumn& from, std::size_t first,
+    const std::vector<std::uint32_t>& order, bool inverse, CellColumn& to,
+    std::vector<Cell>& scratch)
+{
+    const std::size_t n = order.size();
+    scratch.resize(n);
+    {
+        const ColumnView view(from, first, n);
+        if (inverse) {
+            for (std::size_t i = 0; i < n; ++i) {
+                scratch[order[i]] = view[i];
+            }
+        } else {
+            for (std::size_t i = 0; i < n; ++i) {
+                scratch[i] = view[order[i]];
+            }
+        }
+    }
+    to.write(first, n, scratch.data());
 }
 
 RowOrder Worksheet::sortBlock(int row1, int col1, int row2, int col2, int keyCol, bool ascending)
@@ -762,8 +716,8 @@ RowOrder Worksheet::sortBlock(int row1, int col1, int row2, int col2, int keyCol
     }
     const std::size_t n = hi - first;
 
-    static const ColumnCells none;
-    const ColumnCells& key = std::size_t(keyCol) <= m_cols.size() ? m_cols[keyCol - 1] : none;
+    static const CellColumn none;
+    const CellColumn& keyColumn = std::size_t(keyCol) <= m_cols.size() ? m_cols[keyCol - 1] : none;
 
     // Numbers, then a NaN left by a calculation, then texts, then empty cells; ties keep
     // their order.
@@ -772,11 +726,9 @@ RowOrder Worksheet::sortBlock(int row1, int col1, int row2, int col2, int keyCol
     std::vector<TextItem> texts;
     std::vector<std::uint32_t> empties;
     numbers.reserve(n);
-    // Where the key column stores every row of the block its cells are read directly.
-    const bool keyCovers = key.first <= first && first + n <= key.end();
-    const Cell* keyCells = keyCovers ? key.cells.data() + (first - key.first) : nullptr;
+    const ColumnView key(keyColumn, first, n);
     for (std::size_t i = 0; i < n; ++i) {
-        const Cell c = keyCovers ? keyCells[i] : key.at(first + i);
+        const Cell c = key[i];
         const auto index = std::uint32_t(i);
         if (c.isEmpty()) {
             empties.push_back(index);
@@ -791,7 +743,7 @@ RowOrder Worksheet::sortBlock(int row1, int col1, int row2, int col2, int keyCol
     }
     sortKeys(numbers);
     const TextPool& pool = m_pool;
-    auto textAt = [&](std::uint32_t i) { return pool.at(key.at(first + i).textOffset()); };
+    auto textAt = [&](std::uint32_t i) { return pool.at(key[i].textOffset()); };
     std::sort(texts.begin(), texts.end(), [&](const TextItem& a, const TextItem& b) {
         const int order = compareItems(a, b, textAt);
         if (order != 0) {
@@ -831,24 +783,12 @@ RowOrder Worksheet::sortBlock(int row1, int col1, int row2, int col2, int keyCol
         return {};
     }
 
-    std::vector<Cell> gathered(n);
+    std::vector<Cell> gathered;
     for (std::size_t c = std::size_t(col1); c <= lastCol; ++c) {
-        SheetColumn& column = m_cols[c - 1];
-        if (column.end() <= first || column.cells.empty()) {
-            continue;
+        CellColumn& column = m_cols[c - 1];
+        if (column.end() > first) {
+            reorder(column, first, order, false, column, gathered);
         }
-        if (column.first <= first && first + n <= column.end()) {
-            const Cell* from = column.cells.data() + (first - column.first);
-            for (std::size_t i = 0; i < n; ++i) {
-                gathered[i] = from[order[i]];
-            }
-        } else {
-            for (std::size_t i = 0; i < n; ++i) {
-                gathered[i] = column.at(first + order[i]);
-            }
-        }
-        putRows(column, first, gathered.data(), n, 0);
-        trimColumn(column);
     }
     forgetExtent();
     return { row1, col1, int(lastCol), std::move(order) };
@@ -880,40 +820,17 @@ RowOrder Worksheet::sortRowsWithOrder(
 
 void Worksheet::applyRowOrder(const RowOrder& order, bool inverse)
 {
-    const std::size_t n = order.order.size();
-    if (n == 0 || order.firstRow < 1 || order.col1 < 1) {
+    if (order.order.empty() || order.firstRow < 1 || order.col1 < 1) {
         return;
     }
     const auto first = std::size_t(order.firstRow - 1);
     const std::size_t lastCol = std::min(std::size_t(std::max(order.col2, 0)), m_cols.size());
-    std::vector<Cell> gathered(n);
+    std::vector<Cell> gathered;
     for (std::size_t c = std::size_t(order.col1); c <= lastCol; ++c) {
-        SheetColumn& column = m_cols[c - 1];
-        if (column.end() <= first || column.cells.empty()) {
-            continue;
+        CellColumn& column = m_cols[c - 1];
+        if (column.end() > first) {
+            reorder(column, first, order.order, inverse, column, gathered);
         }
-        if (column.first <= first && first + n <= column.end()) {
-            const Cell* from = column.cells.data() + (first - column.first);
-            for (std::size_t i = 0; i < n; ++i) {
-                const std::uint32_t j = order.order[i];
-                if (inverse) {
-                    gathered[j] = from[i];
-                } else {
-                    gathered[i] = from[j];
-                }
-            }
-        } else {
-            for (std::size_t i = 0; i < n; ++i) {
-                const std::uint32_t j = order.order[i];
-                if (inverse) {
-                    gathered[j] = column.at(first + i);
-                } else {
-                    gathered[i] = column.at(first + j);
-                }
-            }
-        }
-        putRows(column, first, gathered.data(), n, 0);
-        trimColumn(column);
     }
     forgetExtent();
 }
@@ -929,13 +846,7 @@ void Worksheet::emptyBlock(int row1, int col1, int row2, int col2)
     const RowSpan rows = rowsOf(row1, row2);
     const std::size_t last = std::min(std::size_t(std::max(col2, 0)), m_cols.size());
     for (std::size_t c = std::size_t(std::max(col1, 1)); c <= last; ++c) {
-        SheetColumn& column = m_cols[c - 1];
-        if (rows.first <= column.first && rows.last >= column.end()) {
-            column.cells.clear(); // the whole column: nothing to move or scan
-        } else {
-            clearRows(column, rows.first, rows.last);
-        }
-        trimColumn(column);
+        m_cols[c - 1].clear(rows.first, rows.last);
     }
     forgetExtent();
     releasePoolIfEmpty();
@@ -954,23 +865,29 @@ CellBlock Worksheet::copyBlock(int row1, int col1, int row2, int col2) const
     }
     const RowSpan rows = rowsOf(row1, row2);
     const std::size_t last = std::min(std::size_t(col2), m_cols.size());
+    TextPool& texts = block.cells.m_pool;
+    // A text that many cells share is copied once.
+    std::unordered_map<std::uint64_t, std::uint64_t> copied;
     for (std::size_t c = std::size_t(col1); c <= last; ++c) {
-        const SheetColumn& src = m_cols[c - 1];
-        const std::size_t lo = std::max(rows.first, src.first);
+        const CellColumn& src = m_cols[c - 1];
+        const std::size_t lo = std::max(rows.first, src.begin());
         const std::size_t hi = std::min(rows.last, src.end());
-        if (src.cells.empty() || lo >= hi) {
+        if (src.empty() || lo >= hi) {
             continue;
         }
-        SheetColumn& dest = block.cells.column(int(c) - col1 + 1);
-        dest.first = lo - rows.first;
-        dest.cells.assign(src.cells.begin() + std::ptrdiff_t(lo - src.first),
-            src.cells.begin() + std::ptrdiff_t(hi - src.first));
-        for (Cell& cellAt : dest.cells) {
-            if (cellAt.isText()) {
-                cellAt = Cell::text(block.cells.m_pool.add(m_pool.at(cellAt.textOffset())));
+        CellColumn& dest = block.cells.column(int(c) - col1 + 1);
+        dest.copyRows(src, lo, hi - lo, lo - rows.first);
+        dest.mapTexts([&](std::uint64_t offset) {
+            const QStringView text = m_pool.at(offset);
+            if (text.size() < SharedTexts::shortText) {
+                return texts.add(text);
             }
-        }
-        block.cells.trimColumn(dest);
+            auto [it, added] = copied.try_emplace(offset, 0);
+            if (added) {
+                it->second = texts.add(text);
+            }
+            return it->second;
+        });
     }
     return block;
 }
@@ -988,17 +905,14 @@ void Worksheet::putBlock(int row, int col, const CellBlock& block)
     const std::uint64_t base = adoptTexts(block.cells);
     const auto first = std::size_t(row - 1);
     for (int j = 1; j <= block.cols; ++j) {
-        static const ColumnCells none;
-        const ColumnCells& src
+        static const CellColumn none;
+        const CellColumn& src
             = std::size_t(j) <= block.cells.m_cols.size() ? block.cells.m_cols[j - 1] : none;
         const int c = col + j - 1;
-        if (src.cells.empty() && std::size_t(c) > m_cols.size()) {
+        if (src.empty() && std::size_t(c) > m_cols.size()) {
             continue;
         }
-        SheetColumn& dest = column(c);
-        clearRows(dest, first, first + std::size_t(block.rows));
-        putRows(dest, first + src.first, src.cells.data(), src.cells.size(), base);
-        trimColumn(dest);
+        column(c).copyRows(src, 0, std::size_t(block.rows), first, base);
     }
     forgetExtent();
     releasePoolIfEmpty();
@@ -1013,22 +927,18 @@ void Worksheet::insertBlockRows(int row, int col, const CellBlock& block)
     const auto first = std::size_t(row - 1);
     const auto height = std::size_t(block.rows);
     for (int j = 1; j <= block.cols; ++j) {
-        static const ColumnCells none;
-        const ColumnCells& src
+        static const CellColumn none;
+        const CellColumn& src
             = std::size_t(j) <= block.cells.m_cols.size() ? block.cells.m_cols[j - 1] : none;
         const int c = col + j - 1;
-        if (src.cells.empty() && (std::size_t(c) > m_cols.size() || m_cols[c - 1].end() <= first)) {
+        if (src.empty() && (std::size_t(c) > m_cols.size() || m_cols[c - 1].end() <= first)) {
             continue; // nothing below the gap and nothing to put in it
         }
-        SheetColumn& dest = column(c);
-        if (!dest.cells.empty() && first <= dest.first) {
-            dest.first += height;
-        } else if (first < dest.end()) {
-            dest.cells.insert(
-                dest.cells.begin() + std::ptrdiff_t(first - dest.first), height, Cell::empty());
+        CellColumn& dest = column(c);
+        dest.insertRows(first, height);
+        if (!src.empty()) {
+            dest.copyRows(src, 0, height, first, base);
         }
-        putRows(dest, first + src.first, src.cells.data(), src.cells.size(), base);
-        trimColumn(dest);
     }
     forgetExtent();
 }
@@ -1039,28 +949,15 @@ void Worksheet::insertBlockColumns(int col, const CellBlock& block)
         return;
     }
     const auto width = std::size_t(block.cols);
-    const auto last = std::size_t(LastCol());
-    if (last >= std::size_t(col)) {
-        if (m_cols.size() < last + width) {
-            m_cols.resize(last + width);
-        }
-        for (std::size_t d = last; d >= std::size_t(col); --d) {
-            ColumnCells& from = m_cols[d - 1];
-            ColumnCells& to = m_cols[d - 1 + width];
-            to.cells = std::move(from.cells);
-            to.first = from.first;
-            from.cells.clear();
-            from.first = 0;
-        }
+    if (std::size_t(LastCol()) >= std::size_t(col)) {
+        m_cols.insert(m_cols.begin() + (col - 1), width, CellColumn());
     }
     const std::uint64_t base = adoptTexts(block.cells);
     for (std::size_t j = 1; j <= width && j <= block.cells.m_cols.size(); ++j) {
-        const ColumnCells& src = block.cells.m_cols[j - 1];
-        if (src.cells.empty()) {
-            continue;
+        const CellColumn& src = block.cells.m_cols[j - 1];
+        if (!src.empty()) {
+            column(col + int(j) - 1).copyRows(src, 0, src.end(), 0, base);
         }
-        SheetColumn& dest = column(col + int(j) - 1);
-        putRows(dest, src.first, src.cells.data(), src.cells.size(), base);
     }
     forgetExtent();
 }
@@ -1069,6 +966,11 @@ void Worksheet::swapContents(Worksheet& other) noexcept
 {
     std::swap(m_cols, other.m_cols);
     std::swap(m_pool, other.m_pool);
+    std::swap(m_headings, other.m_headings);
+    std::swap(m_headingTexts, other.m_headingTexts);
+    std::swap(m_replacedHeadingUnits, other.m_replacedHeadingUnits);
+    std::swap(m_widths, other.m_widths);
+    std::swap(m_widthSet, other.m_widthSet);
     std::swap(m_lastRow, other.m_lastRow);
     std::swap(m_lastCol, other.m_lastCol);
 }
@@ -1122,55 +1024,62 @@ void Worksheet::pasteTextAt(int top, int left, const QString& text)
     });
 }
 
-void Worksheet::appendBlock(int firstRow, std::vector<ColumnCells>& cols, const TextPool& pool)
+void ParsedCells::prepare()
+{
+    std::size_t need = 0;
+    auto add = [&](ColumnCells& run) {
+        const std::size_t stored = std::size_t(std::count_if(
+            run.cells.begin(), run.cells.end(), [](const Cell& c) { return !c.isEmpty(); }));
+        run.full = stored == run.cells.size();
+        // A run reaches at most this many blocks that nothing fills yet, and a block is
+        // laid out in full only for more than denseAbove cells.
+        const std::size_t reach
+            = (run.cells.size() + CellColumn::blockRows - 1) >> CellColumn::blockShift;
+        need += std::min(reach, stored / CellColumn::denseAbove);
+    };
+    for (ColumnCells& run : cols) {
+        add(run);
+    }
+    for (auto& [col, run] : closed) {
+        add(run);
+    }
+    fresh.reserve(need);
+}
+
+void Worksheet::appendBlock(int firstRow, ParsedCells& cells)
 {
     if (firstRow < 1) {
         return;
     }
-    const std::uint64_t base = pool.sizeInUnits() != 0 ? m_pool.append(pool) : 0;
+    const std::uint64_t base = cells.pool.sizeInUnits() != 0 ? m_pool.append(cells.pool) : 0;
     const auto start = std::size_t(firstRow - 1);
-    for (std::size_t i = 0; i < cols.size(); ++i) {
-        ColumnCells& src = cols[i];
-        std::vector<Cell>& cells = src.cells;
-        std::size_t n = cells.size();
-        while (n > 0 && cells[n - 1].isEmpty()) {
+    auto put = [&](std::size_t i, ColumnCells& run) {
+        std::vector<Cell>& v = run.cells;
+        std::size_t n = v.size();
+        while (n > 0 && v[n - 1].isEmpty()) {
             --n;
         }
-        cells.resize(n);
-        if (n == 0) {
-            continue;
-        }
-        if (base != 0) {
-            for (Cell& c : cells) {
-                if (c.isText()) {
-                    c = Cell::text(c.textOffset() + base);
+        if (n != 0) {
+            if (base != 0) {
+                for (std::size_t k = 0; k < n; ++k) {
+                    if (v[k].isText()) {
+                        v[k] = Cell::text(v[k].textOffset() + base);
+                    }
                 }
             }
+            column(int(i + 1)).append(start + run.first, n, v.data(), &cells.fresh, run.full);
         }
-        SheetColumn& dest = column(int(i + 1));
-        const std::size_t at = start + src.first;
-        if (dest.cells.empty()) {
-            // The first block's columns were sized for the whole file and become the
-            // sheet's; a later block's column that begins one keeps only what it holds.
-            if (start == 0 || cells.capacity() <= 2 * n + 64) {
-                dest.cells = std::move(cells);
-            } else {
-                dest.cells.assign(cells.begin(), cells.end());
-            }
-            dest.first = at;
-        } else if (at >= dest.end()) {
-            // The common case, a block below what is stored: only the gap between them is
-            // filled, the block's cells are appended as they are.
-            dest.cells.resize(at - dest.first);
-            dest.cells.insert(dest.cells.end(), cells.begin(), cells.end());
-        } else {
-            cover(dest, dest.first, at + n);
-            std::copy(
-                cells.begin(), cells.end(), dest.cells.begin() + std::ptrdiff_t(at - dest.first));
-        }
-        cells.clear();
-        src.first = 0;
+        v.clear();
+        run.first = 0;
+        run.full = false;
+    };
+    for (std::size_t i = 0; i < cells.cols.size(); ++i) {
+        put(i, cells.cols[i]);
     }
+    for (auto& [i, run] : cells.closed) {
+        put(i, run);
+    }
+    cells.closed.clear();
     forgetExtent();
 }
 

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "core/cellcolumn.h"
+
 #include <QObject>
 #include <QString>
 #include <QStringView>
@@ -8,55 +10,11 @@
 #include <cstdint>
 #include <cstring>
 #include <memory>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
 namespace pelorix {
-
-/// One cell in 8 bytes: a number, an offset into the sheet's text pool, or empty. Numbers are
-/// stored as doubles; texts and empties use NaN patterns that no stored number carries
-/// (every NaN put as a number is kept as the one canonical quiet NaN).
-class Cell {
-public:
-    static constexpr std::uint64_t emptyBits = 0xFFFF'FFFF'FFFF'FFFFull;
-    static constexpr std::uint64_t textTag = 0xFFFA'0000'0000'0000ull;
-    static constexpr std::uint64_t tagMask = 0xFFFF'0000'0000'0000ull;
-
-    constexpr Cell() = default;
-    static constexpr Cell empty() { return Cell(); }
-    static Cell number(double value)
-    {
-        Cell c;
-        if (value != value) {
-            c.m_bits = 0x7FF8'0000'0000'0000ull;
-        } else {
-            std::memcpy(&c.m_bits, &value, 8);
-        }
-        return c;
-    }
-    static constexpr Cell text(std::uint64_t poolOffset)
-    {
-        Cell c;
-        c.m_bits = textTag | poolOffset;
-        return c;
-    }
-
-    constexpr bool isEmpty() const { return m_bits == emptyBits; }
-    constexpr bool isText() const { return (m_bits & tagMask) == textTag; }
-    constexpr bool isNumber() const { return !isEmpty() && !isText(); }
-    double number() const
-    {
-        double v;
-        std::memcpy(&v, &m_bits, 8);
-        return v;
-    }
-    constexpr std::uint64_t textOffset() const { return m_bits & ~tagMask; }
-    constexpr std::uint64_t bits() const { return m_bits; }
-
-private:
-    std::uint64_t m_bits = emptyBits;
-};
-static_assert(sizeof(Cell) == 8);
 
 /// The texts of one sheet in one UTF-16 buffer: each entry is its length (two units) followed
 /// by its characters. Entries are never moved, so a cell keeps its offset.
@@ -70,34 +28,47 @@ public:
     /// Appends another pool; answers the offset its entries now start at.
     std::uint64_t append(const TextPool& other);
     std::size_t sizeInUnits() const { return m_units.size(); }
+    std::size_t bytes() const { return m_units.capacity() * sizeof(char16_t); }
     void clear() { m_units.clear(); }
 
 private:
     std::vector<char16_t> m_units;
 };
 
-/// The stored cells of one column: rows first + 1 .. first + cells.size(); the rows above
-/// are empty, and the last stored cell never is. So a column costs what its cells span, not
-/// what lies above them.
+/// Cells of one column handed to a sheet in bulk: rows first + 1 .. first + cells.size().
 struct ColumnCells {
     std::vector<Cell> cells;
-    std::size_t first = 0; // rows stored start after this many; 0 when nothing is stored
+    std::size_t first = 0; // rows stored start after this many
+    bool full = false; // known to hold no empty cell
 
-    /// The number of the column's last stored row (0 when nothing is stored).
+    /// The number of the last row the cells reach (0 when there are none).
     std::size_t end() const { return first + cells.size(); }
-    /// The cell of zero-based row r, empty outside what is stored.
-    Cell at(std::size_t r) const
-    {
-        const std::size_t i = r - first; // rows above wrap round to a large index
-        return i < cells.size() ? cells[i] : Cell::empty();
-    }
 };
 
-/// One column of a sheet: its stored cells, its heading and its width.
-struct SheetColumn : ColumnCells {
-    QString heading;
-    std::int16_t width = 2342; // the default width until one is set; 0 is a width too
-    bool widthSet = false;
+/// What a parser hands to a sheet in one piece: for each column its latest run of rows, the
+/// runs that a wide gap closed before it, and the texts they all refer to.
+struct ParsedCells {
+    std::vector<ColumnCells> cols; // cols[i] is column i + 1
+    std::vector<std::pair<std::size_t, ColumnCells>> closed; // column index, run
+    TextPool pool;
+    FreshBlocks fresh; // blocks the sheet takes for these cells, kept for later ones
+
+    /// Notes the runs that hold no empty cell and makes the fresh blocks that handing these
+    /// cells to a sheet will take at most: a parsing thread calls it, so that the hand-off
+    /// neither counts cells nor waits for memory.
+    void prepare();
+};
+
+/// Remembers the long texts put through it into one sheet, so that a text put again shares
+/// the characters already stored instead of storing them once more.
+class SharedTexts {
+public:
+    /// Texts shorter than this are stored per cell: sharing them would save little.
+    static constexpr qsizetype shortText = 64;
+
+private:
+    friend class Worksheet;
+    std::unordered_multimap<std::size_t, std::uint64_t> m_offsets; // hash, pool offset
 };
 
 struct CellBlock;
@@ -139,6 +110,8 @@ public:
     QString CellText(int row, int col) const;
     /// An empty text makes the cell empty.
     void setCellText(int row, int col, QStringView text);
+    /// setCellText that stores a long text once however many cells it is put in.
+    void setCellText(int row, int col, QStringView text, SharedTexts& shared);
     double CellNumber(int row, int col) const;
     void setCellNumber(int row, int col, double value);
     Cell cell(int row, int col) const;
@@ -207,12 +180,24 @@ public:
     /// The rows and columns (in that order) that pasting text covers; 0, 0 for no text.
     static std::pair<int, int> pasteExtent(const QString& text);
 
-    /// Bulk fill used by the import: puts the cells of columns 1..cols.size() with their
-    /// rows counted from firstRow, text offsets referring to pool. Columns must not hold
-    /// cells at or below firstRow. Takes the cells out of cols.
-    void appendBlock(int firstRow, std::vector<ColumnCells>& cols, const TextPool& pool);
+    /// Bulk fill used by the import: puts the cells of columns 1..cells.cols.size() (and
+    /// those of the closed runs) with their rows counted from firstRow, text offsets
+    /// referring to cells.pool. Takes the cells out of cells, leaving their room.
+    void appendBlock(int firstRow, ParsedCells& cells);
 
-    const std::vector<SheetColumn>& columns() const { return m_cols; }
+    /// The stored cells of a column; null when it never held any.
+    const CellColumn* cellColumn(int col) const
+    {
+        return col >= 1 && std::size_t(col) <= m_cols.size() ? &m_cols[col - 1] : nullptr;
+    }
+    /// The last row a column holds data in; 0 when it holds none.
+    int columnEnd(int col) const;
+    /// The last column with a heading that is not empty; 0 when there is none.
+    int lastHeadedCol() const;
+    /// Whether a width was set for the column (the default width is then not used).
+    bool widthIsSet(int col) const;
+    /// Bytes the cells, their texts and the headings take.
+    std::size_t storedBytes() const;
 
 private:
     // The last data row or column, worked out when first asked and then kept up to date
@@ -245,16 +230,24 @@ private:
         void set(int v) { value.store(v, std::memory_order_relaxed); }
     };
 
-    SheetColumn& column(int col);
+    CellColumn& column(int col);
     void putCell(int row, int col, Cell cell);
-    void trimColumn(SheetColumn& c);
     RowOrder sortBlock(int row1, int col1, int row2, int col2, int keyCol, bool ascending);
+    void reorder(const CellColumn& from, std::size_t first, const std::vector<std::uint32_t>& order,
+        bool inverse, CellColumn& to, std::vector<Cell>& scratch);
     std::uint64_t adoptTexts(const Worksheet& block);
     void forgetExtent();
     void releasePoolIfEmpty();
 
-    std::vector<SheetColumn> m_cols; // m_cols[0] is column 1
+    std::vector<CellColumn> m_cols; // m_cols[0] holds the cells of column 1
     TextPool m_pool;
+    // Headings apart from the cells, so that a wide heading line costs little per column:
+    // each one an offset + 1 into m_headingTexts, 0 for an empty heading.
+    std::vector<std::uint64_t> m_headings;
+    TextPool m_headingTexts;
+    std::size_t m_replacedHeadingUnits = 0;
+    std::vector<std::int16_t> m_widths;
+    std::vector<bool> m_widthSet;
     mutable ExtentCache m_lastRow;
     mutable ExtentCache m_lastCol;
     int m_row = 1;
@@ -271,6 +264,42 @@ struct CellBlock {
     Worksheet cells;
     int rows = 0;
     int cols = 0;
+};
+
+/// Reads the cells of one column of a sheet, row after row, without looking for each row's
+/// block anew: what loops over many rows (the report, a save, a chart) read cells with.
+class ColumnReader {
+public:
+    ColumnReader() = default;
+    ColumnReader(const Worksheet& sheet, int col)
+        : m_column(sheet.cellColumn(col))
+    {
+    }
+    /// The cell of row (from 1), empty where nothing is stored; fastest when rows rise.
+    Cell at(int row)
+    {
+        const auto r = std::size_t(row) - 1;
+        if ((r >> CellColumn::blockShift) != m_block) {
+            seek(r);
+        }
+        if (m_cells) {
+            return m_cells[r & CellColumn::rowMask];
+        }
+        return m_some ? m_column->at(r) : Cell::empty();
+    }
+
+private:
+    void seek(std::size_t r)
+    {
+        m_block = r >> CellColumn::blockShift;
+        m_some = false;
+        m_cells = m_column ? m_column->blockCells(r, m_some) : nullptr;
+    }
+
+    const CellColumn* m_column = nullptr;
+    std::size_t m_block = ~std::size_t(0);
+    const Cell* m_cells = nullptr;
+    bool m_some = false;
 };
 
 /// The multi-sheet workbook of the main window. Every operation acts on the active sheet.

@@ -61,9 +61,8 @@ GaugeRange PlaybackEngine::columnRange(const Worksheet& sheet, int col, int last
 {
     double minimum = 0;
     double maximum = 0;
-    const int cols = int(sheet.columns().size());
-    const ColumnCells* column = col >= 1 && col <= cols ? &sheet.columns()[col - 1] : nullptr;
-    const int stored = column ? int(column->end()) : 0;
+    ColumnReader column(sheet, col);
+    const int stored = sheet.columnEnd(col);
     auto take = [&](double v) {
         minimum = std::min(minimum, v);
         maximum = std::max(maximum, v);
@@ -71,7 +70,7 @@ GaugeRange PlaybackEngine::columnRange(const Worksheet& sheet, int col, int last
     // Cells are read as they are stored: a number cell's number is what GaugeNumber makes of
     // its text, without building that text a million times.
     for (int r = 1; r <= std::min(lastRow, stored); ++r) {
-        const Cell cell = column->at(std::size_t(r - 1));
+        const Cell cell = column.at(r);
         if (cell.isNumber()) {
             const double v = cell.number();
             take(std::isfinite(v) ? v : -90000.0);

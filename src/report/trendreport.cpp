@@ -253,13 +253,7 @@ int reportColumns(const Worksheet& sheet)
     if (lastCol > 0) {
         return lastCol;
     }
-    const std::vector<SheetColumn>& columns = sheet.columns();
-    for (std::size_t i = columns.size(); i > 0; --i) {
-        if (!columns[i - 1].heading.isEmpty()) {
-            return int(i);
-        }
-    }
-    return 0;
+    return sheet.lastHeadedCol();
 }
 
 // Formats blocks of rows; one per thread, since it keeps its scratch space.
@@ -272,17 +266,8 @@ public:
         , m_prev(std::size_t(cols))
         , m_cur(std::size_t(cols))
     {
-        const std::vector<SheetColumn>& columns = sheet.columns();
         for (int c = 0; c < cols; ++c) {
-            if (std::size_t(c) < columns.size()) {
-                m_data.push_back(columns[c].cells.data());
-                m_sizes.push_back(columns[c].cells.size());
-                m_firsts.push_back(columns[c].first);
-            } else {
-                m_data.push_back(nullptr);
-                m_sizes.push_back(0);
-                m_firsts.push_back(0);
-            }
+            m_readers.emplace_back(sheet, c + 1);
         }
         if (!utf8) {
             m_encoder.emplace(QStringConverter::System);
@@ -319,12 +304,7 @@ public:
     }
 
 private:
-    Cell cellAt(int row, int c) const
-    {
-        // Rows above a column's first stored one wrap round to a large index.
-        const std::size_t i = std::size_t(row - 1) - m_firsts[std::size_t(c)];
-        return i < m_sizes[std::size_t(c)] ? m_data[std::size_t(c)][i] : Cell::empty();
-    }
+    Cell cellAt(int row, int c) { return m_readers[std::size_t(c)].at(row); }
 
     std::size_t textRoom(QStringView text) const
     {
@@ -403,9 +383,7 @@ private:
     const Worksheet& m_sheet;
     int m_cols;
     const Pieces& m_pieces;
-    std::vector<const Cell*> m_data;
-    std::vector<std::size_t> m_sizes;
-    std::vector<std::size_t> m_firsts;
+    std::vector<ColumnReader> m_readers;
     std::vector<double> m_prev; // trend values of the row above
     std::vector<double> m_cur;
     std::optional<QStringEncoder> m_encoder; // only when the system encoding is not UTF-8

@@ -22,8 +22,6 @@
 #include <memory>
 #include <optional>
 #include <string_view>
-#include <sys/mman.h>
-#include <unistd.h>
 #include <vector>
 
 namespace pelorix {
@@ -147,51 +145,6 @@ inline void trimBlanks(const Byte*& begin, const Byte*& end)
     }
 }
 
-// Room of at least hugePageBytes is backed by huge pages where the system allows it: the
-// first block's columns are sized for the whole file, and touching them in 4 KiB pages
-// costs one page fault for every 512 cells.
-constexpr std::size_t hugePageBytes = std::size_t(2) << 20;
-
-void adviseHugePages(void* data, std::size_t bytes)
-{
-    if (bytes < 2 * hugePageBytes) {
-        return;
-    }
-    const auto page = std::uintptr_t(sysconf(_SC_PAGESIZE));
-    const auto begin = (std::uintptr_t(data) + page - 1) & ~(page - 1);
-    const auto end = (std::uintptr_t(data) + bytes) & ~(page - 1);
-    if (end > begin) {
-        // Only a hint: where it is refused the pages are small ones.
-        madvise(reinterpret_cast<void*>(begin), end - begin, MADV_HUGEPAGE);
-    }
-}
-
-// Faults in the pages of [data, data + bytes) for writing without touching what they hold,
-// so that the thread that copies cells there later does not wait for the kernel.
-void prefault(const void* data, std::size_t bytes)
-{
-    const auto page = std::uintptr_t(sysconf(_SC_PAGESIZE));
-    const auto begin = std::uintptr_t(data) & ~(page - 1);
-    const auto end = (std::uintptr_t(data) + bytes + page - 1) & ~(page - 1);
-#ifdef MADV_POPULATE_WRITE
-    if (end > begin) {
-        // Only a hint too: the range may even have been given back meanwhile, which the
-        // call reports and nothing else.
-        madvise(reinterpret_cast<void*>(begin), end - begin, MADV_POPULATE_WRITE);
-    }
-#else
-    (void)begin;
-    (void)end;
-#endif
-}
-
-// Where a block's cells will go in the sheet, as far as it can be told before the block is
-// read: its estimated rows in each column.
-struct PageRange {
-    const void* data = nullptr;
-    std::size_t bytes = 0;
-};
-
 // ",", LF and CR end a field.
 constexpr auto fieldStops = [] {
     std::array<bool, 256> t {};
@@ -201,10 +154,9 @@ constexpr auto fieldStops = [] {
     return t;
 }();
 
-// The cells of whole lines of the file, kept per column as the sheet wants them.
-struct ParsedBlock {
-    std::vector<ColumnCells> cols; // rows counted from the block's first line
-    TextPool pool;
+// The cells of whole lines of the file, kept per column as the sheet wants them; rows are
+// counted from the block's first line.
+struct ParsedBlock : ParsedCells {
     std::size_t rows = 0; // lines in the block, empty ones included
 };
 
@@ -284,20 +236,30 @@ private:
             // Room for the columns of the heading only: a line wider than the heading must
             // not reserve a column's worth of rows for each of its fields.
             for (std::size_t c = from; c <= col && c < m_headingCols; ++c) {
-                std::vector<Cell>& cells = out.cols[c].cells;
-                cells.reserve(m_reserveRows);
-                adviseHugePages(cells.data(), cells.capacity() * sizeof(Cell));
+                out.cols[c].cells.reserve(m_reserveRows);
             }
         }
         ColumnCells& column = out.cols[col];
         if (column.end() != row) {
-            if (column.cells.empty()) {
-                column.first = row; // a column begins at its first cell, not at the top
-            } else {
-                column.cells.resize(row - column.first);
-            }
+            skipTo(out, column, col, row);
         }
         column.cells.push_back(cell);
+    }
+
+    // Out of line, so that put stays small enough for the field loop to take it in.
+    [[gnu::noinline]] static void skipTo(
+        ParsedBlock& out, ColumnCells& column, std::size_t col, std::size_t row)
+    {
+        if (column.cells.empty()) {
+            column.first = row; // a column begins at its first cell, not at the top
+        } else if (row - column.end() <= std::max<std::size_t>(column.cells.size(), 16)) {
+            column.cells.resize(row - column.first); // a short gap, filled with empty cells
+        } else {
+            // A wide gap closes the run, so that no room is taken for the rows between.
+            out.closed.emplace_back(col, std::move(column));
+            column = ColumnCells();
+            column.first = row;
+        }
     }
 
     void field(const Byte* begin, const Byte* end, bool high, std::size_t row, std::size_t col,
@@ -373,14 +335,10 @@ struct Job : PoolJob {
     std::int64_t endOffset = 0; // file offset after the block
     ParsedBlock result;
     bool notUtf8 = false;
-    std::vector<PageRange> prefault; // sheet room the block's cells will likely take
 };
 
 void runJob(Job& job, Encoding encoding, bool trim, std::size_t headingCols)
 {
-    for (const PageRange& r : job.prefault) {
-        prefault(r.data, r.bytes);
-    }
     try {
         BlockParser parser(encoding, trim);
         const Byte* begin = job.data.data();
@@ -389,6 +347,7 @@ void runJob(Job& job, Encoding encoding, bool trim, std::size_t headingCols)
             ++begin;
         }
         parser.parse(begin, end, headingCols, job.reserveRows, job.result);
+        job.result.prepare();
     } catch (const NotUtf8&) {
         job.notUtf8 = true;
     }
@@ -541,6 +500,7 @@ private:
     void giveBack(ParsedBlock&& b)
     {
         std::size_t room = b.pool.sizeInUnits();
+        b.closed.clear();
         for (ColumnCells& c : b.cols) {
             c.cells.clear();
             c.first = 0;
@@ -563,45 +523,15 @@ private:
         return rows * std::max<std::size_t>(headingCols, 1) <= 4 * bytes + 1024 ? rows : 0;
     }
 
-    // Rows to make room for in the first block's columns, which become the sheet's: the
-    // file's size at the first block's bytes per line, with a margin. Room that is never
-    // filled is never touched, so it costs no memory.
-    std::size_t estimateRows(const ByteBuffer& block, std::size_t headingCols)
+    // Learns the lines per byte from the first block, for the room of the later ones.
+    void measureLines(const ByteBuffer& block)
     {
         const Byte* b = block.bytes.get();
         std::size_t lines = std::size_t(std::count(b, b + block.size, Byte('\n')));
         if (lines == 0) {
             lines = std::size_t(std::count(b, b + block.size, Byte('\r')));
         }
-        if (lines == 0 || block.size == 0) {
-            return 0;
-        }
-        m_linesPerByte = double(lines) / double(block.size);
-        const double remaining = double(m_total - (m_offset - std::int64_t(block.size)));
-        double rows = double(lines) * remaining / double(block.size) * 1.1 + 16;
-        // Never more room than one cell for each byte of the file.
-        rows = std::min(rows, double(m_total) / double(std::max<std::size_t>(headingCols, 1)));
-        return rows > double(INT_MAX) ? std::size_t(INT_MAX) : std::size_t(rows);
-    }
-
-    // The room in the sheet's columns that the rows of file bytes [from, to) will likely take,
-    // at the first block's lines per byte; only room already reserved, so nothing moves.
-    void plannedRoom(std::int64_t from, std::int64_t to, std::size_t headingCols,
-        std::vector<PageRange>& out) const
-    {
-        out.clear();
-        const auto& cols = m_sheet.columns();
-        const auto lo = std::size_t(double(from) * m_linesPerByte);
-        const auto hi = std::size_t(double(to) * m_linesPerByte) + 1;
-        for (std::size_t i = 0; i < cols.size() && i < headingCols; ++i) {
-            const std::vector<Cell>& cells = cols[i].cells;
-            const std::size_t first = cols[i].first;
-            const std::size_t end = std::min(hi, first + cells.capacity());
-            const std::size_t begin = std::max(lo, first + cells.size());
-            if (cells.capacity() != 0 && begin < end) {
-                out.push_back({ cells.data() + (begin - first), (end - begin) * sizeof(Cell) });
-            }
-        }
+        m_linesPerByte = block.size == 0 ? 0 : double(lines) / double(block.size);
     }
 
     void read(Encoding encoding)
@@ -668,7 +598,7 @@ private:
                 throw Error(
                     QStringLiteral("%1 has more lines than a sheet can hold").arg(shown(m_path)));
             }
-            m_sheet.appendBlock(int(nextRow), job->result.cols, job->result.pool);
+            m_sheet.appendBlock(int(nextRow), job->result);
             nextRow += std::int64_t(job->result.rows);
             if (m_control.progress) {
                 m_control.progress(job->endOffset, m_total);
@@ -715,14 +645,12 @@ private:
             skipLeadingLf = cur.data()[cut - 1] == '\r';
             job->endOffset = m_offset - std::int64_t(next.size);
             if (first) {
-                job->reserveRows = estimateRows(cur, headingCols);
+                measureLines(cur);
                 first = false;
             } else {
-                job->reserveRows = blockRows(cur.size, headingCols);
                 job->result = takeBlock();
-                plannedRoom(job->endOffset - std::int64_t(cur.size), job->endOffset, headingCols,
-                    job->prefault);
             }
+            job->reserveRows = blockRows(cur.size, headingCols);
             job->data = std::move(cur);
             cur = std::move(next);
             // The carried part of a line holds no line end.

@@ -388,8 +388,8 @@ bool clearSheet(Workbook& book, Prompts& prompts, QUndoStack& undo)
             cleared.setColumnWidth(c, clearedWidth);
         } else {
             cleared.setColumnHeading(c, sheet.ColumnHeading(c));
-            if (sheet.columns()[c - 1].widthSet) {
-                cleared.setColumnWidth(c, sheet.columns()[c - 1].width);
+            if (sheet.widthIsSet(c)) {
+                cleared.setColumnWidth(c, sheet.ColumnWidth(c));
             }
         }
     }

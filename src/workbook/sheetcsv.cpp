@@ -88,8 +88,10 @@ struct Block {
 
 void formatRows(const Worksheet& sheet, int cols, int firstRow, int lastRow, Block& block)
 {
-    const std::vector<SheetColumn>& columns = sheet.columns();
-    const int stored = std::min(cols, int(columns.size()));
+    std::vector<ColumnReader> columns;
+    for (int c = 1; c <= cols; ++c) {
+        columns.emplace_back(sheet, c);
+    }
     // Numbers take at most 24 bytes; a row of them fits in this much with its line end.
     const std::size_t numberRow = std::size_t(cols) * 25 + 2;
     block.quoted = 0;
@@ -106,10 +108,7 @@ void formatRows(const Worksheet& sheet, int cols, int firstRow, int lastRow, Blo
             if (c > 1) {
                 *out++ = ',';
             }
-            if (c > stored) {
-                continue;
-            }
-            const Cell cell = columns[std::size_t(c) - 1].at(std::size_t(r) - 1);
+            const Cell cell = columns[std::size_t(c) - 1].at(r);
             if (cell.isNumber()) {
                 out += appendNumberText(out, cell.number());
             } else if (cell.isText()) {
@@ -133,15 +132,7 @@ void formatRows(const Worksheet& sheet, int cols, int firstRow, int lastRow, Blo
 
 int savedColumnCount(const Worksheet& sheet)
 {
-    int cols = sheet.LastCol();
-    const std::vector<SheetColumn>& columns = sheet.columns();
-    for (int c = int(columns.size()); c > cols; --c) {
-        if (!columns[std::size_t(c) - 1].heading.isEmpty()) {
-            cols = c;
-            break;
-        }
-    }
-    return cols;
+    return std::max(sheet.LastCol(), sheet.lastHeadedCol());
 }
 
 int saveSheetCsv(const Worksheet& sheet, const QString& path, const SaveControl& control)

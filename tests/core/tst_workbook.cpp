@@ -15,7 +15,26 @@
 using namespace pelorix;
 
 namespace {
-// The cells as the grid shows them, rows 1..LastRow by columns 1..LastCol.
+
+// Every column's first and last stored rows hold something, and one that holds nothing keeps
+// no block: what it stores follows its cells.
+bool endsOnStoredCells(const Worksheet& sheet)
+{
+    for (int c = 1; c <= sheet.usedCols() + 1; ++c) {
+        const CellColumn* column = sheet.cellColumn(c);
+        if (!column || column->empty()) {
+            if (column && column->bytes() != 0) {
+                return false;
+            }
+            continue;
+        }
+        if (sheet.isEmpty(int(column->begin()) + 1, c) || sheet.isEmpty(int(column->end()), c)) {
+            return false;
+        }
+    }
+    return true;
+}
+
 } // namespace
 
 class TestWorkbook : public QObject {
@@ -110,7 +129,7 @@ void TestWorkbook::emptyTextEmptiesAndShrinks()
     sheet.setCellText(3, 3, u"");
     QCOMPARE(sheet.LastRow(), 2);
     QCOMPARE(sheet.LastCol(), 2);
-    QVERIFY(sheet.columns()[2].cells.empty());
+    QVERIFY(sheet.cellColumn(3)->empty());
 
     // Emptying a cell above the last one keeps the column's length.
     sheet.setCellText(1, 2, u"");
@@ -145,7 +164,7 @@ void TestWorkbook::readsAndPutsOutsideTheData()
     QCOMPARE(sheet.LastRow(), 1000);
     QCOMPARE(sheet.CellNumber(1000, 2), 7.0);
     QVERIFY(sheet.isEmpty(999, 2));
-    QCOMPARE(sheet.columns()[1].cells.size(), std::size_t(1000));
+    QCOMPARE(sheet.columnEnd(2), 1000);
 
     // Row or column 0 is the caller's error: nothing is put, reads are empty.
     sheet.setCellText(0, 1, u"x");
@@ -255,9 +274,7 @@ void TestWorkbook::deleteCells()
     Worksheet sheet = grid(before);
     sheet.DeleteCells(block[0], block[1], block[2], block[3], block[4]);
     QCOMPARE(dump(sheet), after);
-    for (const SheetColumn& c : sheet.columns()) {
-        QVERIFY(c.cells.empty() || !c.cells.back().isEmpty());
-    }
+    QVERIFY(endsOnStoredCells(sheet));
 }
 
 void TestWorkbook::deleteColumnThreeOfFive()
@@ -400,7 +417,7 @@ void TestWorkbook::sortPartOfTheRows()
     longer.setCellNumber(4, 2, 7);
     longer.SortRange(1, 1, 10, 1, true, 1, 1, 1);
     QCOMPARE(dump(longer), (QStringList { "1,x", "3,y", ",", ",7" }));
-    QCOMPARE(longer.columns()[0].cells.size(), std::size_t(2));
+    QCOMPARE(longer.columnEnd(1), 2);
 }
 
 void TestWorkbook::sortMatchesReference_data()
@@ -582,55 +599,60 @@ void TestWorkbook::appendBlockFromTwoChunks()
     Worksheet sheet;
     sheet.setColumnHeading(1, QStringLiteral("Time"));
 
-    TextPool pool1;
-    std::vector<ColumnCells> chunk1(3);
-    chunk1[0].cells = { Cell::number(1), Cell::number(2) };
-    chunk1[1].cells = { Cell::text(pool1.add(u"idle")), Cell::text(pool1.addLatin1("run", 3)) };
-    chunk1[2].cells = { Cell::empty(), Cell::empty() };
-    sheet.appendBlock(1, chunk1, pool1);
+    ParsedCells chunk1;
+    chunk1.cols.resize(3);
+    chunk1.cols[0].cells = { Cell::number(1), Cell::number(2) };
+    chunk1.cols[1].cells
+        = { Cell::text(chunk1.pool.add(u"idle")), Cell::text(chunk1.pool.addLatin1("run", 3)) };
+    chunk1.cols[2].cells = { Cell::empty(), Cell::empty() };
+    chunk1.prepare();
+    sheet.appendBlock(1, chunk1);
     QCOMPARE(sheet.LastRow(), 2);
     QCOMPARE(sheet.LastCol(), 2);
 
-    TextPool pool2;
-    std::vector<ColumnCells> chunk2(3);
-    chunk2[0].cells
-        = { Cell::number(3), Cell::text(pool2.add(QString::fromUtf8("Öl"))), Cell::empty() };
-    chunk2[1].cells = { Cell::text(pool2.add(u"stop")) };
-    chunk2[2].cells = { Cell::number(9.5) };
-    chunk2[2].first = 1; // a column whose cells begin below the block's first row
-    sheet.appendBlock(3, chunk2, pool2);
+    ParsedCells chunk2;
+    chunk2.cols.resize(3);
+    chunk2.cols[0].cells
+        = { Cell::number(3), Cell::text(chunk2.pool.add(QString::fromUtf8("Öl"))), Cell::empty() };
+    chunk2.cols[1].cells = { Cell::text(chunk2.pool.add(u"stop")) };
+    chunk2.cols[2].cells = { Cell::number(9.5) };
+    chunk2.cols[2].first = 1; // a column whose cells begin below the block's first row
+    // A run that a wide gap closed before the column's latest one.
+    chunk2.cols[1].first = 40;
+    ColumnCells earlier;
+    earlier.cells = { Cell::number(11) };
+    chunk2.closed.emplace_back(1, std::move(earlier));
+    sheet.appendBlock(3, chunk2);
 
-    QCOMPARE(dump(sheet),
-        (QStringList { "1,idle,", "2,run,", "3,stop,", QString::fromUtf8("Öl,,9.5") }));
+    QCOMPARE(dump(sheet).mid(0, 4),
+        (QStringList { "1,idle,", "2,run,", "3,11,", QString::fromUtf8("Öl,,9.5") }));
+    QCOMPARE(sheet.CellText(43, 2), QStringLiteral("stop"));
     QVERIFY(sheet.isNumber(4, 3));
     QCOMPARE(sheet.ColumnHeading(1), QStringLiteral("Time"));
-    for (const SheetColumn& c : sheet.columns()) {
-        QVERIFY(c.cells.empty() || !c.cells.back().isEmpty());
-    }
-    QCOMPARE(sheet.columns()[2].cells.size(), std::size_t(1));
-    QCOMPARE(sheet.columns()[2].first, std::size_t(3));
-    QCOMPARE(sheet.columns()[0].cells.size(), std::size_t(4));
+    QVERIFY(endsOnStoredCells(sheet));
+    QCOMPARE(sheet.cellColumn(3)->begin(), std::size_t(3));
+    QCOMPARE(sheet.columnEnd(1), 4);
 
     // Texts put afterwards do not disturb the appended ones.
     sheet.setCellText(5, 2, u"later");
     QCOMPARE(sheet.CellText(1, 2), QStringLiteral("idle"));
-    QCOMPARE(sheet.CellText(3, 2), QStringLiteral("stop"));
+    QCOMPARE(sheet.CellText(43, 2), QStringLiteral("stop"));
     QCOMPARE(sheet.CellText(5, 2), QStringLiteral("later"));
 
     // A block whose cells begin rows below the column's last one: the rows between are empty.
-    TextPool pool3;
-    std::vector<ColumnCells> chunk3(1);
-    chunk3[0].cells = { Cell::number(7), Cell::number(8) };
-    chunk3[0].first = 2;
-    sheet.appendBlock(6, chunk3, pool3);
-    QCOMPARE(sheet.columns()[0].first, std::size_t(0));
-    QCOMPARE(sheet.columns()[0].cells.size(), std::size_t(9));
+    ParsedCells chunk3;
+    chunk3.cols.resize(1);
+    chunk3.cols[0].cells = { Cell::number(7), Cell::number(8) };
+    chunk3.cols[0].first = 2;
+    sheet.appendBlock(6, chunk3);
+    QCOMPARE(sheet.cellColumn(1)->begin(), std::size_t(0));
+    QCOMPARE(sheet.columnEnd(1), 9);
     for (int r = 5; r <= 7; ++r) {
         QVERIFY(sheet.isEmpty(r, 1));
     }
     QCOMPARE(sheet.CellNumber(8, 1), 7.0);
     QCOMPARE(sheet.CellNumber(9, 1), 8.0);
-    QCOMPARE(sheet.LastRow(), 9);
+    QCOMPARE(sheet.LastRow(), 43);
 }
 
 void TestWorkbook::sheetsAddAndDelete()
@@ -744,19 +766,20 @@ void TestWorkbook::largeSheetOperations()
     constexpr int rows = 200000;
     constexpr int cols = 30;
     Worksheet sheet;
-    std::vector<ColumnCells> block(cols);
-    TextPool pool;
+    ParsedCells block;
+    block.cols.resize(cols);
     for (int c = 0; c < cols; ++c) {
-        block[c].cells.reserve(rows);
+        block.cols[c].cells.reserve(rows);
         for (int r = 1; r <= rows; ++r) {
             if (c == 29 && r % 2 == 0) {
-                block[c].cells.push_back(Cell::text(pool.add(r % 4 == 0 ? u"B" : u"a")));
+                block.cols[c].cells.push_back(Cell::text(block.pool.add(r % 4 == 0 ? u"B" : u"a")));
             } else {
-                block[c].cells.push_back(Cell::number(double((rows - r) * 100 + c)));
+                block.cols[c].cells.push_back(Cell::number(double((rows - r) * 100 + c)));
             }
         }
     }
-    sheet.appendBlock(1, block, pool);
+    block.prepare();
+    sheet.appendBlock(1, block);
     QCOMPARE(sheet.LastRow(), rows);
 
     sheet.DeleteCells(1, 3, sheet.LastRow(), 3, 1); // a whole column
@@ -1002,9 +1025,7 @@ void TestWorkbook::randomOperationsMatchPlainGrid()
         }
         QCOMPARE(sheet.LastRow(), lastRow);
         QCOMPARE(sheet.LastCol(), lastCol);
-        for (const SheetColumn& c : sheet.columns()) {
-            QVERIFY(c.cells.empty() ? c.first == 0 : !c.cells.back().isEmpty());
-        }
+        QVERIFY(endsOnStoredCells(sheet));
     }
 }
 

@@ -605,11 +605,8 @@ void TestLogImport::wideLineBelowEmptyLines()
         QCOMPARE(sheet.LastCol(), fields);
         QCOMPARE(sheet.CellNumber(lines + 1, fields), double(fields));
         QVERIFY(sheet.isEmpty(lines, 1));
-        std::size_t stored = 0;
-        for (const SheetColumn& c : sheet.columns()) {
-            stored += c.cells.capacity();
-        }
-        QVERIFY2(stored < 4 * fields, qPrintable(QString::number(stored)));
+        const std::size_t stored = sheet.storedBytes();
+        QVERIFY2(stored < std::size_t(128) * fields, qPrintable(QString::number(stored)));
     }
 }
 
