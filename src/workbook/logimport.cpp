@@ -368,9 +368,19 @@ int parsingThreads(const TextReadTuning& tuning)
 // Heading fields between two calls of the heading loop's progress hook.
 constexpr std::size_t headingsPerTick = 4096;
 
+// The fields of the heading line in one buffer: a line of millions of fields must not cost a
+// string each.
+struct HeadingFields {
+    TextPool texts;
+    std::vector<std::uint64_t> offsets;
+    void push_back(const QString& field) { offsets.push_back(texts.add(field)); }
+    std::size_t size() const { return offsets.size(); }
+    QString operator[](std::size_t k) const { return texts.at(offsets[k]).toString(); }
+};
+
 // Applies the heading rules to the fields of the first line; calls tick(fields done) now and
 // then, which may throw to stop.
-template <class Tick> void putHeadings(Worksheet& sheet, std::vector<QString>& fields, Tick&& tick)
+template <class Tick> void putHeadings(Worksheet& sheet, const HeadingFields& fields, Tick&& tick)
 {
     const QString noTitle = QStringLiteral("No Title");
     int h = 1;
@@ -379,7 +389,7 @@ template <class Tick> void putHeadings(Worksheet& sheet, std::vector<QString>& f
         if (k % headingsPerTick == headingsPerTick - 1) {
             tick(k);
         }
-        QString& t = fields[k];
+        QString t = fields[k];
         const int lastCol = sheet.LastCol();
         for (int j = 1; j <= lastCol + 1; ++j) {
             if (!t.isEmpty() && sheet.ColumnHeading(j).toUpper().contains(t.toUpper())) {
@@ -394,7 +404,7 @@ template <class Tick> void putHeadings(Worksheet& sheet, std::vector<QString>& f
         HeadingWidth(sheet, h, t);
         ++h;
     }
-    QString& last = fields.back();
+    QString last = fields[fields.size() - 1];
     if (last.isEmpty()) {
         last = noTitle;
     }
@@ -674,7 +684,7 @@ private:
     // of fields.
     std::size_t putHeadingLine(const Byte* begin, const Byte* end, Encoding encoding)
     {
-        std::vector<QString> fields;
+        HeadingFields fields;
         std::vector<char16_t> scratch;
         const Byte* p = begin;
         for (;;) {

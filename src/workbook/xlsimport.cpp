@@ -86,6 +86,7 @@ void readXlsLog(Worksheet& sheet, const QString& path, const ImportOptions& opti
 
     std::uint32_t rows = 0;
     std::uint64_t cellsSeen = 0;
+    SharedTexts shared; // a shared string of the workbook is stored once, not in every cell
     QString failure;
     XlsStreamDecoder decoder({
         [&](std::uint32_t r, std::uint32_t columns) {
@@ -106,7 +107,7 @@ void readXlsLog(Worksheet& sheet, const QString& path, const ImportOptions& opti
                 sheet.setColumnHeading(int(c + 1), text);
                 HeadingWidth(sheet, int(c + 1), text);
             } else {
-                sheet.setCellText(int(r), int(c + 1), options.trim ? trimCut(text) : text);
+                sheet.setCellText(int(r), int(c + 1), options.trim ? trimCut(text) : text, shared);
             }
             if (control.progress && (++cellsSeen & 0xfff) == 0) {
                 control.progress(total * r / rows, total);

@@ -124,7 +124,14 @@ void XlsStreamDecoder::frame(char kind, const char* payload, std::uint32_t size)
             throw XlsStreamError {};
         }
         if (m_events.cell) {
-            m_events.cell(row, column, QString::fromUtf8(payload + 8, qsizetype(size - 8)));
+            QString text = QString::fromUtf8(payload + 8, qsizetype(size - 8));
+            if (text.size() > xlsframe::maxCellText) {
+                // No workbook cell holds more; a longer one is cut as spreadsheet programs
+                // cut it, a character outside the BMP kept whole.
+                text.truncate(xlsframe::maxCellText
+                    - (text[xlsframe::maxCellText - 1].isHighSurrogate() ? 1 : 0));
+            }
+            m_events.cell(row, column, std::move(text));
         }
         return;
     }

@@ -19,6 +19,8 @@ constexpr char End = 'E'; // empty
 constexpr char Failure = 'F'; // why the workbook cannot be read, in UTF-8
 // A cell of an .xls holds at most 32767 characters; anything much longer is no frame of ours.
 constexpr std::uint32_t maxPayload = 1u << 20;
+// The most characters a cell of any of the workbooks holds; the decoder cuts longer texts.
+constexpr qsizetype maxCellText = 32767;
 constexpr std::uint32_t maxRows = 0x7fffffff;
 constexpr std::uint32_t maxColumns = 65536;
 } // namespace xlsframe

@@ -9,6 +9,7 @@
 #include <QStandardPaths>
 #include <QTest>
 #include <algorithm>
+#include <bit>
 #include <map>
 #include <random>
 
@@ -74,6 +75,8 @@ private slots:
     void signalsSent();
     void largeSheetOperations();
     void randomOperationsMatchPlainGrid();
+    void columnBlocksMatchPlainColumn();
+    void farCellsCostWhatTheyHold();
 };
 
 void TestWorkbook::cellReads_data()
@@ -1027,6 +1030,179 @@ void TestWorkbook::randomOperationsMatchPlainGrid()
         QCOMPARE(sheet.LastCol(), lastCol);
         QVERIFY(endsOnStoredCells(sheet));
     }
+}
+
+// The block storage of a column against a plain map of rows, with rows around block edges, far
+// apart and in runs dense enough to lay blocks out in full and sparse enough to undo that.
+void TestWorkbook::columnBlocksMatchPlainColumn()
+{
+    constexpr std::size_t B = CellColumn::blockRows;
+    std::mt19937_64 rng(20270101);
+    auto pick = [&](std::size_t lo, std::size_t hi) { return lo + rng() % (hi - lo + 1); };
+    const std::size_t anchors[] = { 0, B - 5, 2 * B - 2, 3 * B, 7 * B + 3, 300'000'000 };
+    auto anyRow = [&] { return anchors[rng() % std::size(anchors)] + pick(0, B + 9); };
+    using Model = std::map<std::size_t, std::uint64_t>;
+    auto put = [](Model& m, std::size_t r, Cell c) {
+        if (c.isEmpty()) {
+            m.erase(r);
+        } else {
+            m[r] = c.bits();
+        }
+    };
+    auto cellOf = [](const Model& m, std::size_t r) {
+        const auto it = m.find(r);
+        return it == m.end() ? Cell::empty() : Cell::number(std::bit_cast<double>(it->second));
+    };
+    CellColumn column;
+    Model model;
+    CellColumn other; // a second column to copy rows from
+    Model otherModel;
+    for (std::size_t r = B - 100; r < 2 * B + 50; r += 1 + rng() % 2) {
+        const Cell c = Cell::number(double(r));
+        other.set(r, c);
+        put(otherModel, r, c);
+    }
+    for (int step = 0; step < 2500; ++step) {
+        const std::size_t at = anyRow();
+        const std::size_t n = pick(1, rng() % 4 == 0 ? 2 * B : 40);
+        QString what;
+        switch (rng() % 8) {
+        case 0:
+        case 1: {
+            const Cell c = rng() % 4 == 0 ? Cell::empty() : Cell::number(double(pick(0, 9)));
+            column.set(at, c);
+            put(model, at, c);
+            what = QStringLiteral("set %1").arg(at);
+            break;
+        }
+        case 2: {
+            // Density anywhere from none to all, so blocks are laid out in full and back.
+            const unsigned percent = unsigned(rng() % 101);
+            std::vector<Cell> cells(n);
+            for (std::size_t i = 0; i < n; ++i) {
+                if (rng() % 100 < percent) {
+                    cells[i] = Cell::number(double(i));
+                }
+                put(model, at + i, cells[i]);
+            }
+            if (rng() % 2 == 0) {
+                column.write(at, n, cells.data());
+                what = QStringLiteral("write %1+%2").arg(at).arg(n);
+            } else {
+                // Appending asks for rows that hold nothing yet.
+                column.clear(at, at + n);
+                FreshBlocks fresh;
+                fresh.reserve(rng() % 3);
+                const bool full
+                    = std::all_of(cells.begin(), cells.end(), [](Cell c) { return !c.isEmpty(); });
+                column.append(at, n, cells.data(), &fresh, full);
+                what = QStringLiteral("append %1+%2").arg(at).arg(n);
+            }
+            break;
+        }
+        case 3:
+            column.clear(at, at + n);
+            for (std::size_t r = at; r < at + n; ++r) {
+                model.erase(r);
+            }
+            what = QStringLiteral("clear %1+%2").arg(at).arg(n);
+            break;
+        case 4: {
+            column.eraseRows(at, at + n);
+            Model next;
+            for (const auto& [r, v] : model) {
+                if (r < at) {
+                    next[r] = v;
+                } else if (r >= at + n) {
+                    next[r - n] = v;
+                }
+            }
+            model = std::move(next);
+            what = QStringLiteral("eraseRows %1+%2").arg(at).arg(n);
+            break;
+        }
+        case 5: {
+            column.insertRows(at, n);
+            Model next;
+            for (const auto& [r, v] : model) {
+                next[r < at ? r : r + n] = v;
+            }
+            model = std::move(next);
+            what = QStringLiteral("insertRows %1+%2").arg(at).arg(n);
+            break;
+        }
+        case 6: {
+            const std::size_t from = pick(B - 120, 2 * B);
+            column.copyRows(other, from, n, at);
+            for (std::size_t i = 0; i < n; ++i) {
+                put(model, at + i, cellOf(otherModel, from + i));
+            }
+            what = QStringLiteral("copyRows %1+%2 from %3").arg(at).arg(n).arg(from);
+            break;
+        }
+        default: {
+            // Reads as a sort and a save make them.
+            std::vector<Cell> cells(n);
+            column.read(at, n, cells.data());
+            const ColumnView view(column, at, n);
+            for (std::size_t i = 0; i < n; ++i) {
+                QCOMPARE(cells[i].bits(), cellOf(model, at + i).bits());
+                QCOMPARE(view[i].bits(), cells[i].bits());
+            }
+            what = QStringLiteral("read %1+%2").arg(at).arg(n);
+        }
+        }
+        auto fail = [&](const char* why) {
+            QFAIL(qPrintable(QStringLiteral("step %1: %2: %3").arg(step).arg(what).arg(why)));
+        };
+        for (const auto& [r, v] : model) {
+            if (column.at(r).bits() != v) {
+                fail("a stored cell differs");
+            }
+        }
+        for (int probe = 0; probe < 40; ++probe) {
+            const std::size_t r = anyRow();
+            if (column.at(r).bits() != cellOf(model, r).bits()) {
+                fail("a row reads what it does not hold");
+            }
+        }
+        const std::size_t begin = model.empty() ? 0 : model.begin()->first;
+        const std::size_t end = model.empty() ? 0 : model.rbegin()->first + 1;
+        if (column.begin() != begin || column.end() != end || column.empty() != model.empty()) {
+            fail("the stored rows begin or end elsewhere");
+        }
+        // A block laid out in full holds at least denseAtLeast cells, one kept sparse what it
+        // holds: never more than that much room for each cell.
+        const std::size_t room = B * sizeof(Cell) / CellColumn::denseAtLeast;
+        if (column.bytes() > room * model.size() + 4096) {
+            fail("the column keeps room its cells do not need");
+        }
+    }
+}
+
+// Two cells 300 million rows apart, as a crafted workbook puts them, and eight such columns:
+// the sheet keeps the cells, not the rows between them.
+void TestWorkbook::farCellsCostWhatTheyHold()
+{
+    Worksheet sheet;
+    for (int c = 1; c <= 8; ++c) {
+        sheet.setCellText(2, c, u"near");
+        sheet.setCellText(300'000'000, c, u"far");
+    }
+    QCOMPARE(sheet.LastRow(), 300'000'000);
+    QCOMPARE(sheet.CellText(300'000'000, 8), QStringLiteral("far"));
+    QVERIFY(sheet.isEmpty(150'000'000, 3));
+    QVERIFY2(sheet.storedBytes() < 4096, qPrintable(QString::number(sheet.storedBytes())));
+
+    // Commands over the whole span keep to the cells too.
+    sheet.DeleteCells(1, 1, 1, 100, 2);
+    QCOMPARE(sheet.CellText(299'999'999, 1), QStringLiteral("far"));
+    const CellBlock copy = sheet.copyBlock(1, 1, sheet.LastRow(), 8);
+    sheet.DeleteCells(1, 2, sheet.LastRow(), 2, 1);
+    sheet.insertBlockColumns(1, copy);
+    QCOMPARE(sheet.CellText(1, 9), QStringLiteral("near"));
+    QCOMPARE(sheet.CellText(299'999'999, 15), QStringLiteral("far"));
+    QVERIFY2(sheet.storedBytes() < 8192, qPrintable(QString::number(sheet.storedBytes())));
 }
 
 QTEST_MAIN(TestWorkbook)
