@@ -28,7 +28,7 @@ std::size_t copyCounting(Cell* out, const Cell* in, std::size_t n)
     return k;
 }
 
-std::size_t storedIn(const Cell* cells, std::size_t n)
+std::size_t countStored(const Cell* cells, std::size_t n)
 {
     std::size_t k = 0;
     for (std::size_t i = 0; i < n; ++i) {
@@ -93,24 +93,26 @@ template <class Source> struct Assign {
 
     // Rows [offset, offset + n) of the block take in[0, n). Allocates before it frees, so a
     // failure leaves the block as it was.
-    template <class Fresh>
-    static void writeIn(Block& b, std::size_t offset, std::size_t n, const Cell* in, Fresh& fresh)
+    // known: how many of in[0, n) hold something, or none when the source cannot tell.
+    template <class S>
+    static void writeIn(
+        Block& b, std::size_t offset, std::size_t n, const Cell* in, std::size_t known, S& source)
     {
         if (b.dense()) {
-            if constexpr (Fresh::rowsEmpty) {
-                if (fresh.full) {
-                    std::memcpy(b.cells + offset, in, n * sizeof(Cell));
-                    b.count += std::uint32_t(n);
-                } else {
-                    b.count += std::uint32_t(copyCounting(b.cells + offset, in, n));
-                }
-            } else {
-                const std::size_t old = n == B ? b.count : storedIn(b.cells + offset, n);
-                b.count = std::uint32_t(b.count - old + copyCounting(b.cells + offset, in, n));
+            std::size_t old = 0;
+            if constexpr (!S::rowsEmpty) {
+                old = n == B ? b.count : countStored(b.cells + offset, n);
             }
+            std::size_t incoming = known;
+            if (known != none) {
+                std::memcpy(b.cells + offset, in, n * sizeof(Cell));
+            } else {
+                incoming = copyCounting(b.cells + offset, in, n);
+            }
+            b.count = std::uint32_t(b.count - old + incoming);
             return;
         }
-        const std::size_t incoming = fresh.full ? n : storedIn(in, n);
+        const std::size_t incoming = known != none ? known : countStored(in, n);
         Entry* begin = b.entries;
         Entry* end = b.entries + b.count;
         auto before = [](const Entry& e, std::size_t o) { return e.offset < o; };
@@ -122,7 +124,7 @@ template <class Source> struct Assign {
             return;
         }
         if (total > CellColumn::denseAbove) {
-            Cell* cells = fresh.takeFresh();
+            Cell* cells = source.takeFresh();
             if (!cells) {
                 cells = newCells();
                 if (n != B) {
@@ -163,18 +165,17 @@ template <class Source> struct Assign {
                 release(b);
                 return;
             }
-            b.count -= std::uint32_t(storedIn(b.cells + offset, n));
+            b.count -= std::uint32_t(countStored(b.cells + offset, n));
             fillEmpty(b.cells + offset, n);
             return;
         }
         NothingFresh nothing;
-        writeIn(b, offset, n, emptyBlock, nothing);
+        writeIn(b, offset, n, emptyBlock, 0, nothing);
     }
 
     // For clearIn, which never makes a dense block.
     struct NothingFresh {
         static constexpr bool rowsEmpty = false;
-        static constexpr bool full = false;
         Cell* takeFresh() { return nullptr; }
     };
 
@@ -209,7 +210,8 @@ template <class Source> struct Assign {
                 if (!scratch && source.needsScratch()) {
                     scratch = std::make_unique_for_overwrite<Cell[]>(B);
                 }
-                const Cell* in = source.cells(p, n, scratch.get());
+                std::size_t known = none;
+                const Cell* in = source.cells(p, n, scratch.get(), known);
                 b = Block();
                 if (j < i1 && blocks[j].number() == number) {
                     // Every block of the range is taken out in turn, so that only this
@@ -217,14 +219,14 @@ template <class Source> struct Assign {
                     b = blocks[j];
                     blocks[j] = Block();
                     ++j;
-                } else if (in && (source.full || storedIn(in, n) != 0)) {
+                } else if (in && (known != none ? known : countStored(in, n)) != 0) {
                     b.key = std::uint32_t(number << 1);
                 } else {
                     p += n;
                     continue;
                 }
                 if (in) {
-                    writeIn(b, offset, n, in, source);
+                    writeIn(b, offset, n, in, known, source);
                 } else {
                     clearIn(b, offset, n);
                 }
@@ -276,24 +278,27 @@ namespace {
 // What every source but an append says: rows may hold cells, no block is made ahead.
 struct Source {
     static constexpr bool rowsEmpty = false;
-    static constexpr bool full = false;
     Cell* takeFresh() { return nullptr; }
 };
 
-// The cells of an array, one for each row from at.
+// The cells of an array, one for each row from at; full when none of them is empty.
 struct ArraySource : Source {
-    const Cell* data;
-    std::size_t at;
+    const Cell* data = nullptr;
+    std::size_t at = 0;
+    bool full = false;
     std::size_t nextStored(std::size_t p) const { return p; }
     bool needsScratch() const { return false; }
-    const Cell* cells(std::size_t p, std::size_t, Cell*) const { return data + (p - at); }
+    const Cell* cells(std::size_t p, std::size_t n, Cell*, std::size_t& known) const
+    {
+        known = full ? n : none;
+        return data + (p - at);
+    }
 };
 
 // The cells of an array put where nothing is stored yet, in blocks made ahead.
 struct AppendSource : ArraySource {
     static constexpr bool rowsEmpty = true;
-    FreshBlocks* fresh;
-    bool full; // no cell of data is empty
+    FreshBlocks* fresh = nullptr;
     Cell* takeFresh() { return fresh ? fresh->take() : nullptr; }
 };
 
@@ -301,7 +306,7 @@ struct AppendSource : ArraySource {
 struct NoSource : Source {
     std::size_t nextStored(std::size_t) const { return none; }
     bool needsScratch() const { return false; }
-    const Cell* cells(std::size_t, std::size_t, Cell*) const { return nullptr; }
+    const Cell* cells(std::size_t, std::size_t, Cell*, std::size_t&) const { return nullptr; }
 };
 
 // Stored cells given as (row, cell) in row order, each put delta rows further on.
@@ -321,19 +326,19 @@ struct PairSource : Source {
         return k < pairs->size() ? rowOf(k) : none;
     }
     bool needsScratch() const { return true; }
-    const Cell* cells(std::size_t p, std::size_t n, Cell* scratch)
+    const Cell* cells(std::size_t p, std::size_t n, Cell* scratch, std::size_t& known)
     {
         fillEmpty(scratch, n);
         std::size_t i = k;
         while (i < pairs->size() && rowOf(i) < p) {
             ++i;
         }
-        bool any = false;
+        known = 0;
         for (; i < pairs->size() && rowOf(i) < p + n; ++i) {
             scratch[rowOf(i) - p] = (*pairs)[i].second;
-            any = true;
+            ++known;
         }
-        return any ? scratch : nullptr;
+        return known != 0 ? scratch : nullptr;
     }
 };
 
@@ -352,9 +357,18 @@ struct ColumnSource : Source {
         return r == none ? none : std::size_t(std::ptrdiff_t(r) - delta);
     }
     bool needsScratch() const { return true; }
-    const Cell* cells(std::size_t p, std::size_t n, Cell* scratch) const
+    const Cell* cells(std::size_t p, std::size_t n, Cell* scratch, std::size_t& known) const
     {
-        src.read(std::size_t(std::ptrdiff_t(p) + delta), n, scratch);
+        const std::size_t from = std::size_t(std::ptrdiff_t(p) + delta);
+        if (base == 0 && (from & CellColumn::rowMask) + n <= B) {
+            // Rows of one block: a dense one is read where it is, a whole one with its count.
+            bool some = false;
+            if (const Cell* cells = src.blockCells(from, some)) {
+                known = n == B ? src.storedIn(from, from + n) : none;
+                return cells + (from & CellColumn::rowMask);
+            }
+        }
+        src.read(from, n, scratch);
         if (base != 0) {
             for (std::size_t i = 0; i < n; ++i) {
                 if (scratch[i].isText()) {
@@ -498,7 +512,7 @@ const Cell* CellColumn::blockCells(std::size_t r, bool& some) const
     return b && b->dense() ? b->cells : nullptr;
 }
 
-void CellColumn::set(std::size_t r, Cell cell)
+void CellColumn::slowSet(std::size_t r, Cell cell)
 {
     const std::size_t number = r >> blockShift;
     const auto offset = std::uint32_t(r & rowMask);
@@ -623,12 +637,37 @@ void CellColumn::read(std::size_t from, std::size_t count, Cell* out) const
     }
 }
 
-void CellColumn::write(std::size_t at, std::size_t count, const Cell* in)
+void CellColumn::write(std::size_t at, std::size_t count, const Cell* in, bool full)
 {
     ArraySource source;
     source.data = in;
     source.at = at;
+    source.full = full;
     Assign<ArraySource>::run(*this, at, count, source);
+}
+
+std::size_t CellColumn::storedIn(std::size_t from, std::size_t to) const
+{
+    std::size_t total = 0;
+    for (std::size_t i = lowerBound(from >> blockShift); i < m_blocks.size(); ++i) {
+        const Block& b = m_blocks[i];
+        const std::size_t start = b.number() << blockShift;
+        if (start >= to) {
+            break;
+        }
+        const std::size_t lo = std::max(from, start) - start;
+        const std::size_t hi = std::min(to, start + B) - start;
+        if (lo == 0 && hi == B) {
+            total += b.count;
+        } else if (b.dense()) {
+            total += countStored(b.cells + lo, hi - lo);
+        } else {
+            for (std::size_t k = 0; k < b.count; ++k) {
+                total += b.entries[k].offset >= lo && b.entries[k].offset < hi ? 1 : 0;
+            }
+        }
+    }
+    return total;
 }
 
 void CellColumn::append(
@@ -813,7 +852,7 @@ void CellColumn::eraseRows(std::size_t from, std::size_t to)
         Cell* dest = target.cells + (p & rowMask);
         const Cell* in = source.cells + (src & rowMask);
         if (target.count != B || source.count != B) {
-            target.count = std::uint32_t(target.count - storedIn(dest, n) + storedIn(in, n));
+            target.count = std::uint32_t(target.count - countStored(dest, n) + countStored(in, n));
         }
         std::memmove(dest, in, n * sizeof(Cell));
         p += n;
@@ -821,7 +860,7 @@ void CellColumn::eraseRows(std::size_t from, std::size_t to)
     for (std::size_t p = std::max(from, stop - d); p < stop;) {
         const std::size_t n = std::min(B - (p & rowMask), stop - p);
         Block& b = blockOf(p);
-        b.count -= std::uint32_t(storedIn(b.cells + (p & rowMask), n));
+        b.count -= std::uint32_t(countStored(b.cells + (p & rowMask), n));
         fillEmpty(b.cells + (p & rowMask), n);
         p += n;
     }
@@ -857,7 +896,7 @@ void CellColumn::insertRows(std::size_t at, std::size_t count)
         Cell* dest = target.cells + ((q - n) & rowMask);
         const Cell* in = source.cells + ((src - n) & rowMask);
         if (target.count != B || source.count != B) {
-            target.count = std::uint32_t(target.count - storedIn(dest, n) + storedIn(in, n));
+            target.count = std::uint32_t(target.count - countStored(dest, n) + countStored(in, n));
         }
         std::memmove(dest, in, n * sizeof(Cell));
         q -= n;
@@ -865,7 +904,7 @@ void CellColumn::insertRows(std::size_t at, std::size_t count)
     for (std::size_t p = at; p < std::min(at + count, stop);) {
         const std::size_t n = std::min(B - (p & rowMask), std::min(at + count, stop) - p);
         Block& b = blockOf(p);
-        b.count -= std::uint32_t(storedIn(b.cells + (p & rowMask), n));
+        b.count -= std::uint32_t(countStored(b.cells + (p & rowMask), n));
         fillEmpty(b.cells + (p & rowMask), n);
         p += n;
     }

@@ -140,11 +140,30 @@ public:
     const Cell* blockCells(std::size_t r, bool& some) const;
 
     /// Puts a cell; an empty one removes what row r held.
-    void set(std::size_t r, Cell cell);
+    void set(std::size_t r, Cell cell)
+    {
+        const std::size_t size = m_blocks.size();
+        if (size != 0) {
+            const std::size_t number = r >> blockShift;
+            const std::size_t i = number - m_blocks[0].number();
+            if (i < size && m_blocks[i].key == ((number << 1) | 1u)) {
+                // A cell over a cell, or nothing over nothing: the block's count stays.
+                Cell& slot = m_blocks[i].cells[r & rowMask];
+                if (slot.isEmpty() == cell.isEmpty()) {
+                    slot = cell;
+                    return;
+                }
+            }
+        }
+        slowSet(r, cell);
+    }
     /// Copies rows [from, from + count) into out, empty cells included.
     void read(std::size_t from, std::size_t count, Cell* out) const;
-    /// Rows [at, at + count) take in[0, count), empty cells included.
-    void write(std::size_t at, std::size_t count, const Cell* in);
+    /// Rows [at, at + count) take in[0, count), empty cells included; full tells that none of
+    /// them is empty.
+    void write(std::size_t at, std::size_t count, const Cell* in, bool full = false);
+    /// How many of rows [from, to) hold something.
+    std::size_t storedIn(std::size_t from, std::size_t to) const;
     /// write for rows that hold nothing yet, as an import fills a column: dense blocks it
     /// makes are taken from fresh while it has some; full tells that no cell of in is empty.
     void append(
@@ -204,6 +223,7 @@ private:
     template <class Source> friend struct Assign;
 
     Cell slowAt(std::size_t r) const;
+    void slowSet(std::size_t r, Cell cell);
     std::size_t lowerBound(std::size_t number) const;
     const Block* find(std::size_t number) const;
     bool denseRun(std::size_t first, std::size_t last);

@@ -692,7 +692,8 @@ void Worksheet::reorder(const CellColumn& from, std::size_t first,
             }
         }
     }
-    to.write(first, n, scratch.data());
+    // A block of rows that holds no empty cell holds none once reordered.
+    to.write(first, n, scratch.data(), from.storedIn(first, first + n) == n);
 }
 
 RowOrder Worksheet::sortBlock(int row1, int col1, int row2, int col2, int keyCol, bool ascending)
@@ -1027,20 +1028,21 @@ void Worksheet::pasteTextAt(int top, int left, const QString& text)
 void ParsedCells::prepare()
 {
     std::size_t need = 0;
-    auto add = [&](ColumnCells& run) {
+    full.clear();
+    auto add = [&](const ColumnCells& run) {
         const std::size_t stored = std::size_t(std::count_if(
             run.cells.begin(), run.cells.end(), [](const Cell& c) { return !c.isEmpty(); }));
-        run.full = stored == run.cells.size();
+        full.push_back(stored == run.cells.size());
         // A run reaches at most this many blocks that nothing fills yet, and a block is
         // laid out in full only for more than denseAbove cells.
         const std::size_t reach
             = (run.cells.size() + CellColumn::blockRows - 1) >> CellColumn::blockShift;
         need += std::min(reach, stored / CellColumn::denseAbove);
     };
-    for (ColumnCells& run : cols) {
+    for (const ColumnCells& run : cols) {
         add(run);
     }
-    for (auto& [col, run] : closed) {
+    for (const auto& [col, run] : closed) {
         add(run);
     }
     fresh.reserve(need);
@@ -1053,7 +1055,10 @@ void Worksheet::appendBlock(int firstRow, ParsedCells& cells)
     }
     const std::uint64_t base = cells.pool.sizeInUnits() != 0 ? m_pool.append(cells.pool) : 0;
     const auto start = std::size_t(firstRow - 1);
+    std::size_t k = 0; // the run's place in cells.full
     auto put = [&](std::size_t i, ColumnCells& run) {
+        const bool full = k < cells.full.size() && cells.full[k];
+        ++k;
         std::vector<Cell>& v = run.cells;
         std::size_t n = v.size();
         while (n > 0 && v[n - 1].isEmpty()) {
@@ -1067,11 +1072,10 @@ void Worksheet::appendBlock(int firstRow, ParsedCells& cells)
                     }
                 }
             }
-            column(int(i + 1)).append(start + run.first, n, v.data(), &cells.fresh, run.full);
+            column(int(i + 1)).append(start + run.first, n, v.data(), &cells.fresh, full);
         }
         v.clear();
         run.first = 0;
-        run.full = false;
     };
     for (std::size_t i = 0; i < cells.cols.size(); ++i) {
         put(i, cells.cols[i]);
@@ -1080,6 +1084,7 @@ void Worksheet::appendBlock(int firstRow, ParsedCells& cells)
         put(i, run);
     }
     cells.closed.clear();
+    cells.full.clear();
     forgetExtent();
 }
 

@@ -39,7 +39,6 @@ private:
 struct ColumnCells {
     std::vector<Cell> cells;
     std::size_t first = 0; // rows stored start after this many
-    bool full = false; // known to hold no empty cell
 
     /// The number of the last row the cells reach (0 when there are none).
     std::size_t end() const { return first + cells.size(); }
@@ -52,6 +51,7 @@ struct ParsedCells {
     std::vector<std::pair<std::size_t, ColumnCells>> closed; // column index, run
     TextPool pool;
     FreshBlocks fresh; // blocks the sheet takes for these cells, kept for later ones
+    std::vector<bool> full; // by run, cols then closed: no empty cell in it (from prepare())
 
     /// Notes the runs that hold no empty cell and makes the fresh blocks that handing these
     /// cells to a sheet will take at most: a parsing thread calls it, so that the hand-off
