@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "core/cellcolumn.h"
 
+#include "core/blockmemory.h"
+
 #include <algorithm>
 #include <bit>
 #include <limits>
@@ -42,7 +44,9 @@ void fillEmpty(Cell* cells, std::size_t n) { std::fill_n(cells, n, Cell::empty()
 // A sparse block's room is the power of two its count rounds up to, so it need not be kept.
 std::size_t roomFor(std::size_t count) { return std::bit_ceil(std::max<std::size_t>(count, 1)); }
 
-Cell* newCells() { return static_cast<Cell*>(::operator new(B * sizeof(Cell))); }
+static_assert(B * sizeof(Cell) == blockmemory::blockBytes);
+
+Cell* newCells() { return static_cast<Cell*>(blockmemory::allocate()); }
 
 template <class Entry> Entry* newEntries(std::size_t count)
 {
@@ -59,7 +63,11 @@ template <class Source> struct Assign {
 
     static void release(Block& b)
     {
-        ::operator delete(b.dense() ? static_cast<void*>(b.cells) : static_cast<void*>(b.entries));
+        if (b.dense()) {
+            blockmemory::release(b.cells);
+        } else {
+            ::operator delete(b.entries);
+        }
         b.entries = nullptr;
         b.key &= ~1u;
         b.count = 0;
@@ -86,7 +94,7 @@ template <class Source> struct Assign {
                 entries[k++] = { std::uint32_t(o), b.cells[o] };
             }
         }
-        ::operator delete(b.cells);
+        blockmemory::release(b.cells);
         b.entries = entries;
         b.key &= ~1u;
     }
@@ -684,7 +692,7 @@ void CellColumn::append(
 FreshBlocks::~FreshBlocks()
 {
     for (Cell* b : m_blocks) {
-        ::operator delete(b);
+        blockmemory::release(b);
     }
 }
 

@@ -239,11 +239,21 @@ class ColumnView {
 public:
     ColumnView(const CellColumn& column, std::size_t first, std::size_t count);
     /// The cell of row first + i.
-    Cell operator[](std::size_t i) const
-    {
-        const std::size_t r = m_first + i;
-        return m_blocks[(r >> CellColumn::blockShift) - m_base][r & CellColumn::rowMask];
-    }
+    Cell operator[](std::size_t i) const { return reader()(i); }
+
+    /// What operator[] reads, taken out for a loop: a loop that stores cells reads the
+    /// reader's fields once, where it would read the view's again after every store.
+    struct Reader {
+        const Cell* const* blocks;
+        std::size_t first;
+        std::size_t base;
+        Cell operator()(std::size_t i) const
+        {
+            const std::size_t r = first + i;
+            return blocks[(r >> CellColumn::blockShift) - base][r & CellColumn::rowMask];
+        }
+    };
+    Reader reader() const { return { m_blocks.data(), m_first, m_base }; }
 
 private:
     std::size_t m_first;

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "core/workbook.h"
 
+#include "core/blockmemory.h"
 #include "core/numbers.h"
 
 #include <QClipboard>
@@ -674,26 +675,35 @@ void Worksheet::DeleteCells(int row1, int col1, int row2, int col2, int shift)
     releasePoolIfEmpty();
 }
 
-void Worksheet::reorder(const CellColumn& from, std::size_t first,
-    const std::vector<std::uint32_t>& order, bool inverse, CellColumn& to,
-    std::vector<Cell>& scratch)
+// Room a sort's reordering reuses from column to column.
+struct Worksheet::ReorderRoom {
+    blockmemory::LargeRoom flat;
+    blockmemory::LargeRoom out;
+};
+
+void Worksheet::reorder(CellColumn& column, std::size_t first,
+    const std::vector<std::uint32_t>& order, bool inverse, ReorderRoom& room)
 {
     const std::size_t n = order.size();
-    scratch.resize(n);
-    {
-        const ColumnView view(from, first, n);
-        if (inverse) {
-            for (std::size_t i = 0; i < n; ++i) {
-                scratch[order[i]] = view[i];
-            }
-        } else {
-            for (std::size_t i = 0; i < n; ++i) {
-                scratch[i] = view[order[i]];
-            }
+    auto* out = static_cast<Cell*>(room.out.reserve(n * sizeof(Cell)));
+    const std::uint32_t* at = order.data();
+    if (inverse) {
+        const ColumnView view(column, first, n);
+        const ColumnView::Reader read = view.reader();
+        for (std::size_t i = 0; i < n; ++i) {
+            out[at[i]] = read(i);
+        }
+    } else {
+        // The rows are laid out whole first: read in random order across a column's blocks,
+        // each read would wait for its block's address.
+        auto* flat = static_cast<Cell*>(room.flat.reserve(n * sizeof(Cell)));
+        column.read(first, n, flat);
+        for (std::size_t i = 0; i < n; ++i) {
+            out[i] = flat[at[i]];
         }
     }
     // A block of rows that holds no empty cell holds none once reordered.
-    to.write(first, n, scratch.data(), from.storedIn(first, first + n) == n);
+    column.write(first, n, out, column.storedIn(first, first + n) == n);
 }
 
 RowOrder Worksheet::sortBlock(int row1, int col1, int row2, int col2, int keyCol, bool ascending)
@@ -728,8 +738,9 @@ RowOrder Worksheet::sortBlock(int row1, int col1, int row2, int col2, int keyCol
     std::vector<std::uint32_t> empties;
     numbers.reserve(n);
     const ColumnView key(keyColumn, first, n);
+    const ColumnView::Reader keyAt = key.reader();
     for (std::size_t i = 0; i < n; ++i) {
-        const Cell c = key[i];
+        const Cell c = keyAt(i);
         const auto index = std::uint32_t(i);
         if (c.isEmpty()) {
             empties.push_back(index);
@@ -784,11 +795,11 @@ RowOrder Worksheet::sortBlock(int row1, int col1, int row2, int col2, int keyCol
         return {};
     }
 
-    std::vector<Cell> gathered;
+    ReorderRoom room;
     for (std::size_t c = std::size_t(col1); c <= lastCol; ++c) {
         CellColumn& column = m_cols[c - 1];
         if (column.end() > first) {
-            reorder(column, first, order, false, column, gathered);
+            reorder(column, first, order, false, room);
         }
     }
     forgetExtent();
@@ -826,11 +837,11 @@ void Worksheet::applyRowOrder(const RowOrder& order, bool inverse)
     }
     const auto first = std::size_t(order.firstRow - 1);
     const std::size_t lastCol = std::min(std::size_t(std::max(order.col2, 0)), m_cols.size());
-    std::vector<Cell> gathered;
+    ReorderRoom room;
     for (std::size_t c = std::size_t(order.col1); c <= lastCol; ++c) {
         CellColumn& column = m_cols[c - 1];
         if (column.end() > first) {
-            reorder(column, first, order.order, inverse, column, gathered);
+            reorder(column, first, order.order, inverse, room);
         }
     }
     forgetExtent();

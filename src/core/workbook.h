@@ -233,8 +233,9 @@ private:
     CellColumn& column(int col);
     void putCell(int row, int col, Cell cell);
     RowOrder sortBlock(int row1, int col1, int row2, int col2, int keyCol, bool ascending);
-    void reorder(const CellColumn& from, std::size_t first, const std::vector<std::uint32_t>& order,
-        bool inverse, CellColumn& to, std::vector<Cell>& scratch);
+    struct ReorderRoom;
+    void reorder(CellColumn& column, std::size_t first, const std::vector<std::uint32_t>& order,
+        bool inverse, ReorderRoom& room);
     std::uint64_t adoptTexts(const Worksheet& block);
     void forgetExtent();
     void releasePoolIfEmpty();

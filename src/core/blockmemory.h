@@ -1,0 +1,37 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+#include <cstddef>
+
+namespace pelorix::blockmemory {
+
+/// The size of one block of memory: the cells of a dense column block.
+constexpr std::size_t blockBytes = std::size_t(32) << 10;
+
+/// A block of blockBytes, aligned to 64 bytes, its contents undefined. Blocks are carved from
+/// 2 MiB pieces that the system may back with huge pages: a sort reads a million-row column in
+/// random order, and with small pages nearly every such read waits for the address
+/// translation. Thread-safe; throws std::bad_alloc.
+void* allocate();
+/// Gives a block back; its piece returns to the system once none of its blocks is in use.
+void release(void* block) noexcept;
+
+/// Room of many bytes in one stretch of memory that the system may back with huge pages, for a
+/// whole column laid out while a sort reads or writes it in random order. Kept as it grows;
+/// given back when the room goes.
+class LargeRoom {
+public:
+    LargeRoom() = default;
+    ~LargeRoom();
+    LargeRoom(const LargeRoom&) = delete;
+    LargeRoom& operator=(const LargeRoom&) = delete;
+
+    /// At least bytes of room, its contents undefined; throws std::bad_alloc.
+    void* reserve(std::size_t bytes);
+
+private:
+    void* m_data = nullptr;
+    std::size_t m_bytes = 0;
+};
+
+} // namespace pelorix::blockmemory
