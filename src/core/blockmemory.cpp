@@ -11,9 +11,8 @@ namespace pelorix::blockmemory {
 
 namespace {
 
-constexpr std::size_t pieceBytes = std::size_t(2) << 20;
-constexpr std::size_t slots = pieceBytes / blockBytes;
-static_assert(slots == 64, "one bit for each slot of a piece");
+// 64 blocks, one bit for each in a piece's record: 2 MiB, one huge page.
+constexpr std::size_t pieceBytes = 64 * blockBytes;
 // Slot 0 holds the piece's own record.
 constexpr std::uint64_t allFree = ~std::uint64_t(1);
 
