@@ -8,6 +8,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QProcess>
 #include <QString>
 #include <QTemporaryDir>
 #include <QTest>
@@ -45,6 +46,21 @@ inline QByteArray readBytes(const QString& path)
         return "<missing>";
     }
     return file.readAll();
+}
+
+/// Runs a fixture script of the source tree (path from its top) with folder as its argument;
+/// fails the running test when it fails. Debian's interpreter holds the packages the scripts
+/// use (python3-openpyxl); another one on the path may not.
+inline void runFixtureScript(const QString& script, const QString& folder)
+{
+    const QString python = QFileInfo::exists(QStringLiteral("/usr/bin/python3"))
+        ? QStringLiteral("/usr/bin/python3")
+        : QStringLiteral("python3");
+    QProcess make;
+    make.start(
+        python, { qEnvironmentVariable("PELORIX_SOURCE_DIR") + QLatin1Char('/') + script, folder });
+    QVERIFY(make.waitForFinished(120000));
+    QVERIFY2(make.exitCode() == 0, make.readAllStandardError().constData());
 }
 
 /// The text of the Error that body throws, or "<no error>".

@@ -2,7 +2,6 @@
 #include "testfiles.h"
 
 #include <QCoreApplication>
-#include <QFileInfo>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -21,16 +20,7 @@ private slots:
     void initTestCase()
     {
         QStandardPaths::setTestModeEnabled(true);
-        const QString python = QFileInfo::exists(QStringLiteral("/usr/bin/python3"))
-            ? QStringLiteral("/usr/bin/python3")
-            : QStringLiteral("python3");
-        QProcess make;
-        make.start(python,
-            { qEnvironmentVariable("PELORIX_SOURCE_DIR")
-                    + QStringLiteral("/tests/workbook/data/make_farbooks.py"),
-                m_dir.path() });
-        QVERIFY(make.waitForFinished(120000));
-        QVERIFY2(make.exitCode() == 0, make.readAllStandardError().constData());
+        runFixtureScript(QStringLiteral("tests/workbook/data/make_farbooks.py"), m_dir.path());
 
         // A wide line, many short ones, then a wide line again: every column's two cells lie
         // ten thousand rows apart.

@@ -4,8 +4,6 @@
 #include "workbook/logimport.h"
 
 #include <QDir>
-#include <QFileInfo>
-#include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
@@ -23,17 +21,7 @@ private slots:
     void initTestCase()
     {
         QStandardPaths::setTestModeEnabled(true);
-        // Debian's interpreter holds python3-openpyxl; another one on the path may not.
-        const QString python = QFileInfo::exists(QStringLiteral("/usr/bin/python3"))
-            ? QStringLiteral("/usr/bin/python3")
-            : QStringLiteral("python3");
-        QProcess make;
-        make.start(python,
-            { qEnvironmentVariable("PELORIX_SOURCE_DIR")
-                    + QStringLiteral("/tests/workbook/data/make_zipbooks.py"),
-                m_books.path() });
-        QVERIFY(make.waitForFinished(120000));
-        QVERIFY2(make.exitCode() == 0, make.readAllStandardError().constData());
+        runFixtureScript(QStringLiteral("tests/workbook/data/make_zipbooks.py"), m_books.path());
     }
 
     void readsTheFirstSheet_data()
