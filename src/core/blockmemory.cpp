@@ -26,8 +26,8 @@ struct Piece {
 // and advised for them.
 void* mapAligned(std::size_t bytes)
 {
-    void* raw = mmap(nullptr, bytes + pieceBytes, PROT_READ | PROT_WRITE,
-        MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    void* raw = mmap(
+        nullptr, bytes + pieceBytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
     if (raw == MAP_FAILED) {
         throw std::bad_alloc();
     }

@@ -139,6 +139,17 @@ public:
     /// null when that block is sparse (some is then true: read its rows with at()) or absent.
     const Cell* blockCells(std::size_t r, bool& some) const;
 
+    /// The cells of the dense block that holds row r, from r to the block's end (count rows),
+    /// for a caller that writes them in place and leaves as many of them holding something as
+    /// before (a reorder of rows none of which is empty); null when that block is not dense.
+    Cell* cellsInPlace(std::size_t r, std::size_t& count)
+    {
+        bool some = false;
+        Cell* cells = const_cast<Cell*>(blockCells(r, some));
+        count = blockRows - (r & rowMask);
+        return cells ? cells + (r & rowMask) : nullptr;
+    }
+
     /// Puts a cell; an empty one removes what row r held.
     void set(std::size_t r, Cell cell)
     {

@@ -685,25 +685,53 @@ void Worksheet::reorder(CellColumn& column, std::size_t first,
     const std::vector<std::uint32_t>& order, bool inverse, ReorderRoom& room)
 {
     const std::size_t n = order.size();
-    auto* out = static_cast<Cell*>(room.out.reserve(n * sizeof(Cell)));
+    const bool full = column.storedIn(first, first + n) == n;
     const std::uint32_t* at = order.data();
-    if (inverse) {
+    if (!inverse) {
+        // The rows are laid out whole first: read in random order across a column's blocks,
+        // each read would wait for its block's address.
+        auto* flat = static_cast<Cell*>(room.flat.reserve(n * sizeof(Cell)));
+        column.read(first, n, flat);
+        if (full) {
+            // Rows that all hold something still do once reordered: the blocks take their
+            // new cells where they are.
+            for (std::size_t p = first; p < first + n;) {
+                std::size_t count = 0;
+                Cell* cells = column.cellsInPlace(p, count);
+                count = std::min(count, first + n - p);
+                const std::uint32_t* from = at + (p - first);
+                if (cells) {
+                    for (std::size_t i = 0; i < count; ++i) {
+                        cells[i] = flat[from[i]];
+                    }
+                } else {
+                    auto* out = static_cast<Cell*>(room.out.reserve(count * sizeof(Cell)));
+                    for (std::size_t i = 0; i < count; ++i) {
+                        out[i] = flat[from[i]];
+                    }
+                    column.write(p, count, out, true);
+                }
+                p += count;
+            }
+            return;
+        }
+        auto* out = static_cast<Cell*>(room.out.reserve(n * sizeof(Cell)));
+        for (std::size_t i = 0; i < n; ++i) {
+            out[i] = flat[at[i]];
+        }
+        column.write(first, n, out);
+        return;
+    }
+    auto* out = static_cast<Cell*>(room.out.reserve(n * sizeof(Cell)));
+    {
         const ColumnView view(column, first, n);
         const ColumnView::Reader read = view.reader();
         for (std::size_t i = 0; i < n; ++i) {
             out[at[i]] = read(i);
         }
-    } else {
-        // The rows are laid out whole first: read in random order across a column's blocks,
-        // each read would wait for its block's address.
-        auto* flat = static_cast<Cell*>(room.flat.reserve(n * sizeof(Cell)));
-        column.read(first, n, flat);
-        for (std::size_t i = 0; i < n; ++i) {
-            out[i] = flat[at[i]];
-        }
     }
     // A block of rows that holds no empty cell holds none once reordered.
-    column.write(first, n, out, column.storedIn(first, first + n) == n);
+    column.write(first, n, out, full);
 }
 
 RowOrder Worksheet::sortBlock(int row1, int col1, int row2, int col2, int keyCol, bool ascending)
