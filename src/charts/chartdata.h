@@ -61,8 +61,9 @@ ValueSpan readSeries(const Worksheet& sheet, int col, PointSink&& point, TextMar
 {
     ValueSpan span;
     const int rows = sheet.LastRow();
+    ColumnReader cells(sheet, col);
     for (int row = 1; row <= rows; ++row) {
-        const Cell cell = sheet.cell(row, col);
+        const Cell cell = cells.at(row);
         const double y = chartValue(cell, sheet, row, col);
         if (marks && cell.isText()) {
             marks->emplace_back(row - 1, sheet.textView(row, col).toString());

@@ -45,8 +45,11 @@ QuickChartData buildQuickChart(const Worksheet& sheet, const QuickChartRule& rul
     d.rows.reserve(std::size_t(rows));
     d.labels.numbers.reserve(std::size_t(rows));
     double nextX = 0.0;
+    ColumnReader values(sheet, rule.valueCol);
+    ColumnReader labels(sheet, rule.labelCol);
+    ColumnReader trackedCells(sheet, rule.trackedCol);
     for (int r = 1; r <= rows; ++r) {
-        const Cell value = sheet.cell(r, rule.valueCol);
+        const Cell value = values.at(r);
         if (value.isEmpty()) {
             continue;
         }
@@ -55,7 +58,7 @@ QuickChartData buildQuickChart(const Worksheet& sheet, const QuickChartRule& rul
         d.x.push_back(nextX);
         d.y.push_back(y);
         d.rows.push_back(r);
-        const Cell label = sheet.cell(r, rule.labelCol);
+        const Cell label = labels.at(r);
         if (label.isNumber() && !std::isnan(label.number())) {
             d.labels.numbers.push_back(label.number());
         } else {
@@ -64,7 +67,7 @@ QuickChartData buildQuickChart(const Worksheet& sheet, const QuickChartRule& rul
                 d.labels.texts.emplace_back(index, sheet.textView(r, rule.labelCol).toString());
             }
         }
-        const Cell tracked = sheet.cell(r, rule.trackedCol);
+        const Cell tracked = trackedCells.at(r);
         if (meets(
                 rule.comparison, chartValue(tracked, sheet, r, rule.trackedCol), rule.threshold)) {
             d.dots.push_back(index);
@@ -82,8 +85,10 @@ std::vector<PlotPoint> buildPlotter(
         return points;
     }
     const int rows = sheet.MaxRow();
+    ColumnReader xs(sheet, xCol);
+    ColumnReader ys(sheet, yCol);
     for (int r = 1; r <= rows; ++r) {
-        const Cell xCell = sheet.cell(r, xCol);
+        const Cell xCell = xs.at(r);
         if (xCell.isEmpty()) {
             continue;
         }
@@ -91,7 +96,7 @@ std::vector<PlotPoint> buildPlotter(
         if (double(startFilter) > x || double(endFilter) < x || std::isnan(x)) {
             continue;
         }
-        points.push_back({ x, chartValue(sheet.cell(r, yCol), sheet, r, yCol), r });
+        points.push_back({ x, chartValue(ys.at(r), sheet, r, yCol), r });
     }
     std::stable_sort(points.begin(), points.end(),
         [](const PlotPoint& a, const PlotPoint& b) { return a.x < b.x; });
