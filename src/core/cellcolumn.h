@@ -191,6 +191,24 @@ public:
         std::uint64_t textBase = 0);
     /// The first row from r on that lies in a stored block; ~0 when there is none.
     std::size_t nextStored(std::size_t r) const;
+    /// Calls dense(row, cells) for each block that keeps all its rows (cells: its blockRows
+    /// cells from row on, empty ones among them) and one(row, cell) for each cell of a block
+    /// that keeps only some, in row order: a pass over what is stored, never over the rows
+    /// between.
+    template <class Dense, class One> void visit(Dense&& dense, One&& one) const
+    {
+        for (const Block& b : m_blocks) {
+            const std::size_t row = b.number() << blockShift;
+            if (b.dense()) {
+                dense(row, static_cast<const Cell*>(b.cells));
+            } else {
+                for (std::size_t k = 0; k < b.count; ++k) {
+                    one(row + b.entries[k].offset, b.entries[k].cell);
+                }
+            }
+        }
+    }
+
     /// Gives every text cell the offset map(offset).
     template <class Map> void mapTexts(Map&& map)
     {

@@ -451,7 +451,6 @@ public:
         const int cols = reportColumns(m_sheet);
         std::uint64_t total = std::uint64_t(reportHead(m_options).size() + reportTail().size())
             + (lastRow + 1) * std::uint64_t(m_pieces.rowStart.size() + m_pieces.rowEnd.size());
-        const std::vector<SheetColumn>& columns = m_sheet.columns();
         for (int c = 0; c < cols; ++c) {
             const std::size_t font = std::size_t((c + 1) % 4);
             total += std::uint64_t(m_pieces.headStart[font].size() + m_pieces.headEnd.size())
@@ -459,9 +458,8 @@ public:
             const std::uint64_t same
                 = std::uint64_t(m_pieces.dataStart[0][font].size() + m_pieces.dataEnd.size());
             total += lastRow * same;
-            if (std::size_t(c) < columns.size()) {
-                total += exact ? columnExtra(columns[std::size_t(c)], c, lastRow)
-                               : columnBound(columns[std::size_t(c)], c);
+            if (const CellColumn* column = m_sheet.cellColumn(c + 1)) {
+                total += exact ? columnExtra(*column, c, lastRow) : columnBound(*column, c);
             }
         }
         return total;
@@ -471,43 +469,51 @@ private:
     // At most what the stored cells of a column, and the empty cell below each, add to empty
     // cells: each in its longest colour, a number at its longest. One tight pass, so the check
     // before every report costs little beside writing it.
-    std::uint64_t columnBound(const SheetColumn& column, int c)
+    std::uint64_t columnBound(const CellColumn& column, int c)
     {
         const std::size_t font = std::size_t((c + 1) % 4);
         const auto start
             = [&](std::size_t b) { return std::uint64_t(m_pieces.dataStart[b][font].size()); };
         const std::uint64_t colour = std::max({ start(0), start(1), start(2) }) - start(0);
-        const std::size_t n = column.cells.size();
-        std::uint32_t texts = 0;
-        const std::uint32_t empties
-            = countTags(reinterpret_cast<const std::uint64_t*>(column.cells.data()), n, texts);
-        const std::uint64_t numbers = n - empties - texts;
-        std::uint64_t extra = (numbers + texts) * 2 * colour + numbers * numberRoom;
-        if (texts > 0) {
-            for (std::size_t i = 0; i < column.cells.size(); ++i) {
-                if (column.cells[i].isText()) {
-                    extra += textSize(m_sheet.textView(int(column.first + i + 1), c + 1), false);
+        std::uint64_t numbers = 0;
+        std::uint64_t extra = 0;
+        auto text = [&](std::size_t row) {
+            extra += textSize(m_sheet.textView(int(row + 1), c + 1), false);
+        };
+        column.visit(
+            [&](std::size_t row, const Cell* cells) {
+                std::uint32_t texts = 0;
+                const std::uint32_t empties = countTags(
+                    reinterpret_cast<const std::uint64_t*>(cells), CellColumn::blockRows, texts);
+                numbers += CellColumn::blockRows - empties - texts;
+                extra += std::uint64_t(texts) * 2 * colour;
+                for (std::size_t i = 0; texts > 0 && i < CellColumn::blockRows; ++i) {
+                    if (cells[i].isText()) {
+                        text(row + i);
+                    }
                 }
-            }
-        }
-        return extra;
+            },
+            [&](std::size_t row, Cell cell) {
+                if (cell.isText()) {
+                    extra += 2 * colour;
+                    text(row);
+                } else {
+                    ++numbers;
+                }
+            });
+        return extra + numbers * (2 * colour + numberRoom);
     }
 
     // What the stored cells of a column, and the empty cell below each, add to empty cells.
-    std::uint64_t columnExtra(const SheetColumn& column, int c, std::uint64_t lastRow)
+    std::uint64_t columnExtra(const CellColumn& column, int c, std::uint64_t lastRow)
     {
         const std::size_t font = std::size_t((c + 1) % 4);
         const auto start
             = [&](std::size_t b) { return std::uint64_t(m_pieces.dataStart[b][font].size()); };
         std::uint64_t extra = 0;
         double above = 0; // the trend value of the row above
-        const std::size_t first = column.first; // rows first + 1 ... are stored
-        for (std::size_t i = 0; i <= column.cells.size(); ++i) {
-            const std::uint64_t row = first + i + 1;
-            if (row > lastRow || (i == column.cells.size() && above == 0)) {
-                break; // the empty cell below an empty one costs what every empty cell does
-            }
-            const Cell cell = i < column.cells.size() ? column.cells[i] : Cell::empty();
+        std::uint64_t next = 1; // the row after the last one handled
+        auto put = [&](std::uint64_t row, Cell cell) {
             double v = 0;
             std::uint64_t text = 0;
             if (cell.isNumber()) {
@@ -521,6 +527,32 @@ private:
             const std::size_t b = row >= 2 ? (v < above ? 1 : (v > above ? 2 : 0)) : 0;
             extra += start(b) - start(0) + text;
             above = v;
+            next = row + 1;
+        };
+        // Rows between stored ones are empty: only the first of them can differ from an empty
+        // cell in the "same" colour, the one below a stored cell.
+        auto at = [&](std::uint64_t row, Cell cell) {
+            if (row > next && above != 0) {
+                put(next, Cell::empty());
+            }
+            if (row > next) {
+                above = 0;
+            }
+            put(row, cell);
+        };
+        column.visit(
+            [&](std::size_t first, const Cell* cells) {
+                for (std::size_t i = 0; i < CellColumn::blockRows; ++i) {
+                    const std::uint64_t row = first + i + 1;
+                    if (row > lastRow) {
+                        break;
+                    }
+                    at(row, cells[i]);
+                }
+            },
+            [&](std::size_t row, Cell cell) { at(row + 1, cell); });
+        if (next <= lastRow && above != 0) {
+            put(next, Cell::empty()); // the empty cell below the column's last one
         }
         return extra;
     }
