@@ -5,6 +5,7 @@
 //   whether undo gave back the very sheet it started from.
 
 #include "benchsupport.h"
+#include "core/blockmemory.h"
 #include "core/prompts.h"
 #include "workbook/logimport.h"
 #include "workbook/sheetcommands.h"
@@ -21,11 +22,11 @@ using namespace pelorix;
 
 namespace {
 
-// The heap memory in use now, in MB.
+// The memory in use now, the heap's and the sheets' blocks', in MB.
 double heapMegabytes()
 {
     const struct mallinfo2 info = mallinfo2();
-    return double(info.uordblks + info.hblkhd) / (1024.0 * 1024.0);
+    return double(info.uordblks + info.hblkhd + blockmemory::bytesInUse()) / (1024.0 * 1024.0);
 }
 
 // A fingerprint of everything a user sees of a sheet: cells with their kinds, headings, widths.

@@ -63,6 +63,7 @@ public:
             }
         }
         Piece* p = m_open;
+        ++m_inUse;
         const int k = std::countr_zero(p->free);
         p->free &= p->free - 1;
         if (p->free == 0) {
@@ -76,6 +77,7 @@ public:
         Piece* p = pieceOf(block);
         const auto k = (std::uintptr_t(block) - std::uintptr_t(p)) / blockBytes;
         std::lock_guard lock(m_mutex);
+        --m_inUse;
         if (p->free == 0) {
             link(p);
         }
@@ -117,7 +119,16 @@ private:
         p->prev = p->next = nullptr;
     }
 
+public:
+    std::size_t inUse()
+    {
+        std::lock_guard lock(m_mutex);
+        return m_inUse;
+    }
+
+private:
     std::mutex m_mutex;
+    std::size_t m_inUse = 0; // blocks
     Piece* m_open = nullptr; // pieces with a free slot, the one used last first
     Piece* m_spare = nullptr;
 };
@@ -132,6 +143,8 @@ Pieces& pieces()
 } // namespace
 
 void* allocate() { return pieces().allocate(); }
+
+std::size_t bytesInUse() { return pieces().inUse() * blockBytes; }
 
 LargeRoom::~LargeRoom()
 {

@@ -15,6 +15,8 @@ constexpr std::size_t blockBytes = std::size_t(32) << 10;
 void* allocate();
 /// Gives a block back; its piece returns to the system once none of its blocks is in use.
 void release(void* block) noexcept;
+/// The bytes of the blocks in use now, which the C library's heap figures do not include.
+std::size_t bytesInUse();
 
 /// Room of many bytes in one stretch of memory that the system may back with huge pages, for a
 /// whole column laid out while a sort reads or writes it in random order. Kept as it grows;
