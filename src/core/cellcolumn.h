@@ -92,8 +92,8 @@ private:
 /// denseAbove cells when it is made, at most 64 bytes a cell.
 class CellColumn {
 public:
-    // 4096 rows (32 KiB a dense block): measured against 1024 to 65536 rows on the import,
-    // the sorts, the report and the charts' reads of a million-row log.
+    // 4096 rows (32 KiB a dense block): measured against 16384 and 65536 rows on the import
+    // and the sorts of a million-row log, where it was the quickest.
     static constexpr unsigned blockShift = 12;
     static constexpr std::size_t blockRows = std::size_t(1) << blockShift;
     static constexpr std::size_t rowMask = blockRows - 1;
