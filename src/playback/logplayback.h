@@ -83,6 +83,7 @@ public slots:
     void AddGauge1Click();
 
 protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
 
 private:
@@ -103,6 +104,7 @@ private:
     // The gauge windows belong to the application, not to this window; they are released here.
     std::vector<QPointer<TDockableForm>> m_slots;
     std::function<void(QWidget*, int, int)> m_scale;
+    QList<QAction*> m_keys; // F5, Ctrl+Right, Ctrl+Left
 };
 
 } // namespace pelorix
