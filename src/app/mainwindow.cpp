@@ -23,6 +23,7 @@
 #include "workbook/sheetcsv.h"
 
 #include <QAbstractItemView>
+#include <QApplication>
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QCompleter>
@@ -881,14 +882,36 @@ void TForm1::AboutPelorix1Click()
 
 void TForm1::WMCopyData(const QByteArray& record)
 {
-    if (isMinimized()) {
-        showNormal();
+    m_handOffs.push_back(record);
+    takeHandOffs();
+}
+
+void TForm1::takeHandOffs()
+{
+    // A question or a menu open now is about the sheet in view: a file opened under it would
+    // change what the answer acts on. What was handed over waits until it has closed.
+    if (QApplication::activeModalWidget() || QApplication::activePopupWidget()) {
+        if (!m_handOffsWaiting) {
+            m_handOffsWaiting = true;
+            QTimer::singleShot(100, this, [this] {
+                m_handOffsWaiting = false;
+                takeHandOffs();
+            });
+        }
+        return;
     }
-    raise();
-    activateWindow();
-    reportErrors(*m_prompts, [&] {
-        InstanceGuard::HandleHandOff(record, [this](const QString& p) { OnParameter(p); });
-    });
+    while (!m_handOffs.empty()) {
+        const QByteArray record = std::move(m_handOffs.front());
+        m_handOffs.pop_front();
+        if (isMinimized()) {
+            showNormal();
+        }
+        raise();
+        activateWindow();
+        reportErrors(*m_prompts, [&] {
+            InstanceGuard::HandleHandOff(record, [this](const QString& p) { OnParameter(p); });
+        });
+    }
 }
 
 void TForm1::Exit1Click() { close(); }

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // What a new user meets in the main window, step by step as the user takes it.
 #include "app/filemenuhandler.h"
+#include "app/instanceguard.h"
 #include "app/mainwindow.h"
 #include "app/progressrunner.h"
 #include "app/reportpane.h"
@@ -18,10 +19,12 @@
 #include <QCompleter>
 #include <QDeadlineTimer>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QLineEdit>
 #include <QMenu>
+#include <QMessageBox>
 #include <QProcess>
 #include <QProgressDialog>
 #include <QPushButton>
@@ -32,6 +35,7 @@
 #include <QThread>
 #include <QTimer>
 #include <QToolButton>
+#include <QUuid>
 #include <QWebEnginePage>
 #include <QWebEngineView>
 
@@ -301,6 +305,89 @@ private slots:
         QTest::keyClick(table, Qt::Key_Home, Qt::ControlModifier);
         QCOMPARE(book.Row(), 1);
         QCOMPARE(book.Col(), 1);
+    }
+
+    // A second start while the window showed a question waited 30 s for its answer, and a file
+    // handed over then opened under the question, whose answer acted on the sheet in view.
+    void aSecondStartDuringAQuestionEndsAtOnceAndTheFileOpensAfterIt()
+    {
+        const QTemporaryDir runtime;
+        qputenv("XDG_RUNTIME_DIR", QFile::encodeName(runtime.path()));
+        const QString id = QStringLiteral("{pelorix-newuser-%1}")
+                               .arg(QUuid::createUuid().toString(QUuid::WithoutBraces));
+        InstanceGuard guard;
+        QVERIFY(!guard.AlreadyRunning(id, QStringLiteral("TForm1"), true, {}));
+        // The window's own message boxes, as the program shows them.
+        TForm1 form(m_settings, {});
+        form.resize(1000, 700);
+        form.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&form));
+        connect(&guard, &InstanceGuard::handOffReceived, &form, &TForm1::WMCopyData);
+        const QString log = writeLog("second.csv", "A,B\n1,2\n3,4\n5,6\n7,8\n9,10\n11,12\n");
+
+        auto secondStart = [&](const QString& parameter) {
+            auto process = std::make_unique<QProcess>();
+            QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+            environment.insert(QStringLiteral("PELORIX_HANDOFF_ID"), id);
+            environment.insert(QStringLiteral("PELORIX_HANDOFF_ANSWER_MS"), QStringLiteral("4000"));
+            process->setProcessEnvironment(environment);
+            process->start(QCoreApplication::applicationDirPath() + QStringLiteral("/handoffchild"),
+                { parameter });
+            return process;
+        };
+        auto question
+            = [] { return qobject_cast<QMessageBox*>(QApplication::activeModalWidget()); };
+
+        // A name that opens nothing: the window says so in a box that waits for OK. While
+        // that box is open, a start with the right name. The steps run from the box's loop.
+        QElapsedTimer clock;
+        std::unique_ptr<QProcess> mistyped;
+        std::unique_ptr<QProcess> right;
+        qint64 mistypedEnded = -1;
+        qint64 rightEnded = -1;
+        int sheetsWhileAsked = -1;
+        QTimer steps;
+        connect(&steps, &QTimer::timeout, this, [&] {
+            QMessageBox* box = question();
+            if (!box) {
+                return;
+            }
+            if (mistypedEnded < 0) {
+                if (mistyped->state() == QProcess::NotRunning) {
+                    mistypedEnded = clock.elapsed();
+                    clock.restart();
+                    right = secondStart(log);
+                }
+                return;
+            }
+            if (rightEnded < 0) {
+                if (right->state() == QProcess::NotRunning) {
+                    rightEnded = clock.elapsed();
+                }
+                return;
+            }
+            if (clock.elapsed() > rightEnded + 300) {
+                sheetsWhileAsked = form.book().NumSheets();
+                steps.stop();
+                QTest::keyClick(box, Qt::Key_Return);
+            }
+        });
+        steps.start(20);
+        clock.start();
+        mistyped = secondStart(m_tmp->filePath("secnd.csv"));
+        QTRY_VERIFY_WITH_TIMEOUT(!steps.isActive(), 20000);
+
+        // Each start ended at once, without waiting for the answer.
+        QVERIFY2(mistypedEnded < 3000, qPrintable(QString::number(mistypedEnded)));
+        QVERIFY2(rightEnded < 3000, qPrintable(QString::number(rightEnded)));
+        QCOMPARE(mistyped->readAllStandardError(), QByteArray());
+        QCOMPARE(right->readAllStandardError(), QByteArray());
+        // The file waited for the answer, then opened.
+        QCOMPARE(sheetsWhileAsked, 1);
+        QTRY_COMPARE(form.book().NumSheets(), 2);
+        QCOMPARE(form.book().SheetTitle(1), QStringLiteral("second.csv"));
+        QCOMPARE(form.book().Sheet(), 1);
+        QVERIFY(!question());
     }
 
     // "Show HTML in Browser" showed a folder.
