@@ -43,6 +43,7 @@
 #include <QMimeData>
 #include <QPainter>
 #include <QPushButton>
+#include <QQuickWidget>
 #include <QShowEvent>
 #include <QStackedLayout>
 #include <QToolButton>
@@ -271,6 +272,11 @@ void TForm1::buildWindow()
     layout->addLayout(bottom);
 
     setCentralWidget(central);
+    // The browser pane draws through the graphics card, and a window that gains such a part
+    // while shown is made anew by Qt (a new native window, painted black where its parts had
+    // native windows of their own). A hidden part of that kind, there from the start, gives the
+    // window the surface the pane needs before it is shown.
+    named(new QQuickWidget(central), "browserSurface")->hide();
     setAcceptDrops(true);
 }
 
