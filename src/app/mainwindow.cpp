@@ -871,6 +871,9 @@ void TForm1::Help2Click()
 {
     if (!m_help && m_makeHelp) {
         reportErrors(*m_prompts, [this] { m_help = m_makeHelp(); });
+        if (m_help) {
+            keepFrameOnScreen(m_help);
+        }
     }
     if (m_help) {
         m_help->showMaximized();
