@@ -2,8 +2,10 @@
 #include "playback/logplayback.h"
 
 #include "core/objectname.h"
+#include "core/screenscale.h"
 #include "playback/dockableform.h"
 #include "playback/gaugedial.h"
+#include "playback/gaugeplacement.h"
 
 #include <QAction>
 #include <QCloseEvent>
@@ -13,6 +15,7 @@
 #include <QListWidget>
 #include <QMenu>
 #include <QPushButton>
+#include <QScreen>
 #include <QShortcut>
 #include <QSpinBox>
 #include <QStatusBar>
@@ -27,7 +30,9 @@ constexpr int initialSlots = 26;
 } // namespace
 
 Tlogplayback::Tlogplayback(Workbook& book, QWidget* parent)
-    : QWidget(parent, Qt::Window | Qt::WindowStaysOnTopHint | Qt::MSWindowsFixedSizeDialogHint)
+    // A dialog of its parent, the main window, kept above it like the gauges: always on top, it
+    // covered the setup window and the main window's dialogs.
+    : QWidget(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint)
     , m_book(book)
     , m_engine(book)
 {
@@ -37,6 +42,7 @@ Tlogplayback::Tlogplayback(Workbook& book, QWidget* parent)
     // program even while this one is open.
     setAttribute(Qt::WA_ShowWithoutActivating);
     setAttribute(Qt::WA_QuitOnClose, false);
+    m_docks.setOwner(parent ? parent->window() : nullptr);
     buildWindow();
     auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
     connect(escape, &QShortcut::activated, this, &QWidget::close);
@@ -209,12 +215,16 @@ TDockableForm* Tlogplayback::makeGauge(int k)
     w->addActions(m_keys);
     const QString heading = headingOf(k);
     w->setWindowTitle(heading);
-    w->move(10, 20 * k);
     w->resize(100, 100);
     w->Label2->setText(heading);
     w->Label1->setAlignment(Qt::AlignCenter);
     w->Label1->setText(QStringLiteral("Empty"));
     w->fitToContent();
+    // Beside this window, cascading: at the screen's top left, gauges covered the main window's
+    // menu.
+    const QRect area = screen() ? screen()->availableGeometry() : QRect(0, 0, 1024, 768);
+    const QMargins frame = expectedFrameMargins(w->windowHandle(), w->windowType());
+    w->move(gaugePlace(frameGeometry(), area, w->size().grownBy(frame), k));
     slot = w;
     return w;
 }

@@ -28,7 +28,8 @@ class TDockableForm;
 class Tlogplayback : public QWidget {
     Q_OBJECT
 public:
-    /// Makes the window and its 26 gauge windows, all hidden.
+    /// Makes the window and its 26 gauge windows, all hidden; they stay above parent's window
+    /// (the main window), and only above it.
     explicit Tlogplayback(Workbook& book, QWidget* parent = nullptr);
     ~Tlogplayback() override;
 

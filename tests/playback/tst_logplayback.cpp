@@ -261,6 +261,34 @@ private slots:
         QVERIFY(boost->isVisible());
     }
 
+    // New gauge windows opened at the screen's top left, over the main window's File menu.
+    void gaugesOpenBesideThePlaybackWindowCascading()
+    {
+        sheet(tenRows(), { "RPM", "AFR", "Note" });
+        Tlogplayback* form = open();
+        QVERIFY(QTest::qWaitForWindowExposed(form));
+        addGauge(0);
+        addGauge(2);
+        const QRect playback = form->frameGeometry();
+        const QRect first = form->gauge(0)->frameGeometry();
+        const QRect third = form->gauge(2)->frameGeometry();
+        const QRect area = form->screen()->availableGeometry();
+        // The gap between a gauge window and the playback window, on whichever side it is.
+        auto gap = [&](const QRect& gauge) {
+            return gauge.left() > playback.right() ? gauge.left() - playback.right()
+                                                   : playback.left() - gauge.right();
+        };
+        for (const QRect& gauge : { first, third }) {
+            QVERIFY(!gauge.intersects(playback));
+            QVERIFY(area.contains(gauge));
+        }
+        QVERIFY2(gap(first) > 0 && gap(first) <= 30, qPrintable(QString::number(gap(first))));
+        QCOMPARE(first.top(), playback.top());
+        // Cascading: the next slot lies lower and further out.
+        QVERIFY(gap(third) > gap(first));
+        QVERIFY(third.top() > first.top() + first.height() / 4);
+    }
+
     // More than 26 columns: a gauge for each column, windows made as needed.
     void thirtyColumns()
     {
