@@ -12,6 +12,7 @@
 #include "testfiles.h"
 #include "testhome.h"
 #include "useractions.h"
+#include "writereport.h"
 
 #include <QAbstractItemView>
 #include <QAction>
@@ -182,22 +183,10 @@ private slots:
         auto form = makeForm();
         QVERIFY(form->OpenLogFile(writeLog("big.csv", log)));
         const QString path = m_tmp->filePath("big.html");
-        QTimer::singleShot(0, form.get(), [&form, path] {
-            form->SaveDialog1->selectFile(path);
-            static_cast<QDialog*>(form->SaveDialog1)->accept();
-        });
-        form->BitBtn2Click();
+        const QString shown = writeReportAndShow(*form, path, QStringLiteral("big.html"), 60000);
         QVERIFY(QFileInfo(path).size() > paneReportLimit);
         QCOMPARE(form->HtmlPath, path);
-
-        QString shown;
-        QTRY_VERIFY_WITH_TIMEOUT(
-            [&] {
-                form->WebBrowser1->page()->toPlainText([&](const QString& text) { shown = text; });
-                QTest::qWait(50);
-                return shown.contains("big.html");
-            }(),
-            60000);
+        QVERIFY(!shown.isEmpty());
         QVERIFY(shown.contains(QDir::toNativeSeparators(m_tmp->path())));
         QVERIFY(shown.contains("\"Show HTML in Browser\" opens it"));
         QVERIFY(shown.contains(" MB"));

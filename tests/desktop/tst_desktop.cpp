@@ -16,6 +16,7 @@
 #include "setup/setupform.h"
 #include "testfiles.h"
 #include "testhome.h"
+#include "writereport.h"
 
 #include <QApplication>
 #include <QFileDialog>
@@ -200,20 +201,8 @@ private slots:
             "#000000", "#000000", "#ffd700" };
 
         const QString report = m_tmp->filePath("run.html");
-        QTimer::singleShot(0, &form, [&form, report] {
-            form.SaveDialog1->selectFile(report);
-            static_cast<QDialog*>(form.SaveDialog1)->accept();
-        });
-        form.BitBtn2->click();
+        QVERIFY(!writeReportAndShow(form, report, QStringLiteral("RPM")).isEmpty());
         QCOMPARE(form.HtmlPath, report);
-        QString shown;
-        QTRY_VERIFY_WITH_TIMEOUT(
-            [&] {
-                form.WebBrowser1->page()->toPlainText([&](const QString& text) { shown = text; });
-                QTest::qWait(50);
-                return shown.contains(QStringLiteral("RPM"));
-            }(),
-            30000);
         QTest::qWait(1000);
 
         QVERIFY2(shownShare(bar, barOnScreen) > 0.97, "the menu bar after the report");
