@@ -10,8 +10,8 @@ packages=(
     libqcustomplot-dev libqcustomplot2.1-qt6 qt6-svg-dev
     libfreexl-dev libcurl4-openssl-dev libssl-dev libsodium-dev qtkeychain-qt6-dev libxcb1-dev
     libquazip1-qt6-dev python3-openpyxl
-    xvfb xauth python3-pyftpdlib python3-openssl openssh-server openssh-client fonts-liberation
-    locales librsvg2-bin desktop-file-utils xdg-utils
+    xvfb xauth openbox python3-pyftpdlib python3-openssl openssh-server openssh-client
+    fonts-liberation locales librsvg2-bin desktop-file-utils xdg-utils
     clang-format
     clang libclang-rt-14-dev gnome-keyring dbus-daemon
 )

@@ -15,7 +15,6 @@
 #include <QLocalSocket>
 #include <QLockFile>
 #include <QMetaMethod>
-#include <QPointer>
 #include <QStandardPaths>
 #include <QThread>
 #include <cerrno>
@@ -140,8 +139,8 @@ Delivery deliver(const QString& name, const QByteArray& record, int answerTimeou
             return writing.hasExpired() ? Delivery::unanswered : Delivery::retry;
         }
     }
-    // The first instance may be importing a large log: it answers when it is done, but a
-    // first instance that hangs must not keep this start waiting for ever.
+    // The first instance answers as soon as it has the record, but one that hangs must not
+    // keep this start waiting for ever.
     const QDeadlineTimer answer(answerTimeoutMs);
     while (socket.bytesAvailable() < 1 && socket.state() == QLocalSocket::ConnectedState) {
         if (!socket.waitForReadyRead(int(answer.remainingTime())) && answer.hasExpired()) {
@@ -354,18 +353,14 @@ void InstanceGuard::readHandOff(QLocalSocket* socket, QByteArray& received, bool
         socket->disconnectFromServer();
         return;
     }
-    // Handled once the socket's readyRead has returned: opening the file may ask a question,
-    // and a sender that gives up meanwhile deletes the socket inside that question's loop.
+    // Answered as soon as it is here: the window may be asking the user something, or opening
+    // the file may ask, and the later start would wait for that answer. The record is handled
+    // once the socket's readyRead has returned, so a question's loop cannot free the socket
+    // inside its own signal.
+    socket->write(&handledByte, 1);
+    socket->disconnectFromServer();
     QMetaObject::invokeMethod(
-        this,
-        [this, alive = QPointer<QLocalSocket>(socket), record] {
-            emit handOffReceived(record);
-            if (alive && alive->state() == QLocalSocket::ConnectedState) {
-                alive->write(&handledByte, 1);
-                alive->disconnectFromServer();
-            }
-        },
-        Qt::QueuedConnection);
+        this, [this, record] { emit handOffReceived(record); }, Qt::QueuedConnection);
 }
 
 void InstanceGuard::HandleOwnParameters(

@@ -25,10 +25,10 @@ public:
     ~InstanceGuard() override;
 
     /// Whether another instance owns the session; when it does and handOver is set, the own
-    /// parameters have been handed to it and handled when this returns (or the wait for its
-    /// answer ran out, said on standard error). Once per guard; a failure to create the lock or
-    /// the server, a hand-off folder that is not private, and a server of another user are
-    /// Errors.
+    /// parameters have been handed to it when this returns, which takes them at once and opens
+    /// them in its own time (or the wait for its answer ran out, said on standard error). Once per
+    /// guard; a failure to create the lock or the server, a hand-off folder that is not private,
+    /// and a server of another user are Errors.
     bool AlreadyRunning(const QString& identifier, const QString& mainWindowClass, bool handOver);
     /// The same with the parameters given, in place of the command line's.
     bool AlreadyRunning(const QString& identifier, const QString& mainWindowClass, bool handOver,
@@ -62,9 +62,9 @@ public:
     static QString serverName(const QString& identifier);
 
 signals:
-    /// A later start's record has arrived (on this object's thread). The sender is told it
-    /// was handled once the connected slots return; with no slot connected yet it is turned
-    /// away and tries again.
+    /// A later start's record has arrived (on this object's thread). The sender was told on
+    /// arrival that it is taken, and has ended; with no slot connected yet it is turned away
+    /// and tries again.
     void handOffReceived(const QByteArray& record);
 
 private:

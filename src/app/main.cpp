@@ -79,7 +79,7 @@ int main(int argc, char* argv[])
         },
         [&form] { new pelorix::TPlotterGraph(form.book(), &pelorix::ScaleToScreen, &form); });
     // Then, as at every start: the playback window with its gauges, then the upload window.
-    pelorix::Tlogplayback playback(form.book());
+    pelorix::Tlogplayback playback(form.book(), &form);
     playback.setScaleToScreen(&pelorix::ScaleToScreen);
     form.setPlaybackWindow(&playback);
     pelorix::TForm13 ftp(settings, form.prompts(), &form);

@@ -23,6 +23,7 @@
 #include "workbook/sheetcsv.h"
 
 #include <QAbstractItemView>
+#include <QApplication>
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QCompleter>
@@ -42,6 +43,7 @@
 #include <QMimeData>
 #include <QPainter>
 #include <QPushButton>
+#include <QQuickWidget>
 #include <QShowEvent>
 #include <QStackedLayout>
 #include <QToolButton>
@@ -270,6 +272,11 @@ void TForm1::buildWindow()
     layout->addLayout(bottom);
 
     setCentralWidget(central);
+    // The browser pane draws through the graphics card, and a window that gains such a part
+    // while shown is made anew by Qt (a new native window, painted black where its parts had
+    // native windows of their own). A hidden part of that kind, there from the start, gives the
+    // window the surface the pane needs before it is shown.
+    named(new QQuickWidget(central), "browserSurface")->hide();
     setAcceptDrops(true);
 }
 
@@ -864,6 +871,9 @@ void TForm1::Help2Click()
 {
     if (!m_help && m_makeHelp) {
         reportErrors(*m_prompts, [this] { m_help = m_makeHelp(); });
+        if (m_help) {
+            keepFrameOnScreen(m_help);
+        }
     }
     if (m_help) {
         m_help->showMaximized();
@@ -881,14 +891,36 @@ void TForm1::AboutPelorix1Click()
 
 void TForm1::WMCopyData(const QByteArray& record)
 {
-    if (isMinimized()) {
-        showNormal();
+    m_handOffs.push_back(record);
+    takeHandOffs();
+}
+
+void TForm1::takeHandOffs()
+{
+    // A question or a menu open now is about the sheet in view: a file opened under it would
+    // change what the answer acts on. What was handed over waits until it has closed.
+    if (QApplication::activeModalWidget() || QApplication::activePopupWidget()) {
+        if (!m_handOffsWaiting) {
+            m_handOffsWaiting = true;
+            QTimer::singleShot(100, this, [this] {
+                m_handOffsWaiting = false;
+                takeHandOffs();
+            });
+        }
+        return;
     }
-    raise();
-    activateWindow();
-    reportErrors(*m_prompts, [&] {
-        InstanceGuard::HandleHandOff(record, [this](const QString& p) { OnParameter(p); });
-    });
+    while (!m_handOffs.empty()) {
+        const QByteArray record = std::move(m_handOffs.front());
+        m_handOffs.pop_front();
+        if (isMinimized()) {
+            showNormal();
+        }
+        raise();
+        activateWindow();
+        reportErrors(*m_prompts, [&] {
+            InstanceGuard::HandleHandOff(record, [this](const QString& p) { OnParameter(p); });
+        });
+    }
 }
 
 void TForm1::Exit1Click() { close(); }

@@ -8,9 +8,11 @@
 #include "setup/themestore.h"
 #include "workbook/sheetundo.h"
 
+#include <QByteArray>
 #include <QMainWindow>
 #include <QStringList>
 #include <QTimer>
+#include <deque>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -152,7 +154,8 @@ public slots:
     void Help2Click();
     void AboutPelorix1Click();
     void UploadFiles1Click();
-    /// A second start handed over its parameters: the window comes to the front and takes them.
+    /// A second start handed over its parameters: the window comes to the front and takes them,
+    /// once no question or menu is open.
     void WMCopyData(const QByteArray& record);
     void listbox1Click();
     void ConverttoHTML1Click();
@@ -182,6 +185,8 @@ private:
     void ensureTrailingBlankSheet();
     void appendBlankSheet();
     bool saveSheetAs(int sheet);
+    /// Handles the hand-offs received, once no question or menu is open.
+    void takeHandOffs();
     bool keepChanges(const std::vector<int>& sheets);
 
     InstallRec& m_settings;
@@ -207,6 +212,8 @@ private:
     Tlogplayback* m_playback = nullptr;
     BusyState m_busy { this };
     QString m_lastLogFolder; // where Save Sheet As starts
+    std::deque<QByteArray> m_handOffs; // received from later starts, not yet handled
+    bool m_handOffsWaiting = false;
 };
 
 } // namespace pelorix

@@ -8,7 +8,8 @@
 
 namespace pelorix {
 
-/// Prompts shown as message boxes over a window.
+/// Prompts shown as message boxes over the window the user works in (the active one), else
+/// over parent.
 class MessagePrompts : public Prompts {
 public:
     explicit MessagePrompts(QWidget* parent = nullptr)

@@ -62,7 +62,6 @@ TPelorixAbout::TPelorixAbout(QWidget* parent, AboutLinks links, UrlOpener openUr
     setObjectName(QStringLiteral("PelorixAbout"));
     setWindowTitle(QStringLiteral("Kestrel Forge : About"));
     setModal(false);
-    titleWithoutButtons(this);
 
     Image1 = named(new QLabel, "Image1");
     Image1->setPixmap(QPixmap(QStringLiteral(":/pelorix/about.png")));
@@ -156,6 +155,18 @@ void TPelorixAbout::Label9Click()
 {
     setTextColor(Label9, Qt::black);
     Label9->resize(105, Label9->height());
+}
+
+void TPelorixAbout::setVisible(bool visible)
+{
+    // The title bar's hint needs the box's native window, made here and not when the box is
+    // built: made before the main window showed, it gave the main window's menu bar and client
+    // area native windows of their own, which stayed black once the report pane joined.
+    if (visible && !isVisible()) {
+        create();
+        titleWithoutButtons(this);
+    }
+    QDialog::setVisible(visible);
 }
 
 void TPelorixAbout::Button1Click() { hide(); }

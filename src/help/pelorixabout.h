@@ -40,6 +40,8 @@ public:
         QWidget* parent = nullptr, AboutLinks links = {}, UrlOpener openUrl = {});
 
     const AboutLinks& links() const { return m_links; }
+    /// Shown, the title bar offers no buttons: the box is closed with OK.
+    void setVisible(bool visible) override;
 
     QLabel* Image1;
     QLabel* Label4;

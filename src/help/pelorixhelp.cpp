@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "help/pelorixhelp.h"
 
+#include "core/screenscale.h"
 #include "core/settings.h"
 
 #include <QGuiApplication>
@@ -24,9 +25,10 @@ TPelorixHelp::TPelorixHelp(const InstallRec& settings, QWidget* parent)
     setObjectName(QStringLiteral("PelorixHelp"));
     setWindowTitle(QStringLiteral("Kestrel Forge : Pelorix Help"));
     // A window manager that maps the window before it takes the maximised state shows it at
-    // its normal size, so that size is the screen's too.
+    // its normal size, so that size is the screen's too, with the title bar on the screen.
     if (const QScreen* screen = QGuiApplication::primaryScreen()) {
-        setGeometry(screen->availableGeometry());
+        const QRect area = screen->availableGeometry();
+        setGeometry(framedGeometry(area, area.size(), expectedFrameMargins(nullptr, Qt::Window)));
     } else {
         resize(900, 650);
     }

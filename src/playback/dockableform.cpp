@@ -20,7 +20,9 @@
 namespace pelorix {
 
 TDockableForm::TDockableForm(DockManager& docks)
-    : QWidget(nullptr, Qt::Window | Qt::WindowStaysOnTopHint)
+    // A tool window of the main window (the dock manager's owner): above it, not above
+    // everything, and not in the task bar.
+    : QWidget(docks.owner(), Qt::Tool)
     , m_docks(docks)
 {
     setObjectName(QStringLiteral("DockableForm"));
@@ -142,7 +144,7 @@ void TDockableForm::setVisible(bool visible)
 
 void TDockableForm::makeFloating(QPoint globalPos, QSize size)
 {
-    setParent(nullptr, Qt::Window | Qt::WindowStaysOnTopHint);
+    setParent(m_docks.owner(), Qt::Tool);
     m_dockSite = true;
     move(globalPos);
     resize(size.isValid() ? size : sizeHint());

@@ -12,8 +12,9 @@ namespace pelorix {
 QRect screenRect(const QWidget* w) { return QRect(w->mapToGlobal(QPoint(0, 0)), w->size()); }
 
 DockHost::DockHost(DockManager& docks)
-    // Gauge windows stay on top of the main window; so does a host that holds them.
-    : QWidget(nullptr, Qt::Tool | Qt::WindowStaysOnTopHint)
+    // Gauge windows stay above the main window, and so does a host that holds them; never
+    // above its dialogs or other programs' windows.
+    : QWidget(docks.owner(), Qt::Tool)
     , m_docks(docks)
 {
     setAttribute(Qt::WA_DeleteOnClose, false);

@@ -41,6 +41,11 @@ public:
     explicit DockManager(QObject* parent = nullptr);
     ~DockManager() override;
 
+    /// The window that gauge windows and hosts stay above (the main window), and no other;
+    /// none: they are windows of their own.
+    void setOwner(QWidget* owner) { m_owner = owner; }
+    QWidget* owner() const { return m_owner; }
+
     void registerWindow(TDockableForm* window);
     void registerHost(DockHost* host);
     /// window came to the front.
@@ -65,6 +70,7 @@ private:
     void drop(TDockableForm* dragged, const DropTarget& target, QPoint topLeft);
     std::vector<QWidget*> topLevels() const;
 
+    QPointer<QWidget> m_owner;
     std::vector<QPointer<QWidget>> m_order; // front first
     std::vector<QPointer<DockHost>> m_hosts;
     QRubberBand* m_band = nullptr;

@@ -2,16 +2,20 @@
 #include "playback/logplayback.h"
 
 #include "core/objectname.h"
+#include "core/screenscale.h"
 #include "playback/dockableform.h"
 #include "playback/gaugedial.h"
+#include "playback/gaugeplacement.h"
 
 #include <QAction>
 #include <QCloseEvent>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QListWidget>
 #include <QMenu>
 #include <QPushButton>
+#include <QScreen>
 #include <QShortcut>
 #include <QSpinBox>
 #include <QStatusBar>
@@ -26,7 +30,9 @@ constexpr int initialSlots = 26;
 } // namespace
 
 Tlogplayback::Tlogplayback(Workbook& book, QWidget* parent)
-    : QWidget(parent, Qt::Window | Qt::WindowStaysOnTopHint | Qt::MSWindowsFixedSizeDialogHint)
+    // A dialog of its parent, the main window, kept above it like the gauges: always on top, it
+    // covered the setup window and the main window's dialogs.
+    : QWidget(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint)
     , m_book(book)
     , m_engine(book)
 {
@@ -36,6 +42,7 @@ Tlogplayback::Tlogplayback(Workbook& book, QWidget* parent)
     // program even while this one is open.
     setAttribute(Qt::WA_ShowWithoutActivating);
     setAttribute(Qt::WA_QuitOnClose, false);
+    m_docks.setOwner(parent ? parent->window() : nullptr);
     buildWindow();
     auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
     connect(escape, &QShortcut::activated, this, &QWidget::close);
@@ -108,12 +115,22 @@ void Tlogplayback::buildWindow()
     Button3 = button(QStringLiteral("Next Record"), "Button3");
     Button4 = button(QStringLiteral("Previous Record"), "Button4");
     Button5 = button(QStringLiteral("&Bring Up Gauges"), "Button5");
-    Button1->setShortcut(Qt::Key_F5);
-    Button3->setShortcut(Qt::CTRL | Qt::Key_Right);
-    Button4->setShortcut(Qt::CTRL | Qt::Key_Left);
-    Button1->setToolTip(QStringLiteral("F5"));
-    Button3->setToolTip(QStringLiteral("Ctrl+Right"));
-    Button4->setToolTip(QStringLiteral("Ctrl+Left"));
+    // The keys belong to the window, not to the buttons: a button's shortcut goes with its
+    // caption, and "Play Back" becomes "Pause" at every press. They also work from the gauge
+    // windows (makeGauge) and from the speed box, whose own use of Ctrl+arrows gives way.
+    const std::pair<QPushButton*, QKeySequence> keys[] = {
+        { Button1, QKeySequence(Qt::Key_F5) },
+        { Button3, QKeySequence(Qt::CTRL | Qt::Key_Right) },
+        { Button4, QKeySequence(Qt::CTRL | Qt::Key_Left) },
+    };
+    for (const auto& [target, key] : keys) {
+        auto* action = new QAction(this);
+        action->setShortcut(key);
+        connect(action, &QAction::triggered, target, &QPushButton::click);
+        addAction(action);
+        m_keys.push_back(action);
+        target->setToolTip(key.toString(QKeySequence::PortableText));
+    }
     connect(Button1, &QPushButton::clicked, this, &Tlogplayback::Button1Click);
     connect(Button2, &QPushButton::clicked, this, &Tlogplayback::Button2Click);
     connect(Button3, &QPushButton::clicked, this, &Tlogplayback::Button3Click);
@@ -127,6 +144,7 @@ void Tlogplayback::buildWindow()
     SpinEdit1->setValue(1000);
     SpinEdit1->setMinimumWidth(130);
     Label1->setBuddy(SpinEdit1);
+    SpinEdit1->installEventFilter(this);
     connect(SpinEdit1, &QSpinBox::valueChanged, this, &Tlogplayback::SpinEdit1Change);
     buttons->addWidget(Label1);
     buttons->addWidget(SpinEdit1);
@@ -194,14 +212,19 @@ TDockableForm* Tlogplayback::makeGauge(int k)
     }
     auto* w = new TDockableForm(m_docks);
     w->setAttribute(Qt::WA_QuitOnClose, false);
+    w->addActions(m_keys);
     const QString heading = headingOf(k);
     w->setWindowTitle(heading);
-    w->move(10, 20 * k);
     w->resize(100, 100);
     w->Label2->setText(heading);
     w->Label1->setAlignment(Qt::AlignCenter);
     w->Label1->setText(QStringLiteral("Empty"));
     w->fitToContent();
+    // Beside this window, cascading: at the screen's top left, gauges covered the main window's
+    // menu.
+    const QRect area = screen() ? screen()->availableGeometry() : QRect(0, 0, 1024, 768);
+    const QMargins frame = expectedFrameMargins(w->windowHandle(), w->windowType());
+    w->move(gaugePlace(frameGeometry(), area, w->size().grownBy(frame), k));
     slot = w;
     return w;
 }
@@ -352,6 +375,21 @@ void Tlogplayback::SpinEdit1Change(int value) { Timer1.setInterval(value); }
 void Tlogplayback::ListBox1Click() { ListBox2->setCurrentRow(ListBox1->currentRow()); }
 
 void Tlogplayback::AddGauge1Click() { AddGauge(); }
+
+bool Tlogplayback::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::ShortcutOverride) {
+        const auto* press = static_cast<QKeyEvent*>(event);
+        const QKeySequence key(press->keyCombination());
+        for (const QAction* action : std::as_const(m_keys)) {
+            if (action->shortcut() == key) {
+                event->ignore();
+                return true;
+            }
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}
 
 void Tlogplayback::closeEvent(QCloseEvent* event)
 {

@@ -28,7 +28,8 @@ class TDockableForm;
 class Tlogplayback : public QWidget {
     Q_OBJECT
 public:
-    /// Makes the window and its 26 gauge windows, all hidden.
+    /// Makes the window and its 26 gauge windows, all hidden; they stay above parent's window
+    /// (the main window), and only above it.
     explicit Tlogplayback(Workbook& book, QWidget* parent = nullptr);
     ~Tlogplayback() override;
 
@@ -83,6 +84,7 @@ public slots:
     void AddGauge1Click();
 
 protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
 
 private:
@@ -103,6 +105,7 @@ private:
     // The gauge windows belong to the application, not to this window; they are released here.
     std::vector<QPointer<TDockableForm>> m_slots;
     std::function<void(QWidget*, int, int)> m_scale;
+    QList<QAction*> m_keys; // F5, Ctrl+Right, Ctrl+Left
 };
 
 } // namespace pelorix

@@ -107,7 +107,7 @@ private slots:
     void cleanup();
     void handsParametersToFirst_data();
     void handsParametersToFirst();
-    void waitsUntilFirstHasHandledThem();
+    void answersOnArrivalWhileTheFirstIsBusy();
     void withoutParametersFirstIsNotContacted();
     void firstStillStartingGetsThemOnRetry();
     void givesUpSilentlyAfterElevenAttempts();
@@ -183,24 +183,28 @@ void TestInstanceGuard::handsParametersToFirst()
     QCOMPARE(m_received, received);
 }
 
-void TestInstanceGuard::waitsUntilFirstHasHandledThem()
+void TestInstanceGuard::answersOnArrivalWhileTheFirstIsBusy()
 {
     InstanceGuard guard;
     QVERIFY(becomeFirst(guard));
     std::unique_ptr<QProcess> child;
-    bool runningWhileHandled = false;
+    bool endedWhileHandled = false;
     connect(&guard, &InstanceGuard::handOffReceived, this, [&](const QByteArray& record) {
-        // A long import: the second start must not end before it is done.
-        QTest::qWait(700);
-        runningWhileHandled = child->state() == QProcess::Running;
+        // A long import or a question: the later start waited for its end, up to 30 s.
+        QEventLoop busy;
+        connect(child.get(), &QProcess::finished, &busy, &QEventLoop::quit);
+        QTimer::singleShot(5000, &busy, &QEventLoop::quit);
+        busy.exec();
+        endedWhileHandled = child->state() == QProcess::NotRunning;
         InstanceGuard::HandleHandOff(record, [this](const QString& p) { m_received << p; });
     });
 
-    child = startChild({ "big.csv" });
+    child = startChild({ "big.csv" }, false, {}, 10000);
     QVERIFY(waitForEnd(*child));
-    QVERIFY(runningWhileHandled);
-    QCOMPARE(m_received, QStringList { handedOver("big.csv") });
+    QTRY_COMPARE(m_received, QStringList { handedOver("big.csv") });
+    QVERIFY(endedWhileHandled);
     QCOMPARE(child->exitCode(), 0);
+    QCOMPARE(child->readAllStandardError(), QByteArray());
 }
 
 void TestInstanceGuard::withoutParametersFirstIsNotContacted()

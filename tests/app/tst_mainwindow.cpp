@@ -789,21 +789,59 @@ private slots:
 
     void scaledGeometry_data()
     {
-        QTest::addColumn<QRect>("screen");
+        QTest::addColumn<QRect>("available");
         QTest::addColumn<QSize>("window");
+        QTest::addColumn<QMargins>("frame");
         QTest::addColumn<QRect>("expected");
         QTest::newRow("design screen: size kept, centred")
-            << QRect(0, 0, 1024, 768) << QSize(1019, 689) << QRect(2, 39, 1019, 689);
-        QTest::newRow("full HD") << QRect(0, 0, 1920, 1080) << QSize(1019, 689)
+            << QRect(0, 0, 1024, 768) << QSize(1019, 689) << QMargins() << QRect(2, 39, 1019, 689);
+        QTest::newRow("full HD") << QRect(0, 0, 1920, 1080) << QSize(1019, 689) << QMargins()
                                  << QRect(5, 56, 1910, 968);
+        // A chart window as large as the screen had its title bar above the screen.
+        QTest::newRow("title bar kept on the screen")
+            << QRect(0, 0, 1366, 768) << QSize(1024, 768) << QMargins(1, 20, 1, 1)
+            << QRect(1, 20, 1364, 747);
+        QTest::newRow("beside a panel: the available area, scaled and framed") << QRect(0, 30, 1920,
+            1050) << QSize(1019, 689) << QMargins(4, 24, 4, 4) << QRect(5, 94, 1910, 941);
+        QTest::newRow("design width: only framed")
+            << QRect(0, 24, 1024, 744) << QSize(1024, 768) << QMargins(2, 22, 2, 2)
+            << QRect(2, 46, 1020, 720);
     }
 
+    // The window's own area and, around it, its frame: all of it within the available area.
     void scaledGeometry()
     {
-        QFETCH(QRect, screen);
+        QFETCH(QRect, available);
         QFETCH(QSize, window);
+        QFETCH(QMargins, frame);
         QFETCH(QRect, expected);
-        QCOMPARE(scaledWindowGeometry(screen, window, QSize(1024, 768)), expected);
+        const QRect placed = scaledWindowGeometry(available, window, QSize(1024, 768), frame);
+        QCOMPARE(placed, expected);
+        QVERIFY(available.contains(placed.marginsAdded(frame)));
+    }
+
+    void keptWithinTheArea_data()
+    {
+        QTest::addColumn<QRect>("window");
+        QTest::addColumn<QRect>("expected");
+        QTest::newRow("inside: left as it is")
+            << QRect(100, 100, 400, 300) << QRect(100, 100, 400, 300);
+        QTest::newRow("title bar above the area: moved down the least way")
+            << QRect(150, 10, 500, 400) << QRect(150, 50, 500, 400);
+        QTest::newRow("past the right edge")
+            << QRect(1200, 300, 400, 300) << QRect(965, 300, 400, 300);
+        QTest::newRow("larger than the area: shrunk")
+            << QRect(0, 0, 1366, 768) << QRect(1, 50, 1364, 717);
+    }
+
+    // A window shown before its frame was known comes back within the area, its title bar on it.
+    void keptWithinTheArea()
+    {
+        QFETCH(QRect, window);
+        QFETCH(QRect, expected);
+        const QRect area(0, 30, 1366, 738);
+        const QMargins frame(1, 20, 1, 1);
+        QCOMPARE(keptWithin(area, window, frame), expected);
     }
 };
 

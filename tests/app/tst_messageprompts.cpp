@@ -14,6 +14,8 @@ class TestMessagePrompts : public QObject {
 private slots:
     void boxesShowMarkupAsText_data();
     void boxesShowMarkupAsText();
+    void aBoxBelongsToTheWindowThatRaisedIt_data();
+    void aBoxBelongsToTheWindowThatRaisedIt();
 };
 
 void TestMessagePrompts::boxesShowMarkupAsText_data()
@@ -53,6 +55,56 @@ void TestMessagePrompts::boxesShowMarkupAsText()
     }
     QCOMPARE(shown, text);
     QCOMPARE(format, Qt::PlainText);
+}
+
+void TestMessagePrompts::aBoxBelongsToTheWindowThatRaisedIt_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::newRow("error") << "error";
+    QTest::newRow("notice") << "inform";
+    QTest::newRow("question") << "confirm";
+    QTest::newRow("save question") << "askSave";
+    QTest::newRow("trust question") << "trust";
+}
+
+// After OK on a box raised by another window (the upload window's error, the multi-chart
+// setup's "This item already is here!") the main window came to the front and buried it.
+void TestMessagePrompts::aBoxBelongsToTheWindowThatRaisedIt()
+{
+    QFETCH(QString, kind);
+    QWidget main;
+    main.setObjectName("main");
+    main.resize(400, 300);
+    main.show();
+    QWidget other(&main, Qt::Window);
+    other.setObjectName("other");
+    other.resize(300, 200);
+    other.show();
+    other.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&other));
+
+    QWidget* owner = nullptr;
+    QTimer::singleShot(0, [&] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        QVERIFY(box);
+        owner = box->parentWidget();
+        QTest::keyClick(box, Qt::Key_Escape);
+    });
+    MessagePrompts prompts(&main);
+    if (kind == "error") {
+        prompts.error("Upload failed");
+    } else if (kind == "inform") {
+        prompts.inform("This item already is here!");
+    } else if (kind == "confirm") {
+        prompts.confirm("Delete selected Pelorix Theme?");
+    } else if (kind == "trust") {
+        prompts.confirm(
+            "The server's certificate is not trusted yet.", Prompts::Buttons::TrustCancel);
+    } else {
+        prompts.askSave("Save the changes?");
+    }
+    QCOMPARE(owner, &other);
+    QTRY_COMPARE(QApplication::activeWindow(), &other);
 }
 
 QTEST_MAIN(TestMessagePrompts)

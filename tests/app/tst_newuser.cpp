@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // What a new user meets in the main window, step by step as the user takes it.
 #include "app/filemenuhandler.h"
+#include "app/instanceguard.h"
 #include "app/mainwindow.h"
 #include "app/progressrunner.h"
 #include "app/reportpane.h"
@@ -11,6 +12,7 @@
 #include "testfiles.h"
 #include "testhome.h"
 #include "useractions.h"
+#include "writereport.h"
 
 #include <QAbstractItemView>
 #include <QAction>
@@ -18,10 +20,12 @@
 #include <QCompleter>
 #include <QDeadlineTimer>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QLineEdit>
 #include <QMenu>
+#include <QMessageBox>
 #include <QProcess>
 #include <QProgressDialog>
 #include <QPushButton>
@@ -32,6 +36,7 @@
 #include <QThread>
 #include <QTimer>
 #include <QToolButton>
+#include <QUuid>
 #include <QWebEnginePage>
 #include <QWebEngineView>
 
@@ -178,22 +183,10 @@ private slots:
         auto form = makeForm();
         QVERIFY(form->OpenLogFile(writeLog("big.csv", log)));
         const QString path = m_tmp->filePath("big.html");
-        QTimer::singleShot(0, form.get(), [&form, path] {
-            form->SaveDialog1->selectFile(path);
-            static_cast<QDialog*>(form->SaveDialog1)->accept();
-        });
-        form->BitBtn2Click();
+        const QString shown = writeReportAndShow(*form, path, QStringLiteral("big.html"), 60000);
         QVERIFY(QFileInfo(path).size() > paneReportLimit);
         QCOMPARE(form->HtmlPath, path);
-
-        QString shown;
-        QTRY_VERIFY_WITH_TIMEOUT(
-            [&] {
-                form->WebBrowser1->page()->toPlainText([&](const QString& text) { shown = text; });
-                QTest::qWait(50);
-                return shown.contains("big.html");
-            }(),
-            60000);
+        QVERIFY(!shown.isEmpty());
         QVERIFY(shown.contains(QDir::toNativeSeparators(m_tmp->path())));
         QVERIFY(shown.contains("\"Show HTML in Browser\" opens it"));
         QVERIFY(shown.contains(" MB"));
@@ -301,6 +294,89 @@ private slots:
         QTest::keyClick(table, Qt::Key_Home, Qt::ControlModifier);
         QCOMPARE(book.Row(), 1);
         QCOMPARE(book.Col(), 1);
+    }
+
+    // A second start while the window showed a question waited 30 s for its answer, and a file
+    // handed over then opened under the question, whose answer acted on the sheet in view.
+    void aSecondStartDuringAQuestionEndsAtOnceAndTheFileOpensAfterIt()
+    {
+        const QTemporaryDir runtime;
+        qputenv("XDG_RUNTIME_DIR", QFile::encodeName(runtime.path()));
+        const QString id = QStringLiteral("{pelorix-newuser-%1}")
+                               .arg(QUuid::createUuid().toString(QUuid::WithoutBraces));
+        InstanceGuard guard;
+        QVERIFY(!guard.AlreadyRunning(id, QStringLiteral("TForm1"), true, {}));
+        // The window's own message boxes, as the program shows them.
+        TForm1 form(m_settings, {});
+        form.resize(1000, 700);
+        form.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&form));
+        connect(&guard, &InstanceGuard::handOffReceived, &form, &TForm1::WMCopyData);
+        const QString log = writeLog("second.csv", "A,B\n1,2\n3,4\n5,6\n7,8\n9,10\n11,12\n");
+
+        auto secondStart = [&](const QString& parameter) {
+            auto process = std::make_unique<QProcess>();
+            QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+            environment.insert(QStringLiteral("PELORIX_HANDOFF_ID"), id);
+            environment.insert(QStringLiteral("PELORIX_HANDOFF_ANSWER_MS"), QStringLiteral("4000"));
+            process->setProcessEnvironment(environment);
+            process->start(QCoreApplication::applicationDirPath() + QStringLiteral("/handoffchild"),
+                { parameter });
+            return process;
+        };
+        auto question
+            = [] { return qobject_cast<QMessageBox*>(QApplication::activeModalWidget()); };
+
+        // A name that opens nothing: the window says so in a box that waits for OK. While
+        // that box is open, a start with the right name. The steps run from the box's loop.
+        QElapsedTimer clock;
+        std::unique_ptr<QProcess> mistyped;
+        std::unique_ptr<QProcess> right;
+        qint64 mistypedEnded = -1;
+        qint64 rightEnded = -1;
+        int sheetsWhileAsked = -1;
+        QTimer steps;
+        connect(&steps, &QTimer::timeout, this, [&] {
+            QMessageBox* box = question();
+            if (!box) {
+                return;
+            }
+            if (mistypedEnded < 0) {
+                if (mistyped->state() == QProcess::NotRunning) {
+                    mistypedEnded = clock.elapsed();
+                    clock.restart();
+                    right = secondStart(log);
+                }
+                return;
+            }
+            if (rightEnded < 0) {
+                if (right->state() == QProcess::NotRunning) {
+                    rightEnded = clock.elapsed();
+                }
+                return;
+            }
+            if (clock.elapsed() > rightEnded + 300) {
+                sheetsWhileAsked = form.book().NumSheets();
+                steps.stop();
+                QTest::keyClick(box, Qt::Key_Return);
+            }
+        });
+        steps.start(20);
+        clock.start();
+        mistyped = secondStart(m_tmp->filePath("secnd.csv"));
+        QTRY_VERIFY_WITH_TIMEOUT(!steps.isActive(), 20000);
+
+        // Each start ended at once, without waiting for the answer.
+        QVERIFY2(mistypedEnded < 3000, qPrintable(QString::number(mistypedEnded)));
+        QVERIFY2(rightEnded < 3000, qPrintable(QString::number(rightEnded)));
+        QCOMPARE(mistyped->readAllStandardError(), QByteArray());
+        QCOMPARE(right->readAllStandardError(), QByteArray());
+        // The file waited for the answer, then opened.
+        QCOMPARE(sheetsWhileAsked, 1);
+        QTRY_COMPARE(form.book().NumSheets(), 2);
+        QCOMPARE(form.book().SheetTitle(1), QStringLiteral("second.csv"));
+        QCOMPARE(form.book().Sheet(), 1);
+        QVERIFY(!question());
     }
 
     // "Show HTML in Browser" showed a folder.

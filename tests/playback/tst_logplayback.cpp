@@ -6,6 +6,7 @@
 #include "sheetfixtures.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QLabel>
 #include <QListWidget>
 #include <QPointer>
@@ -162,6 +163,60 @@ private slots:
         QCOMPARE(form->StatusPanel2->text(), QStringLiteral("2"));
     }
 
+    void keysNamedByTheTooltipsWorkEveryTime_data()
+    {
+        QTest::addColumn<QString>("focus");
+        QTest::newRow("headings") << "ListBox1";
+        QTest::newRow("values") << "ListBox2";
+        QTest::newRow("Reset button") << "Button2";
+        QTest::newRow("speed box") << "SpinEdit1";
+        QTest::newRow("gauge window") << "gauge";
+    }
+
+    // F5 played once and then did nothing: the caption "Pause" took the button's shortcut.
+    void keysNamedByTheTooltipsWorkEveryTime()
+    {
+        QFETCH(QString, focus);
+        sheet(tenRows(), { "RPM", "AFR", "Note" });
+        Tlogplayback* form = open();
+        QCOMPARE(form->Button1->toolTip(), QStringLiteral("F5"));
+        QCOMPARE(form->Button3->toolTip(), QStringLiteral("Ctrl+Right"));
+        QCOMPARE(form->Button4->toolTip(), QStringLiteral("Ctrl+Left"));
+        QWidget* target = nullptr;
+        if (focus == "gauge") {
+            addGauge(0);
+            target = form->gauge(0);
+        } else {
+            target = form->findChild<QWidget*>(focus);
+        }
+        QVERIFY(target);
+        target->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(target->window()));
+        target->setFocus();
+        QTRY_VERIFY(target->hasFocus() || target->isAncestorOf(QApplication::focusWidget()));
+        QWidget* keys = QApplication::focusWidget() ? QApplication::focusWidget() : target;
+
+        for (int round = 0; round < 3; ++round) {
+            QTest::keyClick(keys, Qt::Key_F5);
+            QTRY_COMPARE(form->Button1->text(), QStringLiteral("Pause"));
+            QVERIFY(form->Timer1.isActive());
+            QTest::keyClick(keys, Qt::Key_F5);
+            QTRY_COMPARE(form->Button1->text(), QStringLiteral("Play Back"));
+            QVERIFY(!form->Timer1.isActive());
+        }
+        for (int row = 2; row <= 4; ++row) {
+            QTest::keyClick(keys, Qt::Key_Right, Qt::ControlModifier);
+            QTRY_COMPARE(form->StatusPanel2->text(), QString::number(row));
+        }
+        QTest::keyClick(keys, Qt::Key_Left, Qt::ControlModifier);
+        QTRY_COMPARE(form->StatusPanel2->text(), QStringLiteral("3"));
+        QTest::keyClick(keys, Qt::Key_Left, Qt::ControlModifier);
+        QTRY_COMPARE(form->StatusPanel2->text(), QStringLiteral("2"));
+        // Playing and stepping mix: F5 still plays after the steps.
+        QTest::keyClick(keys, Qt::Key_F5);
+        QTRY_VERIFY(form->Timer1.isActive());
+    }
+
     void updateSpeed()
     {
         sheet(tenRows(), { "RPM", "AFR", "Note" });
@@ -204,6 +259,34 @@ private slots:
         QVERIFY(boost->Chart1->isHidden());
         QVERIFY(form->gauge(1)->isVisible());
         QVERIFY(boost->isVisible());
+    }
+
+    // New gauge windows opened at the screen's top left, over the main window's File menu.
+    void gaugesOpenBesideThePlaybackWindowCascading()
+    {
+        sheet(tenRows(), { "RPM", "AFR", "Note" });
+        Tlogplayback* form = open();
+        QVERIFY(QTest::qWaitForWindowExposed(form));
+        addGauge(0);
+        addGauge(2);
+        const QRect playback = form->frameGeometry();
+        const QRect first = form->gauge(0)->frameGeometry();
+        const QRect third = form->gauge(2)->frameGeometry();
+        const QRect area = form->screen()->availableGeometry();
+        // The gap between a gauge window and the playback window, on whichever side it is.
+        auto gap = [&](const QRect& gauge) {
+            return gauge.left() > playback.right() ? gauge.left() - playback.right()
+                                                   : playback.left() - gauge.right();
+        };
+        for (const QRect& gauge : { first, third }) {
+            QVERIFY(!gauge.intersects(playback));
+            QVERIFY(area.contains(gauge));
+        }
+        QVERIFY2(gap(first) > 0 && gap(first) <= 30, qPrintable(QString::number(gap(first))));
+        QCOMPARE(first.top(), playback.top());
+        // Cascading: the next slot lies lower and further out.
+        QVERIFY(gap(third) > gap(first));
+        QVERIFY(third.top() > first.top() + first.height() / 4);
     }
 
     // More than 26 columns: a gauge for each column, windows made as needed.

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "core/numbers.h"
 #include "playback/dockzones.h"
+#include "playback/gaugeplacement.h"
 #include "playback/playbackengine.h"
 #include "sheetfixtures.h"
 
@@ -262,6 +263,40 @@ private slots:
         QCOMPARE(previewRect(DockZone::Bottom, 100, 150), QRect(0, 75, 100, 75));
         QCOMPARE(previewRect(DockZone::Centre, 100, 150), QRect(20, 30, 60, 90));
         QVERIFY(previewRect(DockZone::None, 100, 150).isEmpty());
+    }
+
+    void gaugePlaces_data()
+    {
+        QTest::addColumn<QRect>("beside");
+        QTest::addColumn<QRect>("area");
+        QTest::addColumn<QList<QPoint>>("places"); // slots 0, 1, 2, ...
+        const QRect screen(0, 0, 1366, 768);
+        QTest::newRow("right of the playback window, cascading") << QRect(
+            150, 10, 520, 450) << screen << QList<QPoint> { { 678, 10 }, { 702, 34 }, { 726, 58 } };
+        QTest::newRow("no room on the right: on the left, cascading leftwards")
+            << QRect(800, 10, 520, 450) << screen << QList<QPoint> { { 662, 10 }, { 638, 34 } };
+        QTest::newRow("below a top panel")
+            << QRect(150, 10, 520, 450) << QRect(0, 30, 1366, 738) << QList<QPoint> { { 678, 30 } };
+        QTest::newRow("the area ends below: back to the top, a step further")
+            << QRect(150, 10, 520, 180) << QRect(0, 0, 1366, 200)
+            << QList<QPoint> { { 678, 10 }, { 702, 34 }, { 726, 58 }, { 750, 82 }, { 774, 106 },
+                   { 702, 10 }, { 726, 34 } };
+        QTest::newRow("no room on either side: within the screen")
+            << QRect(40, 0, 1300, 700) << screen << QList<QPoint> { { 1236, 0 }, { 1236, 24 } };
+    }
+
+    // New gauge windows opened at the screen's top left over the main window's File menu.
+    void gaugePlaces()
+    {
+        QFETCH(QRect, beside);
+        QFETCH(QRect, area);
+        QFETCH(QList<QPoint>, places);
+        const QSize frame(130, 90);
+        for (int k = 0; k < places.size(); ++k) {
+            const QPoint place = gaugePlace(beside, area, frame, k);
+            QCOMPARE(place, places[k]);
+            QVERIFY(area.contains(QRect(place, frame)));
+        }
     }
 };
 
