@@ -16,9 +16,10 @@
 #       SOURCES quickchart.cpp quickchart.h
 #       LIBS pelorix_charts Qt6::Widgets QCustomPlotQt6::QCustomPlotQt6)
 # and its tests link the one they need: pelorix_add_test(tst_chartdata pelorix_charts).
-# A library that links its own layer or one above, or a logic library that links windows, is
-# refused when configuring; at the end of the folder every .cpp and .h there must belong to
-# one of its targets.
+# A library that links its own layer or one above, a source that includes a header of such a
+# folder (#include "<folder>/..."), or a logic library that links windows, is refused when
+# configuring; at the end of the folder every .cpp and .h there must belong to one of its
+# targets.
 
 set(PELORIX_LAYER_core 0)
 foreach(folder IN ITEMS workbook report setup ftp help)
@@ -27,7 +28,6 @@ endforeach()
 set(PELORIX_LAYER_xlsread 2) # the spreadsheet helper, on the import it feeds
 set(PELORIX_LAYER_charts 2)
 set(PELORIX_LAYER_playback 2)
-set(PELORIX_LAYER_xlsread 2)
 set(PELORIX_LAYER_app 3)
 
 # What a logic library may not reach, directly or through the libraries it links.
@@ -44,6 +44,7 @@ function(pelorix_add_library name)
         _pelorix_refuse_windows(${name} "${arg_LIBS}")
     endif()
     _pelorix_refuse_upward(${name} "${arg_LIBS}")
+    _pelorix_refuse_upward_includes(${name} "${arg_SOURCES}")
     set(compiled ${arg_SOURCES})
     list(FILTER compiled INCLUDE REGEX "\\.cpp$")
     if(compiled)
@@ -96,6 +97,32 @@ function(_pelorix_refuse_upward name libs)
         endif()
         message(FATAL_ERROR "${name} may not link ${lib}: layers link only those below them "
             "(cmake/Pelorix.cmake)")
+    endforeach()
+endfunction()
+
+# Links alone do not show what a source reaches: a header-only use of a folder above (a report
+# including a chart header) links nothing and builds. So each listed source's own include lines
+# are read too. This runs when configuring, as CI does afresh.
+function(_pelorix_refuse_upward_includes name sources)
+    _pelorix_folder_of(${name} folder)
+    foreach(source IN LISTS sources)
+        file(STRINGS ${CMAKE_CURRENT_SOURCE_DIR}/${source} includes
+            REGEX "^[ \t]*#[ \t]*include[ \t]*\"[A-Za-z0-9_]+/")
+        foreach(line IN LISTS includes)
+            string(REGEX MATCH "\"([A-Za-z0-9_]+)/" ignored "${line}")
+            set(included ${CMAKE_MATCH_1})
+            if(included STREQUAL folder)
+                continue()
+            endif()
+            if(DEFINED PELORIX_LAYER_${included}
+                AND PELORIX_LAYER_${included} LESS PELORIX_LAYER_${folder})
+                continue()
+            endif()
+            string(STRIP "${line}" line)
+            message(FATAL_ERROR "${CMAKE_CURRENT_SOURCE_DIR}/${source}: ${line}: src/${folder} "
+                "may include only its own headers and those of folders below it "
+                "(cmake/Pelorix.cmake)")
+        endforeach()
     endforeach()
 endfunction()
 
