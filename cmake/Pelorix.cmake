@@ -1,10 +1,13 @@
 # SPDX-License-Identifier: GPL-3.0-or-later
 
-# Each src/<folder> gives at most two static libraries, their sources listed by name:
+# Each src/<folder> gives static libraries, their sources listed by name:
 #   pelorix_<folder>     the logic: Qt Core/Gui, the folder's own dependencies and the logic
 #                        libraries of lower layers; never Widgets, WebEngine or a chart widget,
 #                        so it runs in a test, a command-line tool or a benchmark without a display
-#   pelorix_<folder>_ui  the windows: the folder's logic library, Qt Widgets and what the
+#   pelorix_<folder>_<part>  where it must, a part of the logic in a library of its own, so what
+#                        needs the rest does not load its dependencies (pelorix_ftp_vault: the
+#                        password at rest, with libsodium and the secret store)
+#   pelorix_<folder>_ui  the windows: the folder's logic libraries, Qt Widgets and what the
 #                        windows need (window libraries of lower layers, QCustomPlot, ...)
 # Layers are one-way (core -> workbook, report, setup, ftp, help -> charts, playback -> app),
 # so a folder's libraries link only libraries of folders below it (PELORIX_LAYER_<folder>).
@@ -71,8 +74,17 @@ function(pelorix_add_test name)
 endfunction()
 
 function(_pelorix_folder_of library out)
-    string(REGEX REPLACE "^pelorix_([a-z0-9]+)(_ui)?$" "\\1" folder ${library})
+    string(REGEX REPLACE "^pelorix_([a-z0-9]+)(_[a-z0-9]+)?$" "\\1" folder ${library})
     set(${out} ${folder} PARENT_SCOPE)
+endfunction()
+
+# Whether src/<other> stands on a layer below src/<folder>.
+function(_pelorix_is_below other folder out)
+    if(DEFINED PELORIX_LAYER_${other} AND PELORIX_LAYER_${other} LESS PELORIX_LAYER_${folder})
+        set(${out} TRUE PARENT_SCOPE)
+    else()
+        set(${out} FALSE PARENT_SCOPE)
+    endif()
 endfunction()
 
 function(_pelorix_refuse_upward name libs)
@@ -85,14 +97,14 @@ function(_pelorix_refuse_upward name libs)
         if(NOT lib MATCHES "^pelorix_")
             continue()
         endif()
-        _pelorix_folder_of(${lib} below)
-        if(below STREQUAL folder)
+        _pelorix_folder_of(${lib} other)
+        _pelorix_is_below(${other} ${folder} below)
+        if(other STREQUAL folder)
             # The windows of a folder stand on its logic, never the other way round.
-            if(name STREQUAL "pelorix_${folder}_ui" AND lib STREQUAL "pelorix_${folder}")
+            if(name STREQUAL "pelorix_${folder}_ui" AND NOT lib MATCHES "_ui$")
                 continue()
             endif()
-        elseif(DEFINED PELORIX_LAYER_${below}
-            AND PELORIX_LAYER_${below} LESS PELORIX_LAYER_${folder})
+        elseif(below)
             continue()
         endif()
         message(FATAL_ERROR "${name} may not link ${lib}: layers link only those below them "
@@ -111,11 +123,8 @@ function(_pelorix_refuse_upward_includes name sources)
         foreach(line IN LISTS includes)
             string(REGEX MATCH "\"([A-Za-z0-9_]+)/" ignored "${line}")
             set(included ${CMAKE_MATCH_1})
-            if(included STREQUAL folder)
-                continue()
-            endif()
-            if(DEFINED PELORIX_LAYER_${included}
-                AND PELORIX_LAYER_${included} LESS PELORIX_LAYER_${folder})
+            _pelorix_is_below(${included} ${folder} below)
+            if(included STREQUAL folder OR below)
                 continue()
             endif()
             string(STRIP "${line}" line)

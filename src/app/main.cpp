@@ -12,6 +12,7 @@
 #include "core/wholefilewriter.h"
 #include "ftp/ftpclient.h"
 #include "ftp/ftpform.h"
+#include "ftp/passwordvault.h"
 #include "help/pelorixabout.h"
 #include "help/pelorixhelp.h"
 #include "playback/logplayback.h"
@@ -50,7 +51,9 @@ int main(int argc, char* argv[])
     pelorix::InstallRec& settings = pelorix::installrec;
     pelorix::TForm1 form(settings, guard.parameters());
     pelorix::TPelorixAbout about(&form);
-    pelorix::TSetupForm setup(form.themeList(), settings, form.prompts(), &form);
+    // The windows that show or send the FTP password open it through the one vault.
+    const pelorix::PasswordVault passwords;
+    pelorix::TSetupForm setup(form.themeList(), settings, form.prompts(), passwords, &form);
     setup.setScaleToScreen(&pelorix::ScaleToScreen);
     QObject::connect(
         &setup, &pelorix::TSetupForm::quickThemesChanged, &form, &pelorix::TForm1::fillQuickThemes);

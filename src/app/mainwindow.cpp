@@ -14,6 +14,7 @@
 #include "core/screenscale.h"
 #include "core/settings.h"
 #include "core/version.h"
+#include "ftp/passwordvault.h"
 #include "playback/logplayback.h"
 #include "report/trendreport.h"
 #include "setup/setupform.h"
@@ -424,6 +425,11 @@ void TForm1::FormCreate(const QStringList& parameters)
 {
     const bool loaded
         = reportErrors(*m_prompts, [this] { LoadSettings(m_settings, m_prompts.get()); });
+    // This program opens the password, so it seals one kept an older way anew before anyone
+    // copies the file.
+    if (loaded) {
+        reportErrors(*m_prompts, [this] { sealStoredPasswordAnew(m_settings); });
+    }
     // A first run has no install folder; the user's data folder, seeded with the shipped
     // themes and help, stands in so the program can start.
     reportErrors(*m_prompts, [this] { ensureInstallFolder(m_settings); });

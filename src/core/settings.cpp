@@ -5,7 +5,6 @@
 #include "core/fileerrors.h"
 #include "core/inifile.h"
 #include "core/numbers.h"
-#include "core/passwordvault.h"
 #include "core/prompts.h"
 #include "core/textfile.h"
 
@@ -292,7 +291,7 @@ void LoadSettings(InstallRec& rec, Prompts* prompts)
     rec.saveFolder = store.value("SAVEPATH");
     rec.ftpPort = textToInt(store.value("FTP_PORT"));
     rec.ftpUser = store.value("FTP_USER");
-    rec.ftpPassword = PasswordVault().open(store.value("FTP_PASSWORD"));
+    rec.ftpPasswordToken = store.value("FTP_PASSWORD");
     rec.ftpHost = store.value("FTP_HOST");
     rec.trimLog = textToInt(store.value("TRIM_LOG"));
     // Settings of our own, after the ones every store has: a store without them reads as plain
@@ -305,19 +304,22 @@ void LoadSettings(InstallRec& rec, Prompts* prompts)
     dropTrailingBackslash(rec.installFolder);
 }
 
-void SaveSettings(const InstallRec& rec)
+void makeSettingsFolderPrivate()
 {
 #ifndef Q_OS_WIN
-    // Before the password is sealed: that may write the key file, the folder's first file.
     makePrivateFolder(QFileInfo(settingsStorePath()).absolutePath());
 #endif
+}
+
+void SaveSettings(const InstallRec& rec)
+{
     Store store;
     store.setValue("INSTALLPATH", rec.installFolder);
     store.setValue("LOADPATH", rec.loadFolder);
     store.setValue("SAVEPATH", rec.saveFolder);
     store.setValue("FTP_PORT", QString::number(rec.ftpPort));
     store.setValue("FTP_USER", rec.ftpUser);
-    store.setValue("FTP_PASSWORD", PasswordVault().protect(rec.ftpPassword));
+    store.setValue("FTP_PASSWORD", rec.ftpPasswordToken);
     store.setValue("FTP_HOST", rec.ftpHost);
     store.setValue("TRIM_LOG", QString::number(rec.trimLog));
     store.setValue("FTP_PROTOCOL", rec.ftpProtocol);

@@ -26,7 +26,9 @@ struct InstallRec {
     QString loadFolder; // LOADPATH
     QString saveFolder; // SAVEPATH
     QString ftpUser; // FTP_USER
-    QString ftpPassword; // FTP_PASSWORD, protected at rest
+    // FTP_PASSWORD as the store keeps it, protected at rest: only the windows that show or send
+    // the password open it (PasswordKeeper), so loading the settings opens nothing.
+    QString ftpPasswordToken;
     QString ftpHost; // FTP_HOST
     std::int32_t ftpPort = 0; // FTP_PORT
     std::int32_t trimLog = 0; // TRIM_LOG: 1 cuts imported fields to three places after the point
@@ -46,10 +48,15 @@ QString settingsStorePath();
 /// that is not a whole number throws Error after the values before it have been read; the
 /// later ones stay unread and no trailing backslash is removed.
 void LoadSettings(InstallRec& rec, Prompts* prompts = nullptr);
-/// Writes the whole record anew, the store readable by its owner only and the password
-/// protected (PasswordVault). Throws Error with the system's text when the store cannot be
-/// written.
+/// Writes the whole record anew, the store readable by its owner only; the password's token goes
+/// in as it stands (PasswordKeeper makes it). Throws Error with the system's text when the store
+/// cannot be written.
 void SaveSettings(const InstallRec& rec);
+
+/// Makes the folder of the store owner-only (creating it when missing), as every save does: the
+/// password's key file lives there too, and is often its first file. Throws Error when the folder
+/// cannot be made or is another user's.
+void makeSettingsFolderPrivate();
 
 /// The folder of the shipped data (pelorix.thm, help/, samples/): PELORIX_DATA_DIR when set,
 /// else share/pelorix2 beside the program's bin folder.

@@ -426,7 +426,7 @@ int FtpClient::portFor(int storedPort, FtpProtocol protocol)
     return storedPort >= 1 && storedPort <= 65535 ? storedPort : defaultFtpPort(protocol);
 }
 
-FtpAccount FtpClient::accountOf(const InstallRec& rec)
+FtpAccount FtpClient::accountOf(const InstallRec& rec, const PasswordKeeper& passwords)
 {
     FtpAccount account;
     if (!ftpProtocolOf(rec.ftpProtocol, account.protocol)) {
@@ -437,7 +437,7 @@ FtpAccount FtpClient::accountOf(const InstallRec& rec)
     account.host = rec.ftpHost;
     account.port = portFor(rec.ftpPort, account.protocol);
     account.user = rec.ftpUser;
-    account.password = rec.ftpPassword;
+    account.password = passwords.open(rec.ftpPasswordToken);
     return account;
 }
 

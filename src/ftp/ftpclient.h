@@ -2,6 +2,7 @@
 #pragma once
 
 #include "core/error.h"
+#include "core/passwordkeeper.h"
 #include "core/settings.h"
 
 #include <QByteArray>
@@ -75,8 +76,9 @@ public:
     /// The port to connect to for the stored FTP_PORT: itself when 1 to 65535, else the
     /// protocol's standard port.
     static int portFor(int storedPort, FtpProtocol protocol = FtpProtocol::Ftp);
-    /// The account of the settings; throws Error when FTP_PROTOCOL names no protocol.
-    static FtpAccount accountOf(const InstallRec& rec);
+    /// The account of the settings, its password opened by passwords; throws Error when
+    /// FTP_PROTOCOL names no protocol.
+    static FtpAccount accountOf(const InstallRec& rec, const PasswordKeeper& passwords);
 
     /// Replaces the time-outs for the next uploads.
     void setTimeouts(const FtpTimeouts& timeouts) { m_timeouts = timeouts; }

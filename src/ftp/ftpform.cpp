@@ -2,6 +2,7 @@
 #include "ftp/ftpform.h"
 
 #include "core/objectname.h"
+#include "ftp/passwordvault.h"
 
 #include <QComboBox>
 #include <QDir>
@@ -229,7 +230,7 @@ void TForm13::startUpload(const QString& path, const QString& serverFolder)
 {
     // The account as the settings hold it now, so a change in Setup applies to this upload.
     FtpAccount account;
-    if (!reportErrors(m_prompts, [&] { account = FtpClient::accountOf(m_rec); })) {
+    if (!reportErrors(m_prompts, [&] { account = FtpClient::accountOf(m_rec, PasswordVault()); })) {
         return;
     }
     m_client.setTemporaryName(m_rec.ftpTemporaryName);

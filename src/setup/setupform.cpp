@@ -107,11 +107,13 @@ QPixmap uploadPicture()
 
 } // namespace
 
-TSetupForm::TSetupForm(ThemeList& themes, InstallRec& rec, Prompts& prompts, QWidget* parent)
+TSetupForm::TSetupForm(ThemeList& themes, InstallRec& rec, Prompts& prompts,
+    const PasswordKeeper& passwords, QWidget* parent)
     : QDialog(parent)
     , m_themes(themes)
     , m_rec(rec)
     , m_prompts(prompts)
+    , m_passwords(passwords)
 {
     setObjectName(QStringLiteral("SetupForm"));
     setWindowTitle(QStringLiteral("Kestrel Forge : Pelorix Setup"));
@@ -413,7 +415,8 @@ bool TSetupForm::FormCreate()
     savepath->setText(m_rec.saveFolder);
     ftpsite->setText(m_rec.ftpHost);
     ftpuser->setText(m_rec.ftpUser);
-    ftppassword->setText(m_rec.ftpPassword);
+    reportErrors(
+        m_prompts, [this] { ftppassword->setText(m_passwords.open(m_rec.ftpPasswordToken)); });
     FtpProtocol protocol = FtpProtocol::Ftp;
     ftpProtocolOf(m_rec.ftpProtocol, protocol);
     {
@@ -543,7 +546,7 @@ void TSetupForm::Button8Click()
     m_rec.installFolder = installpath->text();
     m_rec.loadFolder = loadpath->text();
     m_rec.saveFolder = savepath->text();
-    reportErrors(m_prompts, [this] { SaveSettings(m_rec); });
+    saveSettings();
 }
 
 void TSetupForm::Button7Click()
@@ -558,19 +561,32 @@ void TSetupForm::Button7Click()
         m_prompts.error(QStringLiteral("FTP Port must be a whole number from 1 to 65535."));
         return;
     }
+    QString token;
+    if (!reportErrors(m_prompts, [&] { token = m_passwords.protect(ftppassword->text()); })) {
+        return;
+    }
     m_rec.ftpUser = ftpuser->text();
-    m_rec.ftpPassword = ftppassword->text();
+    m_rec.ftpPasswordToken = token;
     m_rec.ftpHost = ftpsite->text();
     m_rec.ftpPort = port;
     m_rec.ftpProtocol = ftpprotocol->currentData().toString();
     m_rec.ftpTemporaryName = ftptempname->isChecked();
-    reportErrors(m_prompts, [this] { SaveSettings(m_rec); });
+    saveSettings();
+}
+
+void TSetupForm::saveSettings()
+{
+    reportErrors(m_prompts, [this] {
+        // A password read in the clear or kept an older way goes back protected.
+        m_rec.ftpPasswordToken = m_passwords.sealAnew(m_rec.ftpPasswordToken);
+        SaveSettings(m_rec);
+    });
 }
 
 void TSetupForm::Button9Click()
 {
     m_rec.trimLog = CheckBox1->isChecked() ? 1 : 0;
-    reportErrors(m_prompts, [this] { SaveSettings(m_rec); });
+    saveSettings();
 }
 
 void TSetupForm::ListBox1Click()

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "core/passwordkeeper.h"
 #include "core/prompts.h"
 #include "core/settings.h"
 #include "setup/themestore.h"
@@ -29,7 +30,10 @@ namespace pelorix {
 class TSetupForm : public QDialog {
     Q_OBJECT
 public:
-    TSetupForm(ThemeList& themes, InstallRec& rec, Prompts& prompts, QWidget* parent = nullptr);
+    /// The dialog over rec and themes; passwords opens the FTP password for its page and
+    /// protects the one typed there.
+    TSetupForm(ThemeList& themes, InstallRec& rec, Prompts& prompts,
+        const PasswordKeeper& passwords, QWidget* parent = nullptr);
 
     /// How the dialog fits itself to the screen, called at the end of FormCreate with the
     /// design size 1024 x 768; without one the dialog keeps its own size and place.
@@ -139,10 +143,13 @@ private:
     Theme editedTheme() const;
     QString selectedFolder() const;
     void pickColor(int box);
+    /// Saves the whole record, as every page's Apply does; failures are reported.
+    void saveSettings();
 
     ThemeList& m_themes;
     InstallRec& m_rec;
     Prompts& m_prompts;
+    const PasswordKeeper& m_passwords;
     std::function<void(QWidget*, int, int)> m_scale;
     QFileSystemModel* m_folders;
     QScrollArea* m_pages;

@@ -2,6 +2,7 @@
 #include "app/mainwindow.h"
 #include "core/handoffrecord.h"
 #include "core/settings.h"
+#include "ftp/passwordvault.h"
 #include "scriptedprompts.h"
 #include "setup/setupform.h"
 #include "setup/themestore.h"
@@ -173,7 +174,8 @@ private slots:
             "T\r\n#s\r\n#d\r\n#u\r\n#1\r\n#2\r\n#3\r\n#4\r\n#t\r\n");
         auto form = makeForm();
         {
-            TSetupForm setup(form->themeList(), form->settings(), form->prompts());
+            const PasswordVault passwords;
+            TSetupForm setup(form->themeList(), form->settings(), form->prompts(), passwords);
             QVERIFY(setup.FormCreate());
         }
         form->selectFirstQuickTheme();

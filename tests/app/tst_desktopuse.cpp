@@ -13,6 +13,7 @@
 #include "charts/setupmultigraph.h"
 #include "core/settings.h"
 #include "ftp/ftpform.h"
+#include "ftp/passwordvault.h"
 #include "help/pelorixabout.h"
 #include "help/pelorixhelp.h"
 #include "playback/dialeditor.h"
@@ -59,7 +60,7 @@ struct Program {
         prompts->defaultAnswer = false; // tiny logs would meet the LS1m question
         form = std::make_unique<TForm1>(settings, QStringList {}, std::move(scripted));
         setup = std::make_unique<TSetupForm>(
-            form->themeList(), settings, form->prompts(), form.get());
+            form->themeList(), settings, form->prompts(), passwords, form.get());
         QObject::connect(
             setup.get(), &TSetupForm::quickThemesChanged, form.get(), &TForm1::fillQuickThemes);
         created = setup->FormCreate();
@@ -94,6 +95,7 @@ struct Program {
     InstallRec settings;
     ScriptedPrompts* prompts = nullptr;
     std::unique_ptr<TForm1> form;
+    const PasswordVault passwords;
     std::unique_ptr<TSetupForm> setup;
     std::unique_ptr<TPelorixAbout> about;
     std::unique_ptr<TMultiChart> multiChart;

@@ -8,9 +8,12 @@
 #include "core/programicon.h"
 #include "core/screenscale.h"
 #include "core/settings.h"
+#include "ftp/passwordvault.h"
+#include "ftp/secretbox.h"
 #include "playback/logplayback.h"
 #include "report/trendreport.h"
 #include "scriptedprompts.h"
+#include "settingsstore.h"
 #include "setup/setupform.h"
 #include "setup/themestore.h"
 #include "showncaption.h"
@@ -379,6 +382,22 @@ private slots:
         QCOMPARE(m_settings.trimLog, 1);
     }
 
+    // A value of the first version (sealed with a key anyone on the machine can derive) stayed
+    // in the file until the next save; the window opens the password, so it seals it anew at
+    // start.
+    void aFirstVersionPasswordIsSealedAnewAtStart()
+    {
+        const QString old = SecretBox::seal(
+            QLatin1StringView("pxp1:"), SecretBox::firstVersionKey(), QStringLiteral("old-secret"));
+        writeStore({ { "FTP_PORT", "21" }, { "FTP_PASSWORD", old }, { "TRIM_LOG", "0" } });
+        auto form = makeForm();
+        QVERIFY2(m_prompts->errors.isEmpty(), qPrintable(m_prompts->errors.join(u'\n')));
+        const QString stored = storedValue(QStringLiteral("FTP_PASSWORD"));
+        QVERIFY2(stored.startsWith(QStringLiteral("pxp2:")), qPrintable(stored));
+        QCOMPARE(m_settings.ftpPasswordToken, stored);
+        QCOMPARE(PasswordVault().open(stored), QStringLiteral("old-secret"));
+    }
+
     void typedValuesBecomeNumbersOnlyWhenWhollyNumbers()
     {
         Worksheet sheet;
@@ -428,7 +447,8 @@ private slots:
     // Loads the themes as start-up does: through the setup dialog, into "Quick Themes".
     static bool loadThemes(TForm1& form)
     {
-        TSetupForm setup(form.themeList(), form.settings(), form.prompts());
+        const PasswordVault passwords;
+        TSetupForm setup(form.themeList(), form.settings(), form.prompts(), passwords);
         QObject::connect(&setup, &TSetupForm::quickThemesChanged, &form, &TForm1::fillQuickThemes);
         if (!setup.FormCreate()) {
             return false;

@@ -1,17 +1,15 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "core/error.h"
 #include "core/inifile.h"
-#include "core/passwordvault.h"
-#include "core/secretbox.h"
 #include "core/settings.h"
 #include "scriptedprompts.h"
+#include "settingsstore.h"
 #include "testfiles.h"
 #include "testhome.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
-#include <QProcess>
 #include <QSettings>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -32,47 +30,11 @@ InstallRec sentinelRecord()
     r.loadFolder = QStringLiteral("old-load");
     r.saveFolder = QStringLiteral("old-save");
     r.ftpUser = QStringLiteral("old-user");
-    r.ftpPassword = QStringLiteral("old-password");
+    r.ftpPasswordToken = QStringLiteral("old-password");
     r.ftpHost = QStringLiteral("old-host");
     r.ftpPort = 77;
     r.trimLog = 5;
     return r;
-}
-
-// Sets values in the store as this version writes it, keeping the others.
-void writeStore(const QList<std::pair<QString, QString>>& values)
-{
-    if (!QFileInfo::exists(settingsStorePath())) {
-        writeBytes(settingsStorePath(), "; pelorix2 settings, values as they stand\r\n");
-    }
-    IniFile store;
-    store.load(settingsStorePath());
-    for (const auto& [key, value] : values) {
-        store.setValue(QStringLiteral("General"), key, value);
-    }
-    store.save();
-}
-
-QString storedValue(const QString& key)
-{
-    IniFile store;
-    store.load(settingsStorePath());
-    return store.value(QStringLiteral("General"), key);
-}
-
-int modeOf(const QString& path)
-{
-    struct stat st { };
-    return ::stat(QFile::encodeName(path).constData(), &st) == 0 ? int(st.st_mode & 0777) : -1;
-}
-
-QByteArray storeBytes()
-{
-    QFile file(settingsStorePath());
-    if (!file.open(QIODevice::ReadOnly)) {
-        return {};
-    }
-    return file.readAll();
 }
 
 void removeTestFolder(const QString& path)
@@ -93,16 +55,11 @@ private slots:
     void cleanupTestCase();
 
     void roundTripKeepsEveryField();
-    void storeNeverHoldsThePasswordInClear();
-    void plainPasswordIsReadAndProtectedAtNextSave();
-    void secretBoxRejectsWhatItDidNotProtect();
-    void firstVersionPasswordIsOpenedAndProtectedAnew();
-    void storeAndKeyAreTheUsersOnly();
+    void storeIsTheUsersOnly();
     void folderIsPrivateWhicheverFileComesFirst();
     void storeIsNotWrittenThroughAnotherUsersLink();
     void valuesStayVerbatim_data();
     void valuesStayVerbatim();
-    void secretServiceKeepsThePassword();
     void unreadableLineCostsOnlyThatLine();
     void fullDiskGivesTheSystemsText();
     void fileOfTheFirstVersionIsRead();
@@ -137,7 +94,6 @@ void TestSettings::initTestCase()
 void TestSettings::init()
 {
     QFile::remove(settingsStorePath());
-    QFile::remove(PasswordVault::keyFilePath());
     QDir(settingsStorePath()).removeRecursively();
     removeTestFolder(QStandardPaths::writableLocation(QStandardPaths::AppDataLocation));
     if (m_hadDataDir) {
@@ -156,7 +112,7 @@ void TestSettings::roundTripKeepsEveryField()
     saved.loadFolder = QStringLiteral("/home/ünë/logs;[x]=y");
     saved.saveFolder = QStringLiteral("@save\\reports");
     saved.ftpUser = QStringLiteral("user name");
-    saved.ftpPassword = QStringLiteral("p@ss,wörd=\\\"; #x");
+    saved.ftpPasswordToken = QStringLiteral("p@ss,wörd=\\\"; #x");
     saved.ftpHost = QStringLiteral("ftp.example.org");
     saved.ftpPort = -2147483647 - 1;
     saved.trimLog = 1;
@@ -170,7 +126,9 @@ void TestSettings::roundTripKeepsEveryField()
     QCOMPARE(loaded.loadFolder, saved.loadFolder);
     QCOMPARE(loaded.saveFolder, saved.saveFolder);
     QCOMPARE(loaded.ftpUser, saved.ftpUser);
-    QCOMPARE(loaded.ftpPassword, saved.ftpPassword);
+    QCOMPARE(loaded.ftpPasswordToken, saved.ftpPasswordToken);
+    // The token goes into the store as it stands: only the windows open or make it.
+    QCOMPARE(storedValue(QStringLiteral("FTP_PASSWORD")), saved.ftpPasswordToken);
     QCOMPARE(loaded.ftpHost, saved.ftpHost);
     QCOMPARE(loaded.ftpPort, saved.ftpPort);
     QCOMPARE(loaded.trimLog, saved.trimLog);
@@ -183,95 +141,14 @@ void TestSettings::roundTripKeepsEveryField()
 
     // A second save replaces the values rather than adding to them.
     saved.ftpPort = 2121;
-    saved.ftpPassword.clear();
+    saved.ftpPasswordToken.clear();
     SaveSettings(saved);
     LoadSettings(loaded);
     QCOMPARE(loaded.ftpPort, 2121);
-    QCOMPARE(loaded.ftpPassword, QString());
+    QCOMPARE(loaded.ftpPasswordToken, QString());
 }
 
-void TestSettings::storeNeverHoldsThePasswordInClear()
-{
-    InstallRec rec;
-    rec.ftpPassword = QStringLiteral("Sesame-Öffne-Dich");
-    SaveSettings(rec);
-    SaveSettings(rec);
-
-    const QByteArray bytes = storeBytes();
-    QVERIFY(!bytes.isEmpty());
-    QVERIFY(!bytes.contains("Sesame"));
-    QVERIFY(!bytes.contains("ffne"));
-    const QString stored = storedValue(QStringLiteral("FTP_PASSWORD"));
-    QVERIFY2(stored.startsWith(QStringLiteral("pxp2:")), qPrintable(stored));
-    QCOMPARE(PasswordVault(PasswordVault::Backend::KeyFile).open(stored), rec.ftpPassword);
-}
-
-void TestSettings::plainPasswordIsReadAndProtectedAtNextSave()
-{
-    writeStore({ { QStringLiteral("FTP_PORT"), QStringLiteral("21") },
-        { QStringLiteral("FTP_PASSWORD"), QStringLiteral("plain-old") },
-        { QStringLiteral("TRIM_LOG"), QStringLiteral("0") } });
-
-    InstallRec rec;
-    LoadSettings(rec);
-    QCOMPARE(rec.ftpPassword, QStringLiteral("plain-old"));
-
-    SaveSettings(rec);
-    QVERIFY(!storeBytes().contains("plain-old"));
-    QVERIFY(storedValue(QStringLiteral("FTP_PASSWORD")).startsWith(QStringLiteral("pxp2:")));
-    InstallRec again;
-    LoadSettings(again);
-    QCOMPARE(again.ftpPassword, QStringLiteral("plain-old"));
-
-    // A plain password that merely looks protected is still taken as it stands.
-    writeStore({ { QStringLiteral("FTP_PASSWORD"), QStringLiteral("pxp1:not-a-box") } });
-    LoadSettings(again);
-    QCOMPARE(again.ftpPassword, QStringLiteral("pxp1:not-a-box"));
-}
-
-void TestSettings::secretBoxRejectsWhatItDidNotProtect()
-{
-    const QLatin1StringView p("pxp2:");
-    const SecretBox::Key key = SecretBox::randomKey();
-    const QString box = SecretBox::seal(p, key, QStringLiteral("abc"));
-    QVERIFY(box != SecretBox::seal(p, key, QStringLiteral("abc"))); // fresh nonce each time
-    QCOMPARE(SecretBox::open(p, key, box), std::optional<QString>(QStringLiteral("abc")));
-
-    QByteArray raw = QByteArray::fromBase64(box.mid(5).toLatin1());
-    raw[raw.size() - 1] = char(raw[raw.size() - 1] ^ 1);
-    const QString tampered = p + QString::fromLatin1(raw.toBase64());
-    QCOMPARE(SecretBox::open(p, key, tampered), std::nullopt);
-    QCOMPARE(SecretBox::open(p, SecretBox::randomKey(), box), std::nullopt); // another key
-    QCOMPARE(SecretBox::open(p, key, box.mid(5)), std::nullopt);
-    QCOMPARE(SecretBox::open(p, key, QStringLiteral("pxp2:")), std::nullopt);
-    QCOMPARE(SecretBox::open(p, key, QStringLiteral("pxp2:%%%%")), std::nullopt);
-    QCOMPARE(SecretBox::open(p, key, QString()), std::nullopt);
-}
-
-void TestSettings::firstVersionPasswordIsOpenedAndProtectedAnew()
-{
-    // The first version sealed with a key anyone could derive from the machine id.
-    const QString old = SecretBox::seal(
-        QLatin1StringView("pxp1:"), SecretBox::firstVersionKey(), QStringLiteral("old-secret"));
-    writeStore({ { QStringLiteral("FTP_PORT"), QStringLiteral("21") },
-        { QStringLiteral("FTP_PASSWORD"), old },
-        { QStringLiteral("TRIM_LOG"), QStringLiteral("0") } });
-    InstallRec rec;
-    LoadSettings(rec);
-    QCOMPARE(rec.ftpPassword, QStringLiteral("old-secret"));
-
-    SaveSettings(rec);
-    const QString stored = storedValue(QStringLiteral("FTP_PASSWORD"));
-    QVERIFY2(stored.startsWith(QStringLiteral("pxp2:")), qPrintable(stored));
-    QCOMPARE(SecretBox::open(QLatin1StringView("pxp1:"), SecretBox::firstVersionKey(),
-                 QStringLiteral("pxp1:") + stored.mid(5)),
-        std::nullopt);
-    InstallRec again;
-    LoadSettings(again);
-    QCOMPARE(again.ftpPassword, QStringLiteral("old-secret"));
-}
-
-void TestSettings::storeAndKeyAreTheUsersOnly()
+void TestSettings::storeIsTheUsersOnly()
 {
     // An earlier store left readable by everyone is narrowed at the next save.
     writeStore({ { QStringLiteral("FTP_PORT"), QStringLiteral("21") } });
@@ -279,33 +156,25 @@ void TestSettings::storeAndKeyAreTheUsersOnly()
         QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther));
     QCOMPARE(modeOf(settingsStorePath()), 0644);
     InstallRec rec;
-    rec.ftpPassword = QStringLiteral("pw");
+    rec.ftpPasswordToken = QStringLiteral("pxp2:sealed");
     SaveSettings(rec);
     QCOMPARE(modeOf(settingsStorePath()), 0600);
-    QCOMPARE(modeOf(PasswordVault::keyFilePath()), 0600);
-    QCOMPARE(QFileInfo(PasswordVault::keyFilePath()).size(), 32);
 
     // A new store is private from the start.
     QFile::remove(settingsStorePath());
     SaveSettings(rec);
     QCOMPARE(modeOf(settingsStorePath()), 0600);
-
-    // Without its key file the password does not open: it is sealed with the user's key.
-    const QString stored = storedValue(QStringLiteral("FTP_PASSWORD"));
-    QVERIFY(QFile::remove(PasswordVault::keyFilePath()));
-    QCOMPARE(PasswordVault(PasswordVault::Backend::KeyFile).open(stored), stored);
 }
 
 void TestSettings::folderIsPrivateWhicheverFileComesFirst()
 {
-    // The key file was written first and made the folder 0755; it was never looked at again.
+    // The folder was made 0755 when the key file came first, and never looked at again (the key
+    // file's side is tested with the password's vault).
     const QString folder = QFileInfo(settingsStorePath()).absolutePath();
     removeTestFolder(folder);
     InstallRec rec;
-    rec.ftpPassword = QStringLiteral("pw");
     SaveSettings(rec);
     QCOMPARE(modeOf(folder), 0700);
-    QCOMPARE(modeOf(PasswordVault::keyFilePath()), 0600);
 
     // A folder an earlier version left open is narrowed at the next save.
     QCOMPARE(::chmod(QFile::encodeName(folder).constData(), 0755), 0);
@@ -373,61 +242,6 @@ void TestSettings::valuesStayVerbatim()
     QCOMPARE(rec.loadFolder, QStringLiteral("/logs/run 1 "));
     QCOMPARE(rec.saveFolder, QStringLiteral(" /reports"));
     QCOMPARE(rec.ftpUser, QStringLiteral("\t me "));
-}
-
-void TestSettings::secretServiceKeepsThePassword()
-{
-    // A secret service of our own: a private session bus with gnome-keyring on it.
-    const QString bus = QStandardPaths::findExecutable(QStringLiteral("dbus-daemon"));
-    const QString keyring = QStandardPaths::findExecutable(QStringLiteral("gnome-keyring-daemon"));
-    if (bus.isEmpty() || keyring.isEmpty()) {
-        QSKIP("needs dbus-daemon and gnome-keyring-daemon to start a secret service");
-    }
-    QTemporaryDir home;
-    QProcess daemon;
-    daemon.start(bus,
-        { QStringLiteral("--session"), QStringLiteral("--nofork"),
-            QStringLiteral("--print-address") });
-    if (!daemon.waitForStarted() || !daemon.waitForReadyRead(10000)) {
-        QSKIP("the private session bus did not start");
-    }
-    const QByteArray address = daemon.readLine().trimmed();
-    const QByteArray busBefore = qgetenv("DBUS_SESSION_BUS_ADDRESS");
-    qputenv("DBUS_SESSION_BUS_ADDRESS", address);
-    QProcess keys;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), QString::fromLatin1(address));
-    env.insert(QStringLiteral("HOME"), home.path());
-    env.insert(QStringLiteral("XDG_DATA_HOME"), home.path());
-    env.insert(QStringLiteral("XDG_RUNTIME_DIR"), home.path());
-    keys.setProcessEnvironment(env);
-    keys.start(keyring,
-        { QStringLiteral("--foreground"), QStringLiteral("--unlock"),
-            QStringLiteral("--components=secrets") });
-    keys.write("\n"); // the login keyring's password: empty
-    keys.closeWriteChannel();
-    QString skip;
-    if (!keys.waitForStarted()) {
-        skip = QStringLiteral("gnome-keyring-daemon did not start");
-    } else {
-        QTest::qWait(1500);
-        const PasswordVault vault(PasswordVault::Backend::SecretService);
-        const QString stored = vault.protect(QStringLiteral("in-the-keyring"));
-        if (stored != QLatin1String("pxk1:")) {
-            skip = QStringLiteral("the secret service did not take the password");
-        } else {
-            QCOMPARE(vault.open(stored), QStringLiteral("in-the-keyring"));
-            QVERIFY(!QFileInfo::exists(PasswordVault::keyFilePath()));
-        }
-    }
-    keys.kill();
-    keys.waitForFinished();
-    daemon.kill();
-    daemon.waitForFinished();
-    qputenv("DBUS_SESSION_BUS_ADDRESS", busBefore);
-    if (!skip.isEmpty()) {
-        QSKIP(qPrintable(skip));
-    }
 }
 
 void TestSettings::unreadableLineCostsOnlyThatLine()
@@ -498,7 +312,7 @@ void TestSettings::fileOfTheFirstVersionIsRead()
     LoadSettings(rec);
     QCOMPARE(rec.installFolder, QStringLiteral("C:\\Pelorix, Jürgen"));
     QCOMPARE(rec.ftpPort, 2121);
-    QCOMPARE(rec.ftpPassword, QStringLiteral("plain"));
+    QCOMPARE(rec.ftpPasswordToken, QStringLiteral("plain"));
     QCOMPARE(rec.trimLog, 1);
 }
 
@@ -614,12 +428,12 @@ void TestSettings::badInteger()
     if (portFailed) {
         QCOMPARE(rec.ftpPort, 77);
         QCOMPARE(rec.ftpUser, QStringLiteral("old-user"));
-        QCOMPARE(rec.ftpPassword, QStringLiteral("old-password"));
+        QCOMPARE(rec.ftpPasswordToken, QStringLiteral("old-password"));
         QCOMPARE(rec.ftpHost, QStringLiteral("old-host"));
     } else {
         QCOMPARE(rec.ftpPort, 21);
         QCOMPARE(rec.ftpUser, QStringLiteral("new-user"));
-        QCOMPARE(rec.ftpPassword, QStringLiteral("new-password"));
+        QCOMPARE(rec.ftpPasswordToken, QStringLiteral("new-password"));
         QCOMPARE(rec.ftpHost, QStringLiteral("new-host"));
     }
 }
@@ -630,7 +444,7 @@ void TestSettings::missingStoreLeavesRecord()
     InstallRec rec = sentinelRecord();
     LoadSettings(rec);
     QCOMPARE(rec.installFolder, QStringLiteral("old-install"));
-    QCOMPARE(rec.ftpPassword, QStringLiteral("old-password"));
+    QCOMPARE(rec.ftpPasswordToken, QStringLiteral("old-password"));
     QCOMPARE(rec.ftpPort, 77);
     QCOMPARE(rec.trimLog, 5);
     QVERIFY(!QFile::exists(settingsStorePath())); // loading creates nothing

@@ -8,6 +8,7 @@
 #include "charts/quickchart.h"
 #include "core/settings.h"
 #include "ftp/ftpform.h"
+#include "ftp/passwordvault.h"
 #include "help/pelorixabout.h"
 #include "help/pelorixhelp.h"
 #include "playback/dockableform.h"
@@ -267,7 +268,8 @@ private slots:
         Tlogplayback playback(form.book(), &form);
         playback.setScaleToScreen(&ScaleToScreen);
         form.setPlaybackWindow(&playback);
-        TSetupForm setup(form.themeList(), m_settings, *m_prompts, &form);
+        const PasswordVault passwords;
+        TSetupForm setup(form.themeList(), m_settings, *m_prompts, passwords, &form);
         setup.setScaleToScreen(&ScaleToScreen);
         QVERIFY(setup.FormCreate());
         form.setWindows(&setup, {}, nullptr);

@@ -2,6 +2,7 @@
 #include "ftp/certificatepins.h"
 #include "ftp/ftpform.h"
 #include "ftp/knownhosts.h"
+#include "ftp/passwordvault.h"
 #include "ftptestserver.h"
 #include "scriptedprompts.h"
 #include "testfiles.h"
@@ -51,13 +52,16 @@ bool clickItem(TForm13& form, const QString& path)
     return form.ShellListView1->selectionModel()->isSelected(index);
 }
 
+// The settings keep the password sealed, as Setup stores it; the window opens it to log in.
+QString sealed(const QString& password) { return PasswordVault().protect(password); }
+
 InstallRec accountOf(const SshTestServer& server)
 {
     InstallRec rec;
     rec.ftpHost = QStringLiteral("127.0.0.1");
     rec.ftpPort = server.port();
     rec.ftpUser = QString::fromLatin1(FtpTestServer::user);
-    rec.ftpPassword = QString::fromLatin1(FtpTestServer::password);
+    rec.ftpPasswordToken = sealed(QString::fromLatin1(FtpTestServer::password));
     rec.ftpProtocol = QStringLiteral("SFTP");
     return rec;
 }
@@ -68,7 +72,7 @@ InstallRec accountOf(const FtpTestServer& server)
     rec.ftpHost = QStringLiteral("127.0.0.1");
     rec.ftpPort = server.port();
     rec.ftpUser = QString::fromLatin1(FtpTestServer::user);
-    rec.ftpPassword = QString::fromLatin1(FtpTestServer::password);
+    rec.ftpPasswordToken = sealed(QString::fromLatin1(FtpTestServer::password));
     return rec;
 }
 
@@ -145,7 +149,7 @@ void TestFtpForm::refusedLoginShowsOneMessageAndKeepsTheLines()
     const QString path = local.filePath("run1.csv");
     writeBytes(path, "a,b\r\n");
     InstallRec rec = accountOf(server);
-    rec.ftpPassword = QStringLiteral("not-it");
+    rec.ftpPasswordToken = sealed(QStringLiteral("not-it"));
     rec.loadFolder = local.path();
     ScriptedPrompts prompts;
     TForm13 form(rec, prompts);
@@ -164,7 +168,7 @@ void TestFtpForm::refusedLoginShowsOneMessageAndKeepsTheLines()
     QVERIFY(!memo.contains(QStringLiteral("not-it")) && !prompts.errors.first().contains("not-it"));
 
     // The account is read at the moment of the upload: the corrected password applies.
-    rec.ftpPassword = QString::fromLatin1(FtpTestServer::password);
+    rec.ftpPasswordToken = sealed(QString::fromLatin1(FtpTestServer::password));
     QTest::keyClick(form.Edit1, Qt::Key_Return); // Enter in "Path" uploads too
     QTRY_VERIFY_WITH_TIMEOUT(form.Button1->isEnabled(), 30000);
     QCOMPARE(prompts.errors.size(), 1);

@@ -74,7 +74,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     FUZZ_CHECK(again.loadFolder == folderAfterReload(rec.loadFolder));
     FUZZ_CHECK(again.saveFolder == folderAfterReload(rec.saveFolder));
     FUZZ_CHECK(again.ftpUser == rec.ftpUser);
-    FUZZ_CHECK(again.ftpPassword == rec.ftpPassword);
+    FUZZ_CHECK(again.ftpPasswordToken == rec.ftpPasswordToken);
     FUZZ_CHECK(again.ftpHost == rec.ftpHost);
     FUZZ_CHECK(again.ftpPort == rec.ftpPort);
     FUZZ_CHECK(again.trimLog == rec.trimLog);

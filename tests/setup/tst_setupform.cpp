@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "core/settings.h"
+#include "ftp/passwordvault.h"
 #include "scriptedprompts.h"
+#include "settingsstore.h"
 #include "setup/setupform.h"
 #include "showncaption.h"
 #include "testfiles.h"
@@ -58,6 +60,8 @@ QColor colorOf(const QString& hex)
     return QColor(int(c & 0xFF), int((c >> 8) & 0xFF), int((c >> 16) & 0xFF));
 }
 
+const PasswordVault passwords(PasswordVault::Backend::KeyFile);
+
 InstallRec storedSettings()
 {
     InstallRec rec;
@@ -68,14 +72,16 @@ InstallRec storedSettings()
 bool sameRecord(const InstallRec& a, const InstallRec& b)
 {
     return a.installFolder == b.installFolder && a.loadFolder == b.loadFolder
-        && a.saveFolder == b.saveFolder && a.ftpUser == b.ftpUser && a.ftpPassword == b.ftpPassword
-        && a.ftpHost == b.ftpHost && a.ftpPort == b.ftpPort && a.trimLog == b.trimLog;
+        && a.saveFolder == b.saveFolder && a.ftpUser == b.ftpUser
+        && a.ftpPasswordToken == b.ftpPasswordToken && a.ftpHost == b.ftpHost
+        && a.ftpPort == b.ftpPort && a.trimLog == b.trimLog;
 }
 
 QString describe(const InstallRec& r)
 {
     return QStringLiteral("%1|%2|%3|%4|%5|%6|%7|%8")
-        .arg(r.installFolder, r.loadFolder, r.saveFolder, r.ftpUser, r.ftpPassword, r.ftpHost)
+        .arg(r.installFolder, r.loadFolder, r.saveFolder, r.ftpUser,
+            passwords.open(r.ftpPasswordToken), r.ftpHost)
         .arg(r.ftpPort)
         .arg(r.trimLog);
 }
@@ -88,12 +94,12 @@ struct Fixture {
         rec.loadFolder = QStringLiteral("/old/load");
         rec.saveFolder = QStringLiteral("/old/save");
         rec.ftpUser = QStringLiteral("olduser");
-        rec.ftpPassword = QStringLiteral("oldsecret");
+        rec.ftpPasswordToken = passwords.protect(QStringLiteral("oldsecret"));
         rec.ftpHost = QStringLiteral("old.example.net");
         rec.ftpPort = 21;
         rec.trimLog = 1;
         writeBytes(themeFile(), fileOf(themes));
-        form = std::make_unique<TSetupForm>(list, rec, prompts);
+        form = std::make_unique<TSetupForm>(list, rec, prompts, passwords);
     }
     QString themeFile() const { return themeFilePath(dir.path()); }
     QStringList titles() const
@@ -301,6 +307,8 @@ void TestSetupForm::applyChangesOnlyItsPage()
     QFETCH(QString, button);
     QFETCH(QString, stored);
     Fixture f;
+    // As a store written before passwords were protected holds it.
+    f.rec.ftpPasswordToken = QStringLiteral("oldsecret");
     QVERIFY(f.form->FormCreate());
     stored.replace(QStringLiteral("<install>"), f.dir.path());
     const QTemporaryDir newInstall;
@@ -321,6 +329,8 @@ void TestSetupForm::applyChangesOnlyItsPage()
     QVERIFY2(f.prompts.errors.isEmpty(), qPrintable(f.prompts.errors.join(u'\n')));
     QCOMPARE(describe(storedSettings()), stored);
     QCOMPARE(describe(f.rec), stored);
+    // Whichever page saves, the password goes into the store protected.
+    QVERIFY(!storeBytes().contains("secret"));
 }
 
 void TestSetupForm::installFolderWithoutThemeFile_data()
@@ -360,7 +370,7 @@ void TestSetupForm::installFolderWithoutThemeFile()
     InstallRec next = stored;
     ThemeList themes;
     ScriptedPrompts prompts;
-    TSetupForm restarted(themes, next, prompts);
+    TSetupForm restarted(themes, next, prompts, passwords);
     QVERIFY(restarted.FormCreate());
     QCOMPARE(themes.count(), 2);
 }
@@ -418,7 +428,7 @@ void TestSetupForm::firstRunShowsTheStandardFtpPort()
     // Once it showed 0 and refused the FTP page until a port was typed.
     Fixture f;
     f.rec.ftpPort = 0;
-    f.form = std::make_unique<TSetupForm>(f.list, f.rec, f.prompts);
+    f.form = std::make_unique<TSetupForm>(f.list, f.rec, f.prompts, passwords);
     QVERIFY(f.form->FormCreate());
     QCOMPARE(f.form->ftpport->text(), QStringLiteral("21"));
     f.form->findChild<QPushButton*>("Button7")->click();
@@ -430,7 +440,7 @@ void TestSetupForm::ftpProtocolChoosesThePortUnlessTyped()
 {
     Fixture f;
     f.rec.ftpPort = 0; // a first run: the standard port is shown
-    f.form = std::make_unique<TSetupForm>(f.list, f.rec, f.prompts);
+    f.form = std::make_unique<TSetupForm>(f.list, f.rec, f.prompts, passwords);
     QVERIFY(f.form->FormCreate());
     // A store of the version before: FTP, with temporary names.
     QCOMPARE(f.form->ftpprotocol->currentText(), QStringLiteral("FTP"));

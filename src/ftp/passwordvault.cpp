@@ -1,15 +1,14 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "core/passwordvault.h"
+#include "ftp/passwordvault.h"
 
 #include "core/error.h"
 #include "core/fileerrors.h"
-#include "core/secretbox.h"
+#include "ftp/secretbox.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QEventLoop>
 #include <QFile>
-#include <QFileInfo>
 #include <QStandardPaths>
 #include <QTimer>
 #include <cerrno>
@@ -87,10 +86,7 @@ SecretBox::Key userKey()
         // A cut key file opens nothing; a new key protects the next save.
         ::unlink(native.constData());
     }
-    const QString folder = QFileInfo(path).absolutePath();
-    if (!QDir().mkpath(folder)) {
-        throw folderError(folder);
-    }
+    makeSettingsFolderPrivate();
     const int fd
         = ::open(native.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
     if (fd < 0) {
@@ -163,6 +159,28 @@ QString PasswordVault::open(const QString& stored) const
         return *plain;
     }
     return stored;
+}
+
+QString PasswordVault::sealAnew(const QString& stored) const
+{
+    if (stored.isEmpty() || stored.startsWith(inService)) {
+        return stored;
+    }
+    if (stored.startsWith(userSealed) && SecretBox::open(userSealed, userKey(), stored)) {
+        return stored;
+    }
+    return protect(open(stored));
+}
+
+bool sealStoredPasswordAnew(InstallRec& rec, const PasswordKeeper& keeper)
+{
+    const QString token = keeper.sealAnew(rec.ftpPasswordToken);
+    if (token == rec.ftpPasswordToken) {
+        return false;
+    }
+    rec.ftpPasswordToken = token;
+    SaveSettings(rec);
+    return true;
 }
 
 } // namespace pelorix

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "core/secretbox.h"
+#include "ftp/secretbox.h"
 
 #include "core/error.h"
 

@@ -1,5 +1,5 @@
 # SPDX-License-Identifier: GPL-3.0-or-later
-# cmake -DPROGRAM=file -DFORBIDDEN=regex -P NoWindowLibraries.cmake: fails when the program
+# cmake -DPROGRAM=file -DFORBIDDEN=regex -P ForbiddenLibraries.cmake: fails when the program
 # loads a shared library matching the regex (as ldd resolves them, so also indirectly).
 execute_process(COMMAND ldd ${PROGRAM} OUTPUT_VARIABLE loaded RESULT_VARIABLE failed)
 if(failed)
