@@ -52,11 +52,11 @@ function(pelorix_add_library name)
     list(FILTER compiled INCLUDE REGEX "\\.cpp$")
     if(compiled)
         add_library(${name} STATIC ${arg_SOURCES})
-        target_include_directories(${name} PUBLIC ${CMAKE_SOURCE_DIR}/src)
+        target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR}/src)
         target_link_libraries(${name} PUBLIC ${arg_LIBS})
     else()
         add_library(${name} INTERFACE ${arg_SOURCES})
-        target_include_directories(${name} INTERFACE ${CMAKE_SOURCE_DIR}/src)
+        target_include_directories(${name} INTERFACE ${PROJECT_SOURCE_DIR}/src)
         target_link_libraries(${name} INTERFACE ${arg_LIBS})
     endif()
     _pelorix_check_folder_later()
@@ -69,7 +69,7 @@ function(pelorix_add_test name)
     target_link_libraries(${name} PRIVATE pelorix_testsupport Qt6::Test ${ARGN})
     add_test(NAME ${name} COMMAND ${name})
     set_tests_properties(${name} PROPERTIES
-        ENVIRONMENT "QT_QPA_PLATFORM=offscreen;PELORIX_DATA_DIR=${PELORIX_DATA_DIR};PELORIX_SOURCE_DIR=${CMAKE_SOURCE_DIR};PELORIX_SECRET_STORE=file"
+        ENVIRONMENT "QT_QPA_PLATFORM=offscreen;PELORIX_DATA_DIR=${PELORIX_DATA_DIR};PELORIX_SOURCE_DIR=${PROJECT_SOURCE_DIR};PELORIX_SECRET_STORE=file"
         TIMEOUT 300)
 endfunction()
 
