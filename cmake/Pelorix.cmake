@@ -9,8 +9,8 @@
 #                        password at rest, with libsodium and the secret store)
 #   pelorix_<folder>_ui  the windows: the folder's logic libraries, Qt Widgets and what the
 #                        windows need (window libraries of lower layers, QCustomPlot, ...)
-# Layers are one-way (core -> workbook, report, setup, ftp, help -> charts, playback -> app),
-# so a folder's libraries link only libraries of folders below it (PELORIX_LAYER_<folder>).
+# Layers are one-way (core -> workbook, xlsread, report, setup, ftp, help -> charts, playback
+# -> app), so a folder's libraries link only libraries of folders below it (PELORIX_LAYER_<folder>).
 # A new subsystem copies this, in src/charts/CMakeLists.txt:
 #   pelorix_add_library(pelorix_charts
 #       SOURCES chartdata.cpp chartdata.h
@@ -25,10 +25,11 @@
 # targets.
 
 set(PELORIX_LAYER_core 0)
-foreach(folder IN ITEMS workbook report setup ftp help)
+# xlsread: the spreadsheet helper, a program of its own that the import starts; it speaks the
+# frame protocol of core and nothing else of the program.
+foreach(folder IN ITEMS workbook xlsread report setup ftp help)
     set(PELORIX_LAYER_${folder} 1)
 endforeach()
-set(PELORIX_LAYER_xlsread 2) # the spreadsheet helper, on the import it feeds
 set(PELORIX_LAYER_charts 2)
 set(PELORIX_LAYER_playback 2)
 set(PELORIX_LAYER_app 3)

@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "core/error.h"
 #include "core/fileerrors.h"
+#include "core/xlsstream.h"
 #include "workbook/logreader.h"
-#include "workbook/xlsstream.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>

@@ -3,7 +3,7 @@
 
 #include "core/error.h"
 #include "core/fileerrors.h"
-#include "workbook/xlsstream.h"
+#include "core/xlsstream.h"
 #include "xlsread/xlsreader.h"
 #include "xlsread/zipbookreader.h"
 

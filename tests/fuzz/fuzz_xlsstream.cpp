@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The decoder of the helper's stream on any bytes, in pieces of any size: it takes a stream or
 // throws its one error, and a stream it takes, written again frame by frame, is the same bytes.
+#include "core/xlsstream.h"
 #include "fuzzsupport.h"
-#include "workbook/xlsstream.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {

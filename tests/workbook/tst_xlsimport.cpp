@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+#include "core/xlsstream.h"
 #include "sheetfixtures.h"
 #include "testfiles.h"
 #include "workbook/logimport.h"
 #include "workbook/logreader.h"
-#include "workbook/xlsstream.h"
 
 #include <QDir>
 #include <QElapsedTimer>

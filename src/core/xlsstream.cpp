@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "workbook/xlsstream.h"
+#include "core/xlsstream.h"
 
 #include <cstring>
 
