@@ -53,6 +53,45 @@ bool wholeNumber(std::string_view field, double& value)
     return v.has_value();
 }
 
+bool wholeNumberDecimalComma(std::string_view field, double& value)
+{
+    // Only the marks change; the value comes from the one whole-field test.
+    std::string dotted;
+    dotted.reserve(field.size());
+    std::size_t i = 0;
+    if (i < field.size() && field[i] == '-') {
+        dotted += '-';
+        ++i;
+    }
+    std::size_t group = 0;
+    bool grouped = false;
+    for (; i < field.size(); ++i) {
+        const char c = field[i];
+        if (isDecimalDigit(static_cast<unsigned char>(c))) {
+            dotted += c;
+            ++group;
+        } else if (c == '.') {
+            if (grouped ? group != 3 : group == 0 || group > 3) {
+                return false;
+            }
+            grouped = true;
+            group = 0;
+        } else {
+            break;
+        }
+    }
+    const bool comma = i < field.size() && field[i] == ',';
+    if (grouped && (group != 3 || !comma)) {
+        return false;
+    }
+    if (comma) {
+        dotted += '.';
+        ++i;
+    }
+    dotted.append(field.substr(i));
+    return wholeNumber(std::string_view(dotted), value);
+}
+
 std::optional<double> wholeNumber(std::string_view field)
 {
     double v = 0;

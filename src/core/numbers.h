@@ -31,7 +31,8 @@ struct ShortDecimal {
 /// there is none (no digit first, a point without digits after it, more than 15 digits).
 /// Bounded reads stop at end; unbounded ones stop at the first unit that cannot go on, so
 /// the caller must know one follows. What follows the number is the caller's to judge.
-template <bool Bounded, class Char>
+/// Mark is the decimal separator: "." but for logs written with a decimal comma.
+template <bool Bounded, class Char, char Mark = '.'>
 inline const Char* scanShortDecimal(const Char* p, const Char* end, ShortDecimal& out)
 {
     auto digitAt = [&](const Char* q) {
@@ -50,7 +51,7 @@ inline const Char* scanShortDecimal(const Char* p, const Char* end, ShortDecimal
         return nullptr;
     }
     std::ptrdiff_t fracDigits = 0;
-    if ((!Bounded || p < end) && *p == '.') {
+    if ((!Bounded || p < end) && *p == Mark) {
         const Char* const fracStart = ++p;
         while (digitAt(p)) {
             mantissa = mantissa * 10 + (unsigned(*p) - unsigned('0'));
@@ -81,6 +82,10 @@ std::optional<double> wholeNumber(std::string_view field);
 std::optional<double> wholeNumber(QStringView field);
 /// The same test for hot loops: true, with value set, when the field is such a number.
 bool wholeNumber(std::string_view field, double& value);
+/// The import's number test for a log written with a decimal comma: -?digits[,digits] with
+/// the exponent as above, or with "." between groups of three digits before a decimal comma
+/// (1.234,5); otherwise false, and any other "." keeps the field text.
+bool wholeNumberDecimalComma(std::string_view field, double& value);
 
 /// A number as the grid shows it: %.15g with "." (12.5, 1000, 1e+20).
 QString numberText(double value);

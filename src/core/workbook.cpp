@@ -501,6 +501,32 @@ void Worksheet::setColumnWidth(int col, std::int16_t width)
     m_widthSet[std::size_t(col) - 1] = true;
 }
 
+QString Worksheet::ColumnUnit(int col) const
+{
+    if (col < 1 || std::size_t(col) > m_columnUnits.size()) {
+        return {};
+    }
+    return m_columnUnits[std::size_t(col) - 1];
+}
+
+void Worksheet::setColumnUnit(int col, const QString& unit)
+{
+    if (col < 1 || (unit.isEmpty() && std::size_t(col) > m_columnUnits.size())) {
+        return;
+    }
+    if (std::size_t(col) > m_columnUnits.size()) {
+        m_columnUnits.resize(std::size_t(col));
+    }
+    m_columnUnits[std::size_t(col) - 1] = unit;
+}
+
+QString Worksheet::columnCaption(int col) const
+{
+    const QString unit = ColumnUnit(col);
+    const QString heading = ColumnHeading(col);
+    return unit.isEmpty() ? heading : heading + QStringLiteral(" (") + unit + QLatin1Char(')');
+}
+
 Cell Worksheet::cell(int row, int col) const
 {
     if (row < 1 || col < 1 || std::size_t(col) > m_cols.size()) {
@@ -1011,6 +1037,7 @@ void Worksheet::swapContents(Worksheet& other) noexcept
     std::swap(m_replacedHeadingUnits, other.m_replacedHeadingUnits);
     std::swap(m_widths, other.m_widths);
     std::swap(m_widthSet, other.m_widthSet);
+    std::swap(m_columnUnits, other.m_columnUnits);
     std::swap(m_lastRow, other.m_lastRow);
     std::swap(m_lastCol, other.m_lastCol);
 }

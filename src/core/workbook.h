@@ -106,6 +106,12 @@ public:
     void setColumnHeading(int col, const QString& text);
     std::int16_t ColumnWidth(int col) const;
     void setColumnWidth(int col, std::int16_t width);
+    /// The unit of a column's values as the log named it, kept beside the heading; empty when
+    /// the log gave none. Like headings, units stay where they are when cells move.
+    QString ColumnUnit(int col) const;
+    void setColumnUnit(int col, const QString& unit);
+    /// The heading with its unit as "name (unit)", or the heading alone when there is none.
+    QString columnCaption(int col) const;
 
     QString CellText(int row, int col) const;
     /// An empty text makes the cell empty.
@@ -249,6 +255,7 @@ private:
     std::size_t m_replacedHeadingUnits = 0;
     std::vector<std::int16_t> m_widths;
     std::vector<bool> m_widthSet;
+    std::vector<QString> m_columnUnits; // [0] is column 1's
     mutable ExtentCache m_lastRow;
     mutable ExtentCache m_lastCol;
     int m_row = 1;
@@ -342,6 +349,8 @@ public:
     void setColumnHeading(int col, const QString& text) { active().setColumnHeading(col, text); }
     std::int16_t ColumnWidth(int col) const { return active().ColumnWidth(col); }
     void setColumnWidth(int col, std::int16_t width) { active().setColumnWidth(col, width); }
+    QString ColumnUnit(int col) const { return active().ColumnUnit(col); }
+    QString columnCaption(int col) const { return active().columnCaption(col); }
     QString CellText(int row, int col) const { return active().CellText(row, col); }
     void setCellText(int row, int col, QStringView text) { active().setCellText(row, col, text); }
     double CellNumber(int row, int col) const { return active().CellNumber(row, col); }

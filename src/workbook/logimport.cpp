@@ -6,10 +6,14 @@
 #include "core/numbers.h"
 #include "core/orderedpool.h"
 #include "workbook/autowidth.h"
+#include "workbook/fieldsyntax.h"
+#include "workbook/loggerformats.h"
 #include "workbook/logreader.h"
 #include "workbook/logsource.h"
 #include "workbook/ls1m.h"
+#include "workbook/namevaluerows.h"
 
+#include <QBuffer>
 #include <QDir>
 #include <QFileInfo>
 #include <QThread>
@@ -113,11 +117,11 @@ void decodeCp1252(const Byte* s, std::size_t n, std::vector<char16_t>& out)
     }
 }
 
-// The length of s[0, n) after the trim cut: at most three characters after the first ".".
-// In UTF-8 a character is counted at its lead byte, so no sequence is split.
-std::size_t trimCutLength(const Byte* s, std::size_t n, Encoding encoding)
+// The length of s[0, n) after the trim cut: at most three characters after the first decimal
+// mark. In UTF-8 a character is counted at its lead byte, so no sequence is split.
+std::size_t trimCutLength(const Byte* s, std::size_t n, Encoding encoding, char mark)
 {
-    const void* dot = std::memchr(s, '.', n);
+    const void* dot = std::memchr(s, mark, n);
     if (!dot) {
         return n;
     }
@@ -145,14 +149,22 @@ inline void trimBlanks(const Byte*& begin, const Byte*& end)
     }
 }
 
-// ",", LF and CR end a field.
-constexpr auto fieldStops = [] {
+// The separator, LF and CR end a field.
+std::array<bool, 256> fieldStopsOf(Byte separator)
+{
     std::array<bool, 256> t {};
-    t[','] = true;
+    t[separator] = true;
     t['\n'] = true;
     t['\r'] = true;
     return t;
-}();
+}
+
+// How the parser splits fields and reads their numbers.
+struct ParseRules {
+    FieldSyntax syntax;
+    char decimalMark = '.';
+    bool trim = false;
+};
 
 // The cells of whole lines of the file, kept per column as the sheet wants them; rows are
 // counted from the block's first line.
@@ -163,9 +175,12 @@ struct ParsedBlock : ParsedCells {
 // Turns whole lines into cells; one parser for each block.
 class BlockParser {
 public:
-    BlockParser(Encoding encoding, bool trim)
+    BlockParser(Encoding encoding, const ParseRules& rules)
         : m_encoding(encoding)
-        , m_trim(trim)
+        , m_trim(rules.trim)
+        , m_syntax(rules.syntax)
+        , m_mark(rules.decimalMark)
+        , m_stops(fieldStopsOf(rules.syntax.separator))
     {
     }
 
@@ -174,27 +189,42 @@ public:
     void parse(const Byte* begin, const Byte* end, std::size_t headingCols, std::size_t reserveRows,
         ParsedBlock& out)
     {
+        if (m_mark == ',') {
+            parseLines<','>(begin, end, headingCols, reserveRows, out);
+        } else {
+            parseLines<'.'>(begin, end, headingCols, reserveRows, out);
+        }
+    }
+
+private:
+    template <char Mark>
+    void parseLines(const Byte* begin, const Byte* end, std::size_t headingCols,
+        std::size_t reserveRows, ParsedBlock& out)
+    {
         m_headingCols = headingCols;
         m_reserveRows = reserveRows;
+        const Byte separator = m_syntax.separator;
         const Byte* p = begin;
         std::size_t row = 0;
         while (p < end) {
             std::size_t col = 0;
             for (;;) {
                 const Byte* f = p;
-                if (const Byte* q = plainNumber(f)) {
+                if (const Byte* q = plainNumber<Mark>(f)) {
                     put(out, row, col, Cell::number(m_number));
                     p = q;
+                } else if (m_syntax.quoted) {
+                    p = quotedOrPlainField(f, end, row, col, out);
                 } else {
                     Byte high = 0;
-                    while (!fieldStops[*p]) {
+                    while (!m_stops[*p]) {
                         high |= *p;
                         ++p;
                     }
                     field(f, p, high & 0x80, row, col, out);
                 }
                 ++col;
-                if (p < end && *p == ',') {
+                if (p < end && *p == separator) {
                     ++p;
                     continue;
                 }
@@ -211,21 +241,46 @@ public:
         out.rows = row;
     }
 
-private:
     // The common field, -?digits[.digits] with at most 15 digits and nothing around it, read
     // while it is scanned; answers where the field ends, or null when the field needs the
     // general path (which gives the same value for such a field).
-    const Byte* plainNumber(const Byte* p)
+    template <char Mark> const Byte* plainNumber(const Byte* p)
     {
         // Every block ends in a line end, so the unbounded scan stops in it.
         ShortDecimal d;
-        p = scanShortDecimal<false>(p, p, d);
+        p = scanShortDecimal<false, Byte, Mark>(p, p, d);
         // The trim cut would shorten a longer fraction.
-        if (!p || !fieldStops[*p] || (m_trim && d.fracDigits > 3)) {
+        if (!p || !m_stops[*p] || (m_trim && d.fracDigits > 3)) {
             return nullptr;
         }
         m_number = d.value();
         return m_number == -90000.0 ? nullptr : p;
+    }
+
+    // A field of a log with quoting: what its quotes hold, or the field as it stands when it
+    // does not open with a quote that closes on its line. Answers where it ends.
+    const Byte* quotedOrPlainField(
+        const Byte* f, const Byte* end, std::size_t row, std::size_t col, ParsedBlock& out)
+    {
+        const Byte* quote = nullptr;
+        const Byte* close = nullptr;
+        const Byte* p = fieldEnd(f, end, m_syntax, quote, close);
+        const Byte* from = f;
+        if (quote) {
+            m_unquoted.clear();
+            appendUnquoted(quote, close, m_unquoted);
+            m_unquoted.insert(m_unquoted.end(), close + 1, p);
+            from = m_unquoted.data();
+            f = from + m_unquoted.size();
+        } else {
+            f = p;
+        }
+        Byte high = 0;
+        for (const Byte* q = from; q < f; ++q) {
+            high |= *q;
+        }
+        field(from, f, high & 0x80, row, col, out);
+        return p;
     }
 
     void put(ParsedBlock& out, std::size_t row, std::size_t col, Cell cell)
@@ -273,11 +328,12 @@ private:
         if (high && m_encoding == Encoding::utf8 && !decodeUtf8(begin, whole, m_scratch)) {
             throw NotUtf8 {};
         }
-        const std::size_t n = m_trim ? trimCutLength(begin, whole, m_encoding) : whole;
+        const std::size_t n = m_trim ? trimCutLength(begin, whole, m_encoding, m_mark) : whole;
         const Byte first = begin[0];
         if (first == '-' || (first >= '0' && first <= '9')) {
             double v = 0;
-            if (wholeNumber(std::string_view(reinterpret_cast<const char*>(begin), n), v)) {
+            const std::string_view text(reinterpret_cast<const char*>(begin), n);
+            if (m_mark == ',' ? wholeNumberDecimalComma(text, v) : wholeNumber(text, v)) {
                 put(out, row, col, Cell::number(v));
                 return;
             }
@@ -300,10 +356,14 @@ private:
 
     Encoding m_encoding;
     bool m_trim;
+    FieldSyntax m_syntax;
+    char m_mark;
+    std::array<bool, 256> m_stops;
     std::size_t m_reserveRows = 0;
     std::size_t m_headingCols = 0;
     double m_number = 0;
     std::vector<char16_t> m_scratch;
+    std::vector<Byte> m_unquoted;
 };
 
 // Bytes read from the file, without the zero fill of a vector; kept for the next block.
@@ -337,10 +397,10 @@ struct Job : PoolJob {
     bool notUtf8 = false;
 };
 
-void runJob(Job& job, Encoding encoding, bool trim, std::size_t headingCols)
+void runJob(Job& job, Encoding encoding, const ParseRules& rules, std::size_t headingCols)
 {
     try {
-        BlockParser parser(encoding, trim);
+        BlockParser parser(encoding, rules);
         const Byte* begin = job.data.data();
         const Byte* end = begin + job.data.size;
         if (job.skipLeadingLf && begin < end && *begin == '\n') {
@@ -365,15 +425,31 @@ int parsingThreads(const TextReadTuning& tuning)
     return std::clamp(usableProcessors(), 2, 8);
 }
 
+// A dialect the reader can follow: one of the separators, a decimal comma only beside another
+// separator, counts of lines that are not below zero.
+void checkedDialect(LogDialect& d)
+{
+    if (d.separator != ';' && d.separator != '\t' && d.separator != '|') {
+        d.separator = ',';
+    }
+    if (d.decimalMark != ',' || d.separator == ',') {
+        d.decimalMark = '.';
+    }
+    d.skipLines = std::max(d.skipLines, 0);
+    d.unitsRows = std::max(d.unitsRows, 0);
+    d.unitsRow = std::clamp(d.unitsRow, 0, d.unitsRows);
+}
+
 // Heading fields between two calls of the heading loop's progress hook.
 constexpr std::size_t headingsPerTick = 4096;
 
-// The fields of the heading line in one buffer: a line of millions of fields must not cost a
-// string each.
+// The fields of the heading line (or a units row) in one buffer: a line of millions of fields
+// must not cost a string each.
 struct HeadingFields {
     TextPool texts;
     std::vector<std::uint64_t> offsets;
     void push_back(const QString& field) { offsets.push_back(texts.add(field)); }
+    void pop_back() { offsets.pop_back(); }
     std::size_t size() const { return offsets.size(); }
     QString operator[](std::size_t k) const { return texts.at(offsets[k]).toString(); }
 };
@@ -414,8 +490,9 @@ template <class Tick> void putHeadings(Worksheet& sheet, const HeadingFields& fi
 
 class TextLogReader {
 public:
+    // Reads the file at path, or, when device is given, its bytes (path only names them).
     TextLogReader(Worksheet& sheet, const QString& path, const ImportOptions& options,
-        const ImportControl& control, const TextReadTuning& tuning)
+        const ImportControl& control, const TextReadTuning& tuning, QIODevice* device = nullptr)
         : m_sheet(sheet)
         , m_path(path)
         , m_options(options)
@@ -423,28 +500,92 @@ public:
         , m_blockBytes(std::max<std::size_t>(tuning.blockBytes, 16))
         , m_threads(parsingThreads(tuning))
         , m_maxInFlight(std::size_t(std::max(m_threads, 1)) + 2)
+        , m_device(device)
     {
     }
 
-    void run()
+    LogDialect run()
     {
-        m_source.emplace(m_path, m_control.cancel);
-        m_total = m_source->size();
+        if (m_device) {
+            m_total = m_device->size();
+        } else {
+            m_source.emplace(m_path, m_control.cancel);
+            m_total = m_source->size();
+        }
+        m_dialect = m_options.dialect ? *m_options.dialect : sampleDialect();
+        checkedDialect(m_dialect);
         const Worksheet untouched = m_sheet;
         try {
             read(Encoding::utf8);
         } catch (const NotUtf8&) {
             m_sheet = untouched;
-            m_source->rewind();
-            m_eof = false;
+            rewind();
             read(Encoding::cp1252);
         }
         if (m_control.progress) {
             m_control.progress(m_total, m_total);
         }
+        return m_dialect;
     }
 
 private:
+    void rewind()
+    {
+        m_head.clear();
+        m_headUsed = 0;
+        if (m_source) {
+            m_source->rewind();
+        } else if (!m_device->seek(0)) {
+            throw fileError(FileStep::Read, m_path, m_device->errorString());
+        }
+        m_eof = false;
+    }
+
+    // Reads at most n bytes from the source; 0 at its end.
+    std::size_t sourceBytes(char* to, std::size_t n)
+    {
+        if (m_source) {
+            return m_source->read(to, n);
+        }
+        const qint64 got = m_device->read(to, qint64(n));
+        if (got < 0) {
+            throw fileError(FileStep::Read, m_path, m_device->errorString());
+        }
+        return std::size_t(got);
+    }
+
+    // Reads at most n bytes, the ones the finder looked at first.
+    std::size_t readBytes(char* to, std::size_t n)
+    {
+        if (m_headUsed < m_head.size()) {
+            const auto k = std::min(n, std::size_t(m_head.size() - m_headUsed));
+            std::memcpy(to, m_head.constData() + m_headUsed, k);
+            m_headUsed += qsizetype(k);
+            return k;
+        }
+        return sourceBytes(to, n);
+    }
+
+    // The finder's dialect from the first bytes, read apart from the blocks so that it does
+    // not depend on how the reading is split. The bytes are kept for the reading, since a
+    // pipe cannot go back to them.
+    LogDialect sampleDialect()
+    {
+        QByteArray head(qsizetype(dialectSampleBytes) + 1, Qt::Uninitialized);
+        std::size_t got = 0;
+        while (got < std::size_t(head.size())) {
+            const std::size_t n = sourceBytes(head.data() + got, std::size_t(head.size()) - got);
+            if (n == 0) {
+                break;
+            }
+            got += n;
+        }
+        head.truncate(qsizetype(got));
+        m_head = head;
+        m_headUsed = 0;
+        return findDialect(head, got <= dialectSampleBytes);
+    }
+
     void checkCancel() const
     {
         if (m_control.cancel && m_control.cancel->load(std::memory_order_relaxed)) {
@@ -484,7 +625,7 @@ private:
         std::size_t got = 0;
         while (got < want) {
             const std::size_t n
-                = m_source->read(reinterpret_cast<char*>(buf.data() + buf.size + got), want - got);
+                = readBytes(reinterpret_cast<char*>(buf.data() + buf.size + got), want - got);
             if (n == 0) {
                 m_eof = true;
                 break;
@@ -552,47 +693,85 @@ private:
         m_linesPerByte = 0;
         ByteBuffer cur = takeBuffer();
         readMore(cur);
-        std::size_t start = 0;
+        std::size_t pos = 0;
         if (cur.size >= 3 && cur.data()[0] == 0xEF && cur.data()[1] == 0xBB
             && cur.data()[2] == 0xBF) {
-            start = 3;
+            pos = 3;
         }
-        // The heading line, however long.
-        std::size_t end = start;
-        for (;;) {
-            while (end < cur.size && !isLineEnd(cur.data()[end])) {
-                ++end;
-            }
-            if (end < cur.size || m_eof) {
-                break;
-            }
-            checkCancel();
-            readMore(cur);
-        }
-        const std::size_t headingCols
-            = putHeadingLine(cur.data() + start, cur.data() + end, encoding);
-        bool skipLeadingLf = false;
-        if (end < cur.size) {
-            if (cur.data()[end] == '\r') {
-                ++end;
-                if (end < cur.size && cur.data()[end] == '\n') {
+        const LogDialect& d = m_dialect;
+        const FieldSyntax syntax { Byte(d.separator), d.quoted };
+        const int headingAt = d.headingLine ? d.skipLines : -1;
+        const int unitsAt
+            = d.unitsRow > 0 ? d.skipLines + (d.headingLine ? 1 : 0) + d.unitsRow - 1 : -1;
+        const int topLines = d.skipLines + (d.headingLine ? 1 : 0) + d.unitsRows;
+        const LoggerFormatRule* format = loggerFormatRule(d.format);
+        const bool keepPreamble = !d.headingLine && format && format->headings;
+        QStringList preamble;
+        HeadingFields units;
+        std::size_t headingCols = 0;
+        // The lines above the data, each however long; at the end of the file they are empty.
+        for (int k = 0; k < topLines; ++k) {
+            const bool keep = k == headingAt || k == unitsAt || (keepPreamble && k < d.skipLines);
+            std::size_t end = pos;
+            for (;;) {
+                while (end < cur.size && !isLineEnd(cur.data()[end])) {
                     ++end;
-                } else {
-                    skipLeadingLf = true;
                 }
-            } else {
+                if (end < cur.size || m_eof) {
+                    break;
+                }
+                if (!keep) {
+                    cur.size = pos; // a skipped line is not held, however long it is
+                    end = pos;
+                }
+                checkCancel();
+                readMore(cur);
+            }
+            const std::size_t lineEnd = end;
+            if (end < cur.size) {
+                // The LF of a CR LF may be still to read.
+                if (cur.data()[end] == '\r' && end + 1 == cur.size && !m_eof) {
+                    readMore(cur);
+                }
                 ++end;
+                if (cur.data()[end - 1] == '\r' && end < cur.size && cur.data()[end] == '\n') {
+                    ++end;
+                }
+            }
+            const Byte* b = cur.data() + pos;
+            const Byte* e = cur.data() + lineEnd;
+            if (k == headingAt) {
+                headingCols = putHeadingLine(b, e, encoding, syntax);
+            } else if (k == unitsAt) {
+                units = decodedFields(b, e, encoding, syntax);
+            } else if (keep) {
+                preamble << decodedText(b, std::size_t(e - b), encoding);
+            }
+            pos = end;
+        }
+        if (keepPreamble) {
+            HeadingFields fields;
+            for (const QString& h : format->headings(preamble)) {
+                fields.push_back(h);
+            }
+            headingCols = putHeadingFields(fields, 0);
+        }
+        for (std::size_t c = 0; c < units.size(); ++c) {
+            // "-" is how loggers write that a value has no unit.
+            if (const QString unit = units[c]; unit != QLatin1String("-")) {
+                m_sheet.setColumnUnit(int(c + 1), unit);
             }
         }
-        std::memmove(cur.data(), cur.data() + end, cur.size - end);
-        cur.size -= end;
+        std::memmove(cur.data(), cur.data() + pos, cur.size - pos);
+        cur.size -= pos;
+        bool skipLeadingLf = false;
 
         // Blocks in flight are owned here and outlive the pool that works on them.
         std::deque<std::unique_ptr<Job>> inFlight;
-        const bool trim = m_options.trim;
-        OrderedPool<Job> pool(m_threads, [encoding, trim, headingCols] {
-            return [encoding, trim, headingCols](
-                       Job& job) { runJob(job, encoding, trim, headingCols); };
+        const ParseRules rules { syntax, d.decimalMark, m_options.trim };
+        OrderedPool<Job> pool(m_threads, [encoding, rules, headingCols] {
+            return [encoding, rules, headingCols](
+                       Job& job) { runJob(job, encoding, rules, headingCols); };
         });
         std::int64_t nextRow = 1;
         bool first = true;
@@ -680,39 +859,71 @@ private:
         }
     }
 
-    // Splits, trims and decodes the heading line and puts the headings; answers the number
-    // of fields.
-    std::size_t putHeadingLine(const Byte* begin, const Byte* end, Encoding encoding)
+    // A line's text in the file's encoding.
+    static QString decodedText(const Byte* b, std::size_t n, Encoding encoding)
+    {
+        std::vector<char16_t> scratch;
+        if (encoding == Encoding::utf8) {
+            if (!decodeUtf8(b, n, scratch)) {
+                throw NotUtf8 {};
+            }
+        } else {
+            decodeCp1252(b, n, scratch);
+        }
+        return QString(reinterpret_cast<const QChar*>(scratch.data()), qsizetype(scratch.size()));
+    }
+
+    // Splits, trims and decodes the fields of a line.
+    static HeadingFields decodedFields(
+        const Byte* begin, const Byte* end, Encoding encoding, const FieldSyntax& syntax)
     {
         HeadingFields fields;
-        std::vector<char16_t> scratch;
+        std::vector<Byte> unquoted;
         const Byte* p = begin;
         for (;;) {
+            const Byte* quote = nullptr;
+            const Byte* close = nullptr;
             const Byte* f = p;
-            while (p < end && *p != ',') {
-                ++p;
-            }
+            p = fieldEnd(p, end, syntax, quote, close);
             const Byte* fb = f;
             const Byte* fe = p;
-            trimBlanks(fb, fe);
-            const auto n = std::size_t(fe - fb);
-            if (encoding == Encoding::utf8) {
-                if (!decodeUtf8(fb, n, scratch)) {
-                    throw NotUtf8 {};
-                }
-            } else {
-                decodeCp1252(fb, n, scratch);
+            if (quote) {
+                unquoted.clear();
+                appendUnquoted(quote, close, unquoted);
+                unquoted.insert(unquoted.end(), close + 1, p);
+                fb = unquoted.data();
+                fe = fb + unquoted.size();
             }
-            fields.push_back(
-                QString(reinterpret_cast<const QChar*>(scratch.data()), qsizetype(scratch.size())));
+            trimBlanks(fb, fe);
+            fields.push_back(decodedText(fb, std::size_t(fe - fb), encoding));
             if (p == end) {
                 break;
             }
             ++p;
         }
-        // The heading line is split before any heading is put, so its progress is told in
-        // bytes in proportion to the headings put.
-        const std::int64_t headingBytes = std::int64_t(end - begin);
+        return fields;
+    }
+
+    // Splits, trims and decodes the heading line and puts the headings; answers the number
+    // of fields.
+    std::size_t putHeadingLine(
+        const Byte* begin, const Byte* end, Encoding encoding, const FieldSyntax& syntax)
+    {
+        HeadingFields fields = decodedFields(begin, end, encoding, syntax);
+        // A log of another dialect may end its lines with a separator; that is no column.
+        if (!m_dialect.isPlain() && fields.size() > 1 && fields[fields.size() - 1].isEmpty()) {
+            fields.pop_back();
+        }
+        return putHeadingFields(fields, std::int64_t(end - begin));
+    }
+
+    // Puts the headings, telling progress in bytes of the heading line in proportion to the
+    // headings put; answers their number.
+    std::size_t putHeadingFields(const HeadingFields& fields, std::int64_t headingBytes)
+    {
+        if (fields.size() == 0) {
+            return 0;
+        }
         putHeadings(m_sheet, fields, [&](std::size_t done) {
             checkCancel();
             if (m_control.progress) {
@@ -731,6 +942,10 @@ private:
     int m_threads;
     std::size_t m_maxInFlight;
     std::optional<LogSource> m_source;
+    QIODevice* m_device;
+    LogDialect m_dialect;
+    QByteArray m_head; // the bytes the finder read, still to be read again
+    qsizetype m_headUsed = 0;
     std::int64_t m_total = 0;
     std::int64_t m_offset = 0;
     bool m_eof = false;
@@ -758,14 +973,46 @@ QString trimCut(const QString& text)
     return text.left(end);
 }
 
-void readTextLog(Worksheet& sheet, const QString& path, const ImportOptions& options,
+LogDialect readTextLog(Worksheet& sheet, const QString& path, const ImportOptions& options,
     const ImportControl& control, const TextReadTuning& tuning)
 {
-    TextLogReader(sheet, path, options, control, tuning).run();
+    LogDialect dialect;
+    if (options.dialect && options.dialect->nameValue.enabled) {
+        Worksheet rows;
+        dialect = TextLogReader(rows, path, options, control, tuning).run();
+        Worksheet spread = spreadNameValueRows(rows, dialect.nameValue);
+        sheet.swapContents(spread);
+    } else {
+        dialect = TextLogReader(sheet, path, options, control, tuning).run();
+    }
+    return dialect;
 }
 
-void readLog(Worksheet& sheet, const QString& path, const ImportOptions& options,
-    const ImportControl& control)
+Worksheet previewLog(QByteArrayView head, bool whole, const LogDialect& dialect, bool trim)
+{
+    // Only whole lines, as the sheet would hold them.
+    qsizetype size = head.size();
+    if (!whole) {
+        while (size > 0 && head[size - 1] != '\n' && head[size - 1] != '\r') {
+            --size;
+        }
+    }
+    QByteArray bytes(head.data(), size);
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::ReadOnly);
+    ImportOptions options;
+    options.trim = trim;
+    options.dialect = dialect;
+    options.dialect->nameValue.enabled = false;
+    Worksheet rows;
+    TextLogReader(
+        rows, QStringLiteral("preview"), options, {}, { std::size_t(1) << 20, 1 }, &buffer)
+        .run();
+    return dialect.nameValue.enabled ? spreadNameValueRows(rows, dialect.nameValue) : rows;
+}
+
+std::optional<LogDialect> readLog(Worksheet& sheet, const QString& path,
+    const ImportOptions& options, const ImportControl& control)
 {
     // ".xls" anywhere, as the spreadsheet path always took it; the newer workbooks by their
     // extension in any case.
@@ -774,9 +1021,9 @@ void readLog(Worksheet& sheet, const QString& path, const ImportOptions& options
         || suffix.compare(QLatin1String("xlsx"), Qt::CaseInsensitive) == 0
         || suffix.compare(QLatin1String("ods"), Qt::CaseInsensitive) == 0) {
         readXlsLog(sheet, path, options, control);
-    } else {
-        readTextLog(sheet, path, options, control);
+        return std::nullopt;
     }
+    return readTextLog(sheet, path, options, control);
 }
 
 void finishImport(Worksheet& sheet, const InstallRec& settings, Prompts& prompts)

@@ -4,16 +4,21 @@
 #include "core/prompts.h"
 #include "core/settings.h"
 #include "core/workbook.h"
+#include "workbook/logdialect.h"
 
+#include <QByteArrayView>
 #include <QString>
 #include <atomic>
 #include <cstdint>
 #include <functional>
+#include <optional>
 
 namespace pelorix {
 
 struct ImportOptions {
-    bool trim = false; // the trim cut: at most three characters after a field's first "."
+    bool trim = false; // the trim cut: at most three characters after a field's decimal mark
+    std::optional<LogDialect> dialect
+        = std::nullopt; // how a text log is written; unset: as the finder says
 };
 
 /// Lets a caller on another thread follow and stop a running read.
@@ -28,11 +33,17 @@ struct ImportCancelled { };
 
 /// Reads a log into sheet: the first line (or the spreadsheet's first row) becomes the
 /// headings with their widths, every later line one row of cells from row 1. A path that
-/// holds ".xls" is read as a spreadsheet workbook, any other as a comma-separated text log.
+/// holds ".xls" is read as a spreadsheet workbook, any other as a text log in the dialect of
+/// the options, else the one the finder gives (for a comma log the plain rules), with its
+/// preamble and units rows kept out of the rows and its units beside the headings.
 /// Touches only sheet, so it may run on a worker thread. Throws Error with the system's
-/// text when the file cannot be read.
-void readLog(Worksheet& sheet, const QString& path, const ImportOptions& options,
-    const ImportControl& control = {});
+/// text when the file cannot be read. Answers the dialect a text log was read in.
+std::optional<LogDialect> readLog(Worksheet& sheet, const QString& path,
+    const ImportOptions& options, const ImportControl& control = {});
+
+/// The sheet the first bytes of a log (whole: the whole file) make in dialect: their whole
+/// lines read as readLog reads a text log, for a preview.
+Worksheet previewLog(QByteArrayView head, bool whole, const LogDialect& dialect, bool trim);
 
 /// The steps that follow the read, on the thread that owns the prompts: the LS1m check,
 /// the widths of short headings and the auto-width list.

@@ -16,8 +16,8 @@ struct TextReadTuning {
     int threads = 0; // parsing threads; 0: from the machine's cores; 1: parse on the caller
 };
 
-/// Reads a comma-separated text log into sheet exactly as readLog does for a text path.
-void readTextLog(Worksheet& sheet, const QString& path, const ImportOptions& options,
+/// Reads a text log into sheet exactly as readLog does for a text path; answers the dialect.
+LogDialect readTextLog(Worksheet& sheet, const QString& path, const ImportOptions& options,
     const ImportControl& control, const TextReadTuning& tuning = {});
 
 /// The spreadsheet helper program and the limits it runs under.
