@@ -221,7 +221,21 @@ char decimalMarkOf(const DialectSample& sample, const Candidate& c)
 
 constexpr std::array<unsigned char, 4> separators { ',', ';', '\t', '|' };
 
-LogDialect generalDialect(const DialectSample& sample)
+// The dialect of a reading of the sample.
+LogDialect dialectOf(const DialectSample& sample, const Candidate& c)
+{
+    LogDialect d;
+    d.separator = char(c.syntax.separator);
+    d.quoted = c.syntax.quoted;
+    d.skipLines = int(c.heading);
+    d.decimalMark = decimalMarkOf(sample, c);
+    d.unitsRows = sample.textRowsBelow(c.heading, c.syntax, d.decimalMark, 3);
+    d.unitsRow = d.unitsRows > 0 ? 1 : 0;
+    return d;
+}
+
+// The readings in which a separator finds a heading.
+std::vector<Candidate> candidatesOf(const DialectSample& sample)
 {
     std::vector<Candidate> found;
     for (const unsigned char sep : separators) {
@@ -229,40 +243,16 @@ LogDialect generalDialect(const DialectSample& sample)
             found.push_back(*c);
         }
     }
-    if (found.empty()) {
-        return {};
-    }
-    // Today's reading holds for a first line with a comma that the lines below keep, unless
-    // another separator splits that same line into more fields that they keep too.
-    const std::string_view first = sample.line(0);
-    if (first.find(',') != std::string_view::npos) {
-        const std::optional<Candidate> plain = findHeading(sample, { ',', false });
-        if (plain && plain->heading == 0) {
-            const Candidate* wider = nullptr;
-            for (const Candidate& c : found) {
-                if (c.syntax.separator != ',' && c.heading == 0 && c.fields > plain->fields
-                    && (!wider || c.fields > wider->fields)) {
-                    wider = &c;
-                }
-            }
-            if (!wider) {
-                return {};
-            }
-            found = { *wider };
-        } else {
-            // Today's reading stays for any other split of this first line with commas.
-            std::erase_if(found,
-                [](const Candidate& c) { return c.syntax.separator == ',' && c.heading == 0; });
-            if (found.empty()) {
-                return {};
-            }
-        }
-    }
-    // The earliest heading; then the one the lines below keep best; then the most fields.
-    const Candidate* best = &found.front();
+    return found;
+}
+
+// The earliest heading; then the one the lines below keep best; then the most fields.
+const Candidate* bestOf(const std::vector<Candidate>& found)
+{
+    const auto score
+        = [](const Candidate& x) { return double(x.agreeing + 1) / double(x.below + 1); };
+    const Candidate* best = found.empty() ? nullptr : &found.front();
     for (const Candidate& c : found) {
-        const auto score
-            = [](const Candidate& x) { return double(x.agreeing + 1) / double(x.below + 1); };
         if (c.heading < best->heading
             || (c.heading == best->heading
                 && (score(c) > score(*best)
@@ -270,14 +260,7 @@ LogDialect generalDialect(const DialectSample& sample)
             best = &c;
         }
     }
-    LogDialect d;
-    d.separator = char(best->syntax.separator);
-    d.quoted = best->syntax.quoted;
-    d.skipLines = int(best->heading);
-    d.decimalMark = decimalMarkOf(sample, *best);
-    d.unitsRows = sample.textRowsBelow(best->heading, best->syntax, d.decimalMark, 3);
-    d.unitsRow = d.unitsRows > 0 ? 1 : 0;
-    return d;
+    return best;
 }
 
 QString separatorName(char separator)
@@ -317,6 +300,36 @@ LogDialect findDialect(QByteArrayView head, bool whole)
     if (sample.size() == 0) {
         return {};
     }
+    std::vector<Candidate> found = candidatesOf(sample);
+    // Today's reading holds for a first line with a comma that the lines below keep, unless
+    // another separator splits that same line into more fields that they keep too; no
+    // signature outweighs it.
+    if (sample.line(0).find(',') != std::string_view::npos) {
+        const FieldSyntax plain { ',', false };
+        const LineShape heading = shapeOf(sample.line(0), plain);
+        std::size_t agreeing = 0;
+        std::size_t below = 0;
+        for (std::size_t i = 1; i < sample.size(); ++i) {
+            const LineShape shape = shapeOf(sample.line(i), plain);
+            if (!shape.blank) {
+                ++below;
+                agreeing += shape.agrees(heading) ? 1 : 0;
+            }
+        }
+        if (keeps(agreeing, below)) {
+            const Candidate* wider = nullptr;
+            for (const Candidate& c : found) {
+                if (c.syntax.separator != ',' && c.heading == 0 && c.fields > heading.fields
+                    && (!wider || c.fields > wider->fields)) {
+                    wider = &c;
+                }
+            }
+            return wider ? dialectOf(sample, *wider) : LogDialect {};
+        }
+        // Nor does another split of this first line with commas replace it.
+        std::erase_if(
+            found, [](const Candidate& c) { return c.syntax.separator == ',' && c.heading == 0; });
+    }
     for (const LoggerFormatRule& rule : loggerFormats()) {
         LogDialect d;
         d.format = rule.format;
@@ -324,7 +337,8 @@ LogDialect findDialect(QByteArrayView head, bool whole)
             return d;
         }
     }
-    return generalDialect(sample);
+    const Candidate* best = bestOf(found);
+    return best ? dialectOf(sample, *best) : LogDialect {};
 }
 
 LogDialect findDialect(const QString& path)

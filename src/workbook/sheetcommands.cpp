@@ -117,6 +117,7 @@ public:
     {
         for (int c = first; c <= lastMovedHeading; ++c) {
             m_headings << sheet.ColumnHeading(c);
+            m_units << sheet.ColumnUnit(c);
         }
         for (int c = first; c <= m_widthCols; ++c) {
             m_widths.push_back(sheet.ColumnWidth(c));
@@ -130,8 +131,10 @@ public:
         // up to column 60 takes the heading of the column that now stands there, and its
         // width, so that the heading still fits.
         const int count = m_last - m_first + 1;
+        // A unit goes with its heading.
         for (int c = m_first; c <= lastMovedHeading; ++c) {
             m_sheet.setColumnHeading(c, m_sheet.ColumnHeading(c + count));
+            m_sheet.setColumnUnit(c, m_sheet.ColumnUnit(c + count));
         }
         for (int c = m_first; c <= m_widthCols; ++c) {
             setWidth(c, m_sheet.ColumnWidth(c + count));
@@ -142,6 +145,7 @@ public:
         m_sheet.insertBlockColumns(m_first, m_cells);
         for (int c = m_first; c <= lastMovedHeading; ++c) {
             m_sheet.setColumnHeading(c, m_headings[c - m_first]);
+            m_sheet.setColumnUnit(c, m_units[c - m_first]);
         }
         for (int c = m_first; c <= m_widthCols; ++c) {
             setWidth(c, m_widths[std::size_t(c - m_first)]);
@@ -163,6 +167,7 @@ private:
     int m_lastRow;
     CellBlock m_cells;
     QStringList m_headings;
+    QStringList m_units;
     int m_widthCols;
     std::vector<std::int16_t> m_widths;
 };
@@ -388,6 +393,7 @@ bool clearSheet(Workbook& book, Prompts& prompts, QUndoStack& undo)
             cleared.setColumnWidth(c, clearedWidth);
         } else {
             cleared.setColumnHeading(c, sheet.ColumnHeading(c));
+            cleared.setColumnUnit(c, sheet.ColumnUnit(c));
             if (sheet.widthIsSet(c)) {
                 cleared.setColumnWidth(c, sheet.ColumnWidth(c));
             }

@@ -26,9 +26,14 @@ THEME = b"Night\r\n" + b"".join(b"#%06X\r\n" % (i * 0x111111) for i in range(8))
 
 SEEDS = {
     "fuzz_textimport": {
-        "log": b"\x01\x10Time,RPM,TIME,Load\r\n0.5,850,-3.25,1e3\r\n12:30:05,.5,-90000,x\n\n7,,3.14159,\r",
-        "latin": b"\x06\x00Zeit,Z\xfcndung\n1,caf\xe9\n2,3\n",
-        "bom": b"\x03\x02\xef\xbb\xbfA,B,\n1.23456,-0\n",
+        "log": b"\x01\x10\x00Time,RPM,TIME,Load\r\n0.5,850,-3.25,1e3\r\n12:30:05,.5,-90000,x\n\n7,,3.14159,\r",
+        "latin": b"\x06\x00\x2dZeit,Z\xfcndung\n1,caf\xe9\n2,3\n",
+        "bom": b"\x03\x02\x09\xef\xbb\xbfA,B,\n1.23456,-0\n",
+        "semicolon": b"\x00\x05\x05Zeit;Drehzahl;Last\r\ns;1/min;%\r\n0,5;850;1.234,5\r\n1;\"9,25\";\r\n",
+        "quoted": b"\x02\x01\x1a\"T\";\"Note\";\n\"1\";\"a;\"\"b\"\"\";\n\"2\";\"open;\n",
+        "preamble": b"\x04\x03\x30Session,Test\nFormat,3\n\nTime,RPM,Speed\ns,rpm,km/h\n0.1,850,0\n0.2,900,3\n",
+        "channels": b"\x00\x07\x00%DataLog%\nChannel : RPM\nID : 1\nChannel : MAP\nLog : 1\n00:00:01.000,800,30\n",
+        "tabs": b"\x01\x04\x86Time\tRPM\n1\t2\n|x|y|\n",
     },
     "fuzz_themefile": {"two": THEME + THEME.replace(b"Night", b"Day"), "one": THEME},
     "fuzz_inifile": {

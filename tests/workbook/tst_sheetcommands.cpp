@@ -129,6 +129,7 @@ private slots:
     void deleteColumn();
     void deleteColumnHeadingsStopAt60_data();
     void deleteColumnHeadingsStopAt60();
+    void unitsGoWithTheirHeadings();
     void deleteRowLeavesColumnsPast100();
     void deleteSelectedAndPaste();
     void sortThisColumnOnly();
@@ -203,6 +204,32 @@ void TestSheetCommands::deleteColumn()
     QCOMPARE(prompts.buttonsAsked.front(), Prompts::Buttons::OkCancel);
     QTEST(dump(book.active()), "cellsAfter");
     QTEST(headings(book.active(), 6), "headsAfter");
+}
+
+// A deleted column left the units where they were, so the next column showed its neighbour's.
+void TestSheetCommands::unitsGoWithTheirHeadings()
+{
+    Workbook book;
+    fill(book, grid({ "1,2,3", "4,5,6" }, { "Time", "RPM", "MAP" }));
+    book.active().setColumnUnit(1, QStringLiteral("s"));
+    book.active().setColumnUnit(3, QStringLiteral("kPa"));
+    book.active().setSelection(1, 2, 1, 2);
+    ScriptedPrompts prompts;
+    QUndoStack undo;
+    QVERIFY(pelorix::deleteColumn(book, prompts, undo));
+    QCOMPARE(book.columnCaption(1), QStringLiteral("Time (s)"));
+    QCOMPARE(book.columnCaption(2), QStringLiteral("MAP (kPa)"));
+    QCOMPARE(book.ColumnUnit(3), QString());
+    undo.undo();
+    QCOMPARE(book.columnCaption(2), QStringLiteral("RPM"));
+    QCOMPARE(book.columnCaption(3), QStringLiteral("MAP (kPa)"));
+
+    // Clear Sheet takes a unit with the heading of a column it empties.
+    prompts.answers = { true };
+    QVERIFY(pelorix::clearSheet(book, prompts, undo));
+    QCOMPARE(book.ColumnUnit(1), QString());
+    undo.undo();
+    QCOMPARE(book.columnCaption(1), QStringLiteral("Time (s)"));
 }
 
 void TestSheetCommands::deleteColumnHeadingsStopAt60_data()
