@@ -7,6 +7,7 @@
 #include "core/workbook.h"
 #include "report/trendreport.h"
 #include "setup/themestore.h"
+#include "workbook/logdialect.h"
 #include "workbook/logimport.h"
 
 #include <QCommandLineOption>
@@ -15,9 +16,11 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QStringList>
+#include <algorithm>
 #include <cstdio>
 #include <new>
 #include <optional>
+#include <utility>
 
 using namespace pelorix;
 
@@ -61,6 +64,100 @@ private:
     bool m_answer;
 };
 
+// How the logs are read where the finder is not to decide; each choice unset leaves the
+// finder's answer for that part.
+struct DialectChoices {
+    bool plain = false; // today's rules, without the finder
+    std::optional<char> separator;
+    std::optional<char> decimalMark;
+    std::optional<bool> quoted;
+    std::optional<int> headingLine; // 1..; 0: no heading line
+    std::optional<int> unitsRows;
+    std::optional<NameValueColumns> nameValue;
+
+    bool any() const
+    {
+        return plain || separator || decimalMark || quoted || headingLine || unitsRows || nameValue;
+    }
+
+    // The dialect of one log: the finder's (or today's), with the choices put over it.
+    LogDialect dialectOf(const QString& log) const
+    {
+        LogDialect d = plain ? LogDialect {} : findDialect(log);
+        if (separator) {
+            d.separator = *separator;
+            if (*separator == ',') {
+                d.decimalMark = '.';
+            }
+        }
+        if (decimalMark) {
+            d.decimalMark = *decimalMark;
+        }
+        if (quoted) {
+            d.quoted = *quoted;
+        }
+        if (headingLine) {
+            d.headingLine = *headingLine > 0;
+            d.skipLines = std::max(*headingLine - 1, 0);
+            d.format = LoggerFormat::none;
+        }
+        if (unitsRows) {
+            d.unitsRows = *unitsRows;
+            d.unitsRow = *unitsRows > 0 ? 1 : 0;
+        }
+        if (nameValue) {
+            d.nameValue = *nameValue;
+        }
+        return d;
+    }
+};
+
+std::optional<char> separatorNamed(const QString& name)
+{
+    const QString n = name.toLower();
+    if (n == QLatin1String("comma") || n == QLatin1String(",")) {
+        return ',';
+    }
+    if (n == QLatin1String("semicolon") || n == QLatin1String(";")) {
+        return ';';
+    }
+    if (n == QLatin1String("tab") || n == QLatin1String("\t")) {
+        return '\t';
+    }
+    if (n == QLatin1String("pipe") || n == QLatin1String("|")) {
+        return '|';
+    }
+    return std::nullopt;
+}
+
+// TIME,NAME,VALUE[,UNIT]: column numbers from 1, TIME and UNIT 0 for none.
+std::optional<NameValueColumns> nameValueNamed(const QString& text)
+{
+    const QStringList parts = text.split(QLatin1Char(','));
+    if (parts.size() < 3 || parts.size() > 4) {
+        return std::nullopt;
+    }
+    int numbers[4] = { 0, 0, 0, 0 };
+    for (qsizetype i = 0; i < parts.size(); ++i) {
+        bool ok = false;
+        numbers[i] = parts[i].trimmed().toInt(&ok);
+        if (!ok || numbers[i] < 0) {
+            return std::nullopt;
+        }
+    }
+    NameValueColumns c;
+    c.enabled = true;
+    c.timeCol = numbers[0];
+    c.nameCol = numbers[1];
+    c.valueCol = numbers[2];
+    c.unitCol = numbers[3];
+    if (c.nameCol == 0 || c.valueCol == 0 || c.nameCol == c.valueCol
+        || (c.timeCol != 0 && (c.timeCol == c.nameCol || c.timeCol == c.valueCol))) {
+        return std::nullopt;
+    }
+    return c;
+}
+
 struct BatchOptions {
     QStringList logs;
     QString output;
@@ -71,7 +168,81 @@ struct BatchOptions {
     QString themeFile;
     std::optional<bool> trim;
     bool convertLs1m = false;
+    DialectChoices dialect;
 };
+
+// The options of a dialect, in the order parseArguments names them.
+struct DialectOptions {
+    const QCommandLineOption& plain;
+    const QCommandLineOption& separator;
+    const QCommandLineOption& decimalComma;
+    const QCommandLineOption& decimalPoint;
+    const QCommandLineOption& quotes;
+    const QCommandLineOption& noQuotes;
+    const QCommandLineOption& headingLine;
+    const QCommandLineOption& unitsRows;
+    const QCommandLineOption& nameValue;
+};
+
+// Reads the dialect options into choices; prints what is wrong and answers false.
+bool readDialectChoices(
+    const QCommandLineParser& parser, DialectChoices& choices, const DialectOptions& o)
+{
+    auto exclusive = [&](const QCommandLineOption& a, const QCommandLineOption& b) {
+        if (parser.isSet(a) && parser.isSet(b)) {
+            printError(QStringLiteral("--%1 and --%2 exclude each other")
+                           .arg(a.names().first(), b.names().first()));
+            return false;
+        }
+        return true;
+    };
+    if (!exclusive(o.decimalComma, o.decimalPoint) || !exclusive(o.quotes, o.noQuotes)) {
+        return false;
+    }
+    choices.plain = parser.isSet(o.plain);
+    if (parser.isSet(o.separator)) {
+        choices.separator = separatorNamed(parser.value(o.separator));
+        if (!choices.separator) {
+            printError(QStringLiteral("--separator takes comma, semicolon, tab or pipe, not \"%1\"")
+                           .arg(parser.value(o.separator)));
+            return false;
+        }
+    }
+    if (parser.isSet(o.decimalComma) || parser.isSet(o.decimalPoint)) {
+        choices.decimalMark = parser.isSet(o.decimalComma) ? ',' : '.';
+    }
+    if (choices.decimalMark == ',' && choices.separator == ',') {
+        printError(QStringLiteral("--decimal-comma needs a separator that is not a comma"));
+        return false;
+    }
+    if (parser.isSet(o.quotes) || parser.isSet(o.noQuotes)) {
+        choices.quoted = parser.isSet(o.quotes);
+    }
+    for (const auto& [option, out] : { std::pair { &o.headingLine, &choices.headingLine },
+             std::pair { &o.unitsRows, &choices.unitsRows } }) {
+        if (!parser.isSet(*option)) {
+            continue;
+        }
+        bool ok = false;
+        const int n = parser.value(*option).toInt(&ok);
+        if (!ok || n < 0) {
+            printError(QStringLiteral("--%1 takes a number from 0, not \"%2\"")
+                           .arg(option->names().first(), parser.value(*option)));
+            return false;
+        }
+        *out = n;
+    }
+    if (parser.isSet(o.nameValue)) {
+        choices.nameValue = nameValueNamed(parser.value(o.nameValue));
+        if (!choices.nameValue) {
+            printError(QStringLiteral("--name-value takes TIME,NAME,VALUE[,UNIT], column numbers "
+                                      "from 1 (TIME and UNIT 0 for none), not \"%1\"")
+                           .arg(parser.value(o.nameValue)));
+            return false;
+        }
+    }
+    return true;
+}
 
 // Answers the options, or the exit status when the program is to end here.
 std::optional<BatchOptions> parseArguments(const QStringList& arguments, int& status)
@@ -101,12 +272,37 @@ std::optional<BatchOptions> parseArguments(const QStringList& arguments, int& st
         QStringLiteral("no-trim"), QStringLiteral("Keep fields whole (default: TRIM_LOG)."));
     const QCommandLineOption convert(QStringLiteral("convert-ls1m"),
         QStringLiteral("Answer OK when an LS1m conversion is offered (default: Cancel)."));
+    const QCommandLineOption plain(QStringLiteral("plain"),
+        QStringLiteral("Read text logs by the plain rules: commas, \".\" decimals, headings on "
+                       "line 1 (default: as each log is written, found from its first lines)."));
+    const QCommandLineOption separator(QStringLiteral("separator"),
+        QStringLiteral("The field separator: comma, semicolon, tab or pipe."),
+        QStringLiteral("SEP"));
+    const QCommandLineOption decimalComma(QStringLiteral("decimal-comma"),
+        QStringLiteral("Numbers are written with a decimal comma."));
+    const QCommandLineOption decimalPoint(QStringLiteral("decimal-point"),
+        QStringLiteral("Numbers are written with a decimal point."));
+    const QCommandLineOption quotes(QStringLiteral("quotes"),
+        QStringLiteral("A field in double quotes may hold the separator."));
+    const QCommandLineOption noQuotes(
+        QStringLiteral("no-quotes"), QStringLiteral("Double quotes are part of the fields."));
+    const QCommandLineOption headingLine(QStringLiteral("heading-line"),
+        QStringLiteral("The line of the headings (lines above it are skipped); 0: no headings."),
+        QStringLiteral("N"));
+    const QCommandLineOption unitsRows(QStringLiteral("units-rows"),
+        QStringLiteral("Rows below the heading that are not data; the first names the units."),
+        QStringLiteral("N"));
+    const QCommandLineOption nameValue(QStringLiteral("name-value"),
+        QStringLiteral("Rows of one sample each into one column per name: the columns of the "
+                       "time (0: none), the name, the value and the unit (0 or left out: none)."),
+        QStringLiteral("TIME,NAME,VALUE[,UNIT]"));
     const QCommandLineOption version(
         QStringLiteral("version"), QStringLiteral("Shows the version and ends."));
     const QCommandLineOption help(
         { QStringLiteral("h"), QStringLiteral("help") }, QStringLiteral("Shows this help."));
-    parser.addOptions(
-        { output, title, bold, disable, theme, themeFile, trim, noTrim, convert, version, help });
+    parser.addOptions({ output, title, bold, disable, theme, themeFile, trim, noTrim, convert,
+        plain, separator, decimalComma, decimalPoint, quotes, noQuotes, headingLine, unitsRows,
+        nameValue, version, help });
     parser.addPositionalArgument(
         QStringLiteral("LOG"), QStringLiteral("A CSV, LOG or XLS log."), QStringLiteral("LOG..."));
 
@@ -157,6 +353,11 @@ std::optional<BatchOptions> parseArguments(const QStringList& arguments, int& st
         o.trim = parser.isSet(trim);
     }
     o.convertLs1m = parser.isSet(convert);
+    if (!readDialectChoices(parser, o.dialect,
+            { plain, separator, decimalComma, decimalPoint, quotes, noQuotes, headingLine,
+                unitsRows, nameValue })) {
+        return std::nullopt;
+    }
     return o;
 }
 
@@ -186,7 +387,11 @@ bool reportLog(const QString& log, const BatchOptions& o, const InstallRec& sett
 {
     Worksheet sheet;
     const bool imported = reportErrors(prompts, [&] {
-        readLog(sheet, log, ImportOptions { settings.trimLog == 1 });
+        ImportOptions options { settings.trimLog == 1 };
+        if (o.dialect.any()) {
+            options.dialect = o.dialect.dialectOf(log);
+        }
+        readLog(sheet, log, options);
         finishImport(sheet, settings, prompts);
     });
     if (!imported) {

@@ -285,6 +285,52 @@ private slots:
             "<tr>\r\n<td bgcolor=\"a-same\"><font color=\"a-t2\">" + firstCell + "</font>"));
     }
 
+    void dialectOptions_data()
+    {
+        QTest::addColumn<QStringList>("options");
+        QTest::addColumn<QByteArray>("log");
+        QTest::addColumn<QByteArrayList>("shown"); // cell texts of the report, in order
+
+        // Under the plain rules too, rows 2 and 5 hold numbers: no LS1m question.
+        const QByteArray semicolons = "Zeit;Wert\n1;2,5\n2;3,5\n3;3,5\n4;1,5\n5;7,5\n";
+        QTest::newRow("the finder by default")
+            << QStringList {} << semicolons << QByteArrayList { "Zeit", "Wert", "1", "2.5", "7.5" };
+        QTest::newRow("--plain") << QStringList { "--plain" } << semicolons
+                                 << QByteArrayList { "Zeit;Wert", "1;2", "5" };
+        QTest::newRow("--decimal-point over the finder")
+            << QStringList { "--decimal-point" } << semicolons
+            << QByteArrayList { "Wert", "2,5", "3,5" };
+        QTest::newRow("--separator and --heading-line")
+            << QStringList { "--separator", "tab", "--heading-line", "2" }
+            << QByteArray("made by a logger\nA\tB\n1\t2\n3\t4\n5\t6\n7\t8\n9\t1\n")
+            << QByteArrayList { ">A<", ">B<", ">1<", ">2<", ">9<" };
+        QTest::newRow("--units-rows") << QStringList { "--units-rows", "1" }
+                                      << QByteArray("A,B\ns,rpm\n1,2\n3,4\n5,6\n7,8\n9,1\n")
+                                      << QByteArrayList { ">A<", ">B<", ">1<", ">2<" };
+        QTest::newRow("--name-value")
+            << QStringList { "--name-value", "1,2,3,4" }
+            << QByteArray("T;Name;Value;Unit\n1;RPM;800;rpm\n1;MAP;30;kPa\n2;RPM;810;rpm\n"
+                          "3;MAP;31;kPa\n4;RPM;820;rpm\n5;MAP;32;kPa\n6;RPM;830;rpm\n")
+            << QByteArrayList { ">T<", ">RPM<", ">MAP<", ">800<", ">30<", ">810<", ">30<" };
+    }
+
+    void dialectOptions()
+    {
+        QFETCH(QStringList, options);
+        QFETCH(QByteArray, log);
+        QFETCH(QByteArrayList, shown);
+        writeSettings(true, 0);
+        const Run r = run(options << writeLog(QStringLiteral("d.csv"), log));
+        QCOMPARE(r.status, 0);
+        QCOMPARE(r.err, QStringList());
+        const QByteArray html = readBytes(path(QStringLiteral("save/d.html")));
+        qsizetype at = 0;
+        for (const QByteArray& text : shown) {
+            at = html.indexOf(text, at);
+            QVERIFY2(at >= 0, text.constData());
+        }
+    }
+
     void versionAndHelp()
     {
         const Run version = run({ QStringLiteral("--version") });
@@ -314,6 +360,18 @@ private slots:
         QTest::newRow("-o with two logs") << QStringList { "-o", "@/r.html", "@log",
             "@log" } << "pelorix2-report: --output takes one log; 2 were given";
         QTest::newRow("no log") << QStringList {} << "pelorix2-report: no log given (see --help)";
+        QTest::newRow("unknown separator")
+            << QStringList { "--separator", "colon", "@log" }
+            << "pelorix2-report: --separator takes comma, semicolon, tab or pipe, not \"colon\"";
+        QTest::newRow("decimal comma beside commas")
+            << QStringList { "--separator", "comma", "--decimal-comma", "@log" }
+            << "pelorix2-report: --decimal-comma needs a separator that is not a comma";
+        QTest::newRow("heading line not a number") << QStringList { "--heading-line", "two",
+            "@log" } << "pelorix2-report: --heading-line takes a number from 0, not \"two\"";
+        QTest::newRow("name-value with two columns")
+            << QStringList { "--name-value", "1,2", "@log" }
+            << "pelorix2-report: --name-value takes TIME,NAME,VALUE[,UNIT], column numbers from 1 "
+               "(TIME and UNIT 0 for none), not \"1,2\"";
         QTest::newRow("unknown option")
             << QStringList { "--colour", "@log" } << "pelorix2-report: Unknown option 'colour'.";
     }
