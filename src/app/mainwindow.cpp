@@ -4,6 +4,7 @@
 #include "app/filemenuhandler.h"
 #include "app/instanceguard.h"
 #include "app/messageprompts.h"
+#include "app/openasdialog.h"
 #include "app/progressrunner.h"
 #include "app/reportpane.h"
 #include "app/scaletoscreen.h"
@@ -47,6 +48,7 @@
 #include <QQuickWidget>
 #include <QShowEvent>
 #include <QStackedLayout>
+#include <QStatusBar>
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <QWebEngineSettings>
@@ -278,6 +280,8 @@ void TForm1::buildWindow()
     // native windows of their own). A hidden part of that kind, there from the start, gives the
     // window the surface the pane needs before it is shown.
     named(new QQuickWidget(central), "browserSurface")->hide();
+    // Where the user is told how a log was read.
+    setStatusBar(named(new QStatusBar, "StatusBar1"));
     setAcceptDrops(true);
 }
 
@@ -288,6 +292,7 @@ void TForm1::buildMenus()
     File1 = named(bar->addMenu(QStringLiteral("&File")), "File1");
     Open1 = namedAction(File1, QStringLiteral("&Open"), "Open1");
     Open1->setShortcut(QKeySequence::Open);
+    OpenAs1 = namedAction(File1, QStringLiteral("Open A&s..."), "OpenAs1");
     SaveSheetAs1 = namedAction(File1, QStringLiteral("Save Sheet &As..."), "SaveSheetAs1");
     SaveSheetAs1->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S));
     Setup1 = namedAction(File1, QStringLiteral("&Setup"), "Setup1");
@@ -303,6 +308,7 @@ void TForm1::buildMenus()
     AboutPelorix1 = namedAction(Help1, QStringLiteral("&About Pelorix"), "AboutPelorix1");
 
     connect(Open1, &QAction::triggered, this, &TForm1::Open1Click);
+    connect(OpenAs1, &QAction::triggered, this, &TForm1::OpenAs1Click);
     connect(SaveSheetAs1, &QAction::triggered, this, &TForm1::SaveSheetAs1Click);
     connect(Setup1, &QAction::triggered, this, &TForm1::Setup1Click);
     connect(Exit1, &QAction::triggered, this, &TForm1::Exit1Click);
@@ -472,12 +478,20 @@ void TForm1::appendBlankSheet()
         m_book.NumSheets(), QStringLiteral("BLANK Sheet ") + QString::number(m_book.NumSheets()));
 }
 
-bool TForm1::OpenLogFile(const QString& path) { return openLog(path) == OpenOutcome::opened; }
+bool TForm1::OpenLogFile(const QString& path)
+{
+    return openLog(path, std::nullopt) == OpenOutcome::opened;
+}
 
-TForm1::OpenOutcome TForm1::openLog(const QString& path)
+bool TForm1::OpenLogFile(const QString& path, const LogDialect& dialect)
+{
+    return openLog(path, dialect) == OpenOutcome::opened;
+}
+
+TForm1::OpenOutcome TForm1::openLog(const QString& path, const std::optional<LogDialect>& dialect)
 {
     if (m_busy.isBusy()) {
-        m_busy.whenIdle([this, path] { OpenLogFile(path); });
+        m_busy.whenIdle([this, path, dialect] { openLog(path, dialect); });
         return OpenOutcome::notOpened;
     }
     const BusyState::Scope busy(m_busy);
@@ -487,13 +501,14 @@ TForm1::OpenOutcome TForm1::openLog(const QString& path)
 
     Worksheet content;
     bool opened = false;
+    std::optional<LogDialect> readAs;
     bool failed = !reportErrors(*m_prompts, [&] {
-        const ImportOptions options { m_settings.trimLog == 1 };
+        const ImportOptions options { m_settings.trimLog == 1, dialect };
         const bool finished = ProgressRunner::run(this,
             QStringLiteral("Opening %1").arg(QFileInfo(path).fileName()),
             [&](const std::atomic<bool>& cancel, const ProgressRunner::Progress& progress) {
                 try {
-                    readLog(content, path, options, { &cancel, progress });
+                    readAs = readLog(content, path, options, { &cancel, progress });
                 } catch (const ImportCancelled&) {
                 }
             });
@@ -508,6 +523,9 @@ TForm1::OpenOutcome TForm1::openLog(const QString& path)
         opened = reportErrors(*m_prompts, [&] {
             m_book.replaceContents(target, std::move(content));
             m_book.setSheetTitle(target, QFileInfo(path).fileName());
+            statusBar()->showMessage(readAs
+                    ? QFileInfo(path).fileName() + QStringLiteral(": ") + describeDialect(*readAs)
+                    : QString());
             m_lastLogFolder = QFileInfo(path).absolutePath();
             appendBlankSheet();
             m_book.setSheet(target);
@@ -515,8 +533,8 @@ TForm1::OpenOutcome TForm1::openLog(const QString& path)
         failed = !opened;
     }
     if (failed) {
-        // A command line, a drop or a second start put the log on the list before it was
-        // opened; one that failed is no log to open again.
+        // A command line, a drop, a second start or Open As put the log on the list before it
+        // was opened; one that failed is no log to open again.
         fmh->remove(path);
         return OpenOutcome::failed;
     }
@@ -536,7 +554,7 @@ void TForm1::OnParameter(const QString& text)
 bool TForm1::fmhOpen(const QString& path)
 {
     // A cancelled open, or one that waits for the job in hand, keeps its entry.
-    return openLog(path) != OpenOutcome::failed;
+    return openLog(path, std::nullopt) != OpenOutcome::failed;
 }
 
 void TForm1::dropFiles(const QStringList& paths)
@@ -711,31 +729,62 @@ void TForm1::Show1Click()
 void TForm1::Open1Click()
 {
     reportErrors(*m_prompts, [this] {
-        // The Load Path, else where the last log came from, else home; never the root, where an
-        // empty folder setting would leave the dialog.
-        QString folder = m_settings.loadFolder;
-        if (folder.isEmpty() || !QFileInfo(folder).isDir()) {
-            folder.clear();
-            for (const QString& recent : fmh->entries()) {
-                const QFileInfo log(recent);
-                if (log.dir().exists()) {
-                    folder = log.absolutePath();
-                    break;
-                }
-            }
-        }
-        if (folder.isEmpty()) {
-            folder = QDir::homePath();
-        }
-        OpenDialog1->setDirectory(folder);
-        OpenDialog1->selectNameFilter(allLogsFilter);
-        // The name box starts empty: text typed there is taken as it stands, not appended to
-        // the last name chosen.
-        if (auto* name = OpenDialog1->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))) {
-            name->clear();
-        }
+        prepareOpenDialog();
         fmh->Open();
     });
+}
+
+void TForm1::OpenAs1Click()
+{
+    reportErrors(*m_prompts, [this] {
+        prepareOpenDialog();
+        if (OpenDialog1->exec() != QDialog::Accepted || OpenDialog1->selectedFiles().isEmpty()) {
+            return;
+        }
+        const QString path = OpenDialog1->selectedFiles().first();
+        const QString suffix = QFileInfo(path).suffix().toLower();
+        // A workbook has no dialect to choose.
+        if (path.contains(QLatin1String(".xls")) || suffix == QLatin1String("xlsx")
+            || suffix == QLatin1String("ods")) {
+            fmh->add(path);
+            OpenLogFile(path);
+            return;
+        }
+        OpenAsDialog dialog(
+            QFileInfo(path).fileName(), readLogHead(path), m_settings.trimLog == 1, this);
+        if (dialog.exec() != QDialog::Accepted) {
+            return;
+        }
+        fmh->add(path);
+        OpenLogFile(path, dialog.dialect());
+    });
+}
+
+void TForm1::prepareOpenDialog()
+{
+    // The Load Path, else where the last log came from, else home; never the root, where an
+    // empty folder setting would leave the dialog.
+    QString folder = m_settings.loadFolder;
+    if (folder.isEmpty() || !QFileInfo(folder).isDir()) {
+        folder.clear();
+        for (const QString& recent : fmh->entries()) {
+            const QFileInfo log(recent);
+            if (log.dir().exists()) {
+                folder = log.absolutePath();
+                break;
+            }
+        }
+    }
+    if (folder.isEmpty()) {
+        folder = QDir::homePath();
+    }
+    OpenDialog1->setDirectory(folder);
+    OpenDialog1->selectNameFilter(allLogsFilter);
+    // The name box starts empty: text typed there is taken as it stands, not appended to
+    // the last name chosen.
+    if (auto* name = OpenDialog1->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))) {
+        name->clear();
+    }
 }
 
 void TForm1::SaveSheetAs1Click() { saveSheetAs(m_book.Sheet()); }

@@ -6,6 +6,7 @@
 #include "core/settings.h"
 #include "core/workbook.h"
 #include "setup/themestore.h"
+#include "workbook/logdialect.h"
 #include "workbook/sheetundo.h"
 
 #include <QByteArray>
@@ -15,6 +16,7 @@
 #include <deque>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 class QAction;
@@ -62,6 +64,8 @@ public:
     /// name and appends a new blank sheet; answers whether the log was opened. A log that
     /// cannot be opened leaves the recent-files list.
     bool OpenLogFile(const QString& path);
+    /// OpenLogFile in the dialect given, not the one the finder gives.
+    bool OpenLogFile(const QString& path, const LogDialect& dialect);
     /// One parameter of the command line or of a second start: "-PLAY" or a file to open.
     void OnParameter(const QString& text);
     /// The open hook of the recent-files menu.
@@ -110,6 +114,7 @@ public:
     QListWidget* listbox1;
     QMenu* File1;
     QAction* Open1;
+    QAction* OpenAs1;
     QAction* SaveSheetAs1;
     QAction* Setup1;
     QAction* Exit1;
@@ -135,6 +140,8 @@ public:
 
 public slots:
     void Open1Click();
+    /// File > Open As...: a log chosen in the open dialog, read as the user sets it out.
+    void OpenAs1Click();
     void SaveSheetAs1Click();
     void Exit1Click();
     void DeleteColumn1Click();
@@ -181,13 +188,14 @@ private:
     void buildBrowserMenu();
     void FormCreate(const QStringList& parameters);
     enum class OpenOutcome { opened, failed, notOpened };
-    OpenOutcome openLog(const QString& path);
+    OpenOutcome openLog(const QString& path, const std::optional<LogDialect>& dialect);
     void ensureTrailingBlankSheet();
     void appendBlankSheet();
     bool saveSheetAs(int sheet);
     /// Handles the hand-offs received, once no question or menu is open.
     void takeHandOffs();
     bool keepChanges(const std::vector<int>& sheets);
+    void prepareOpenDialog();
 
     InstallRec& m_settings;
     Workbook m_book;

@@ -117,6 +117,11 @@ bool SheetModel::setData(const QModelIndex& index, const QVariant& value, int ro
 
 QVariant SheetModel::headerData(int section, Qt::Orientation orientation, int role) const
 {
+    // A heading's unit shows where the user points at it; the heading itself stays the name.
+    if (role == Qt::ToolTipRole && orientation == Qt::Horizontal && m_sheet
+        && !m_sheet->ColumnUnit(section + 1).isEmpty()) {
+        return m_sheet->columnCaption(section + 1);
+    }
     if (role != Qt::DisplayRole) {
         return QAbstractTableModel::headerData(section, orientation, role);
     }

@@ -76,6 +76,15 @@ QStringList ColumnChartWindow::headings() const
     return list;
 }
 
+QStringList ColumnChartWindow::captions() const
+{
+    QStringList list;
+    for (int c = 1; c <= m_book.LastCol(); ++c) {
+        list << m_book.columnCaption(c);
+    }
+    return list;
+}
+
 QListWidget* ColumnChartWindow::columnList(const char* name)
 {
     auto* list = new QListWidget(this);
@@ -124,10 +133,10 @@ KeyValueGrid* ColumnChartWindow::readOutGrid()
     return grid;
 }
 
-void ColumnChartWindow::nameAxes(const QString& bottom, const QString& left)
+void ColumnChartWindow::nameAxes(int bottomCol, int leftCol)
 {
-    Chart1->xAxis->setLabel(bottom);
-    Chart1->yAxis->setLabel(left);
+    Chart1->xAxis->setLabel(m_book.columnCaption(bottomCol));
+    Chart1->yAxis->setLabel(m_book.columnCaption(leftCol));
     Chart1->xAxis->setLabelColor(Qt::blue);
     Chart1->yAxis->setLabelColor(Qt::blue);
     Chart1->xAxis->setTickLabelRotation(90);

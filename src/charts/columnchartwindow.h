@@ -48,6 +48,8 @@ protected:
     void makeChart();
     /// The sheet's column headings in column order.
     QStringList headings() const;
+    /// The same with each column's unit, as "name (unit)".
+    QStringList captions() const;
     /// An empty list of columns, named name.
     QListWidget* columnList(const char* name);
     /// A group box named name around list; margin < 0 keeps the style's margins.
@@ -58,8 +60,9 @@ protected:
     QSpinBox* spinBox(const char* name, int low, int high, int value);
     /// The read-out beside the chart, named ValueListEditor1.
     KeyValueGrid* readOutGrid();
-    /// Titles the bottom and left axes in blue, the bottom axis' tick labels turned upright.
-    void nameAxes(const QString& bottom, const QString& left);
+    /// Titles the bottom and left axes in blue with the captions of those columns, the bottom
+    /// axis' tick labels turned upright.
+    void nameAxes(int bottomCol, int leftCol);
     /// The column a list's selection stands for; 0 without one.
     static int selectedColumn(const QListWidget* list);
 

@@ -61,7 +61,7 @@ void KeyValueGrid::showRow(const Worksheet& sheet, int row)
     QStringList current = keys();
     const int cols = sheet.LastCol();
     for (int c = 1; c <= cols; ++c) {
-        setValue(current, c, sheet.ColumnHeading(c), sheet.CellText(row, c));
+        setValue(current, c, sheet.columnCaption(c), sheet.CellText(row, c));
     }
 }
 

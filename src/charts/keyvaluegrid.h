@@ -7,8 +7,8 @@
 
 namespace pelorix {
 
-/// The key/value read-out of a chart window: one row per sheet column, the heading as key and
-/// a cell's text as value; the key column 250 pixels wide.
+/// The key/value read-out of a chart window: one row per sheet column, its caption (the heading
+/// with its unit) as key and a cell's text as value; the key column 250 pixels wide.
 class KeyValueGrid : public QTableWidget {
     Q_OBJECT
 public:
@@ -16,7 +16,7 @@ public:
 
     /// Empties the grid and gives it one row per heading with the value "0".
     void fillKeys(const QStringList& headings);
-    /// Shows row (1..) of sheet: every column's cell text beside its heading.
+    /// Shows row (1..) of sheet: every column's cell text beside its caption.
     void showRow(const Worksheet& sheet, int row);
     QStringList keys() const;
     /// The value beside key row i (0..).

@@ -311,7 +311,7 @@ void TMultiChart::BuildCharts(
                     k == 3 ? nullptr : &m_marks[s]);
                 longest = std::max(longest, int(data.size()));
                 graph->data()->set(data, true);
-                const QString heading = sheet.ColumnHeading(cols[std::size_t(j)]);
+                const QString heading = sheet.columnCaption(cols[std::size_t(j)]);
                 graph->setName(heading);
                 m_labels[s * 2]->setText(heading);
             } else {

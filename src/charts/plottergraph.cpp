@@ -76,7 +76,7 @@ void TPlotterGraph::FormCreate()
     const QStringList columns = headings();
     ListBox1->addItems(columns);
     ListBox2->addItems(columns);
-    ValueListEditor1->fillKeys(columns);
+    ValueListEditor1->fillKeys(captions());
     Timer1->start();
 }
 
@@ -112,7 +112,7 @@ void TPlotterGraph::Button1Click()
         const QString yName = ListBox2->item(yCol - 1)->text();
         Series1->setName(yName);
         Series2->setName(xName);
-        nameAxes(xName, yName);
+        nameAxes(xCol, yCol);
         Chart1->rescaleAxes();
         // A single point or one value of x or y still gets a range around it.
         for (QCPAxis* axis : { Chart1->xAxis, Chart1->yAxis }) {

@@ -103,7 +103,7 @@ void TQuickChart::FormCreate()
     ListBox1->addItems(columns);
     ListBox2->addItems(columns);
     ListBox3->addItems(columns);
-    ValueListEditor1->fillKeys(columns);
+    ValueListEditor1->fillKeys(captions());
     Timer1->start();
 }
 
@@ -140,10 +140,9 @@ void TQuickChart::Button1Click()
     m_ticker->setLabels(std::make_shared<const PointLabels>(std::move(data.labels)));
 
     const QString valueName = ListBox1->item(rule.valueCol - 1)->text();
-    const QString labelName = ListBox2->item(rule.labelCol - 1)->text();
     Series1->setName(valueName);
     Series2->setName(ListBox3->item(rule.trackedCol - 1)->text());
-    nameAxes(labelName, valueName);
+    nameAxes(rule.labelCol, rule.valueCol);
     Chart1->rescaleAxes();
     if (line.size() == 1) {
         Chart1->xAxis->setRange(-10, 10);

@@ -213,10 +213,13 @@ TDockableForm* Tlogplayback::makeGauge(int k)
     auto* w = new TDockableForm(m_docks);
     w->setAttribute(Qt::WA_QuitOnClose, false);
     w->addActions(m_keys);
+    // The caption names the unit too, when the sheet the heading came from gives one.
     const QString heading = headingOf(k);
-    w->setWindowTitle(heading);
+    const QString caption
+        = m_book.ColumnHeading(k + 1) == heading ? m_book.columnCaption(k + 1) : heading;
+    w->setWindowTitle(caption);
     w->resize(100, 100);
-    w->Label2->setText(heading);
+    w->Label2->setText(caption);
     w->Label1->setAlignment(Qt::AlignCenter);
     w->Label1->setText(QStringLiteral("Empty"));
     w->fitToContent();

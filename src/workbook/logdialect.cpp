@@ -341,24 +341,39 @@ LogDialect findDialect(QByteArrayView head, bool whole)
     return best ? dialectOf(sample, *best) : LogDialect {};
 }
 
-LogDialect findDialect(const QString& path)
+LogHead readLogHead(const QString& path)
 {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
         throw fileError(FileStep::Open, path, file.errorString());
     }
     // One byte more than is looked at tells whether the sample is the whole file.
-    const QByteArray head = file.read(qint64(dialectSampleBytes) + 1);
-    if (head.isNull() && file.error() != QFileDevice::NoError) {
+    LogHead head;
+    head.bytes = file.read(qint64(dialectSampleBytes) + 1);
+    if (file.error() != QFileDevice::NoError) {
         throw fileError(FileStep::Read, path, file.errorString());
     }
-    return findDialect(head, std::size_t(head.size()) <= dialectSampleBytes);
+    head.whole = std::size_t(head.bytes.size()) <= dialectSampleBytes;
+    head.bytes.truncate(qsizetype(dialectSampleBytes));
+    return head;
+}
+
+LogDialect findDialect(const QString& path)
+{
+    const LogHead head = readLogHead(path);
+    return findDialect(head.bytes, head.whole);
 }
 
 QString loggerFormatName(LoggerFormat format)
 {
     const LoggerFormatRule* rule = loggerFormatRule(format);
     return rule ? QString::fromLatin1(rule->name) : QString();
+}
+
+bool headingsFromPreamble(LoggerFormat format)
+{
+    const LoggerFormatRule* rule = loggerFormatRule(format);
+    return rule && rule->headings;
 }
 
 QString describeDialect(const LogDialect& d)

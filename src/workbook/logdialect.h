@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include <QByteArray>
 #include <QByteArrayView>
 #include <QString>
 #include <QStringList>
@@ -51,6 +52,15 @@ inline constexpr std::size_t dialectSampleBytes = std::size_t(64) << 10;
 /// of.
 LogDialect findDialect(QByteArrayView head, bool whole);
 
+/// The first bytes of a log, as many as the finder looks at.
+struct LogHead {
+    QByteArray bytes;
+    bool whole = false; // they are the whole file
+};
+
+/// Reads the first bytes of the file at path; throws Error when it cannot be read.
+LogHead readLogHead(const QString& path);
+
 /// findDialect on the first bytes of the file at path; throws Error when it cannot be read.
 LogDialect findDialect(const QString& path);
 
@@ -60,5 +70,8 @@ QString describeDialect(const LogDialect& dialect);
 
 /// The name of a logger format as the user knows it; empty for none.
 QString loggerFormatName(LoggerFormat format);
+
+/// Whether the format takes the headings from the preamble, having no heading line.
+bool headingsFromPreamble(LoggerFormat format);
 
 } // namespace pelorix

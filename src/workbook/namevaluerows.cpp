@@ -4,6 +4,8 @@
 #include "workbook/logimport.h"
 
 #include <QHash>
+#include <QStringList>
+#include <initializer_list>
 #include <vector>
 
 namespace pelorix {
@@ -31,6 +33,26 @@ void copyCell(const Worksheet& from, int row, int col, Worksheet& to, int toRow,
 }
 
 } // namespace
+
+NameValueColumns guessNameValueColumns(const QStringList& headings)
+{
+    NameValueColumns c;
+    auto find = [&](std::initializer_list<const char*> words, int fallback) {
+        for (qsizetype i = 0; i < headings.size(); ++i) {
+            for (const char* w : words) {
+                if (headings[i].contains(QLatin1String(w), Qt::CaseInsensitive)) {
+                    return int(i) + 1;
+                }
+            }
+        }
+        return fallback <= headings.size() ? fallback : 0;
+    };
+    c.timeCol = find({ "time", "sec" }, 1);
+    c.nameCol = find({ "pid", "name", "channel", "param" }, 2);
+    c.valueCol = find({ "value" }, 3);
+    c.unitCol = find({ "unit" }, 4);
+    return c;
+}
 
 Worksheet spreadNameValueRows(const Worksheet& rows, const NameValueColumns& columns)
 {

@@ -13,4 +13,8 @@ namespace pelorix {
 /// lost. Rows without a name are left out. Columns that do not fit rows give rows unchanged.
 Worksheet spreadNameValueRows(const Worksheet& rows, const NameValueColumns& columns);
 
+/// The columns of time, name, value and unit as headings of such a log name them ("SECONDS",
+/// "PID", "VALUE", "UNITS"); where none does, the first four columns in that order. Not enabled.
+NameValueColumns guessNameValueColumns(const QStringList& headings);
+
 } // namespace pelorix

@@ -174,7 +174,8 @@ private slots:
         for (QAction* a : form->File1->actions()) {
             file << a->objectName() + (a->isVisible() ? "" : "(hidden)");
         }
-        QCOMPARE(file, QStringList({ "Open1", "SaveSheetAs1", "Setup1", "Exit1", "N1(hidden)" }));
+        QCOMPARE(file,
+            QStringList({ "Open1", "OpenAs1", "SaveSheetAs1", "Setup1", "Exit1", "N1(hidden)" }));
         QVERIFY(!form->findChild<QAction*>("Graph1")->isEnabled());
         QVERIFY(!form->findChild<QAction*>("GraphColumn1")->isEnabled());
         QVERIFY(!form->findChild<QAction*>("Stripit1")->isEnabled());

@@ -3,6 +3,7 @@
 #include "app/filemenuhandler.h"
 #include "app/instanceguard.h"
 #include "app/mainwindow.h"
+#include "app/openasdialog.h"
 #include "app/progressrunner.h"
 #include "app/reportpane.h"
 #include "app/workbookview.h"
@@ -17,20 +18,25 @@
 #include <QAbstractItemView>
 #include <QAction>
 #include <QApplication>
+#include <QComboBox>
 #include <QCompleter>
 #include <QDeadlineTimer>
+#include <QDialogButtonBox>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMessageBox>
 #include <QProcess>
 #include <QProgressDialog>
 #include <QPushButton>
+#include <QStatusBar>
 #include <QStyle>
 #include <QTableView>
+#include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QThread>
@@ -230,6 +236,71 @@ private slots:
         form->Open1->trigger();
         QCOMPARE(folder, expected == "<home>" ? QDir::homePath() : m_tmp->filePath(expected));
         QCOMPARE(name, QString());
+    }
+
+    // File > Open As...: a semicolon log shows in its columns, the preview follows a change of
+    // separator at once, and OK opens the log as the dialog shows it and says so.
+    void openAsShowsTheLogAsItWillBeRead()
+    {
+        auto form = makeForm();
+        const QString log = writeLog("run.csv",
+            "Zeit;Drehzahl;Druck\ns;1/min;bar\n0,1;850;1,01\n0,2;900;1,02\n0,3;950;1,03\n"
+            "0,4;1000;1,04\n0,5;1100;1,05\n");
+        QStringList found;
+        QStringList withCommas;
+        QStringList again;
+        auto previewOf = [](const OpenAsDialog* d) {
+            QStringList seen { d->ReadAsLabel->text() };
+            for (int c = 0; c < d->Preview->columnCount(); ++c) {
+                seen << d->Preview->horizontalHeaderItem(c)->text();
+            }
+            seen << (d->Preview->item(0, 0) ? d->Preview->item(0, 0)->text() : QString());
+            return seen;
+        };
+        QTimer user;
+        connect(&user, &QTimer::timeout, form.get(), [&] {
+            if (form->OpenDialog1->isVisible()) {
+                auto* name = form->OpenDialog1->findChild<QLineEdit*>("fileNameEdit");
+                name->setText(log);
+                QTest::keyClick(name, Qt::Key_Return);
+                return;
+            }
+            auto* dialog = form->findChild<OpenAsDialog*>("OpenAsDialog");
+            if (!dialog || !dialog->isVisible()) {
+                return;
+            }
+            user.stop();
+            found = previewOf(dialog);
+            dialog->SeparatorBox->setFocus();
+            QTest::keyClick(dialog->SeparatorBox, Qt::Key_Up); // to Comma
+            QCoreApplication::processEvents();
+            withCommas = previewOf(dialog);
+            QTest::keyClick(dialog->SeparatorBox, Qt::Key_Down); // back to Semicolon
+            again = previewOf(dialog);
+            dialog->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok)->click();
+        });
+        user.start(20);
+        form->OpenAs1->trigger();
+        QCOMPARE(found,
+            (QStringList { "Read as: semicolon-separated, decimal comma, units row", "Zeit (s)",
+                "Drehzahl (1/min)", "Druck (bar)", "0.1" }));
+        QCOMPARE(withCommas,
+            (QStringList { "Read as: comma-separated, units row",
+                "Zeit;Drehzahl;Druck (s;1/min;bar)", "2", "3", "0" }));
+        QCOMPARE(again, found);
+
+        QTRY_COMPARE(form->book().SheetTitle(1), QStringLiteral("run.csv"));
+        QCOMPARE(form->book().ColumnHeading(2), QStringLiteral("Drehzahl"));
+        QCOMPARE(form->book().CellNumber(1, 3), 1.01);
+        QCOMPARE(form->statusBar()->currentMessage(),
+            QStringLiteral("run.csv: semicolon-separated, decimal comma, units row"));
+        QTableView* table = form->F1Book1->tableOf(1);
+        QCOMPARE(
+            table->model()->headerData(1, Qt::Horizontal).toString(), QStringLiteral("Drehzahl"));
+        QCOMPARE(table->model()->headerData(1, Qt::Horizontal, Qt::ToolTipRole).toString(),
+            QStringLiteral("Drehzahl (1/min)"));
+        QCOMPARE(form->fmh->entries().value(0), log);
+        QVERIFY(m_prompts->errors.isEmpty());
     }
 
     // The name box's completion list stayed on screen after the dialog closed.

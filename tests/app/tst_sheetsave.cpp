@@ -144,7 +144,7 @@ private slots:
         auto form = makeForm();
         QCOMPARE(form->SaveSheetAs1->shortcut(), QKeySequence(QStringLiteral("Ctrl+Shift+S")));
         const QList<QAction*> items = form->File1->actions();
-        QCOMPARE(items.indexOf(form->SaveSheetAs1), items.indexOf(form->Open1) + 1);
+        QCOMPARE(items.indexOf(form->SaveSheetAs1), items.indexOf(form->OpenAs1) + 1);
 
         QVERIFY(form->OpenLogFile(writeLog("logs/run 1.log", "RPM,ECT\n900,20\n950,100\n")));
         form->book().ActivateCell(1, 2);

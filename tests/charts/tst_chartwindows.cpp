@@ -51,6 +51,7 @@ private slots:
     void quickChartShowsItselfAfterASecond();
     void quickChartReadsTheSourceRow();
     void quickChartWithoutSelectionChartsNothing();
+    void unitsShowBesideTheNames();
     void nearestPointCaptions();
     void nearestPointFindsTheDotsOnTheEdges();
     void marksAndDepth();
@@ -108,6 +109,37 @@ void TestChartWindows::quickChartReadsTheSourceRow()
         chart.Chart1->xAxis->range(), QLocale::c(), 'g', 6, ticks, nullptr, &labels);
     QCOMPARE(ticks, (QVector<double> { 0, 10, 20 }));
     QCOMPARE(labels, (QVector<QString> { "a", "c", "d" }));
+}
+
+void TestChartWindows::unitsShowBesideTheNames()
+{
+    Workbook book;
+    Worksheet sheet = grid({ "1,800,30", "2,900,35" }, { "Time", "RPM", "MAP" });
+    sheet.setColumnUnit(1, QStringLiteral("s"));
+    sheet.setColumnUnit(2, QStringLiteral("1/min"));
+    book.replaceContents(1, std::move(sheet));
+    TQuickChart chart(book);
+    showNow(chart);
+    // The lists keep the names the user knows; axes and read-out name the units too.
+    QCOMPARE(chart.ListBox1->item(1)->text(), QStringLiteral("RPM"));
+    chart.ListBox1->setCurrentRow(1);
+    chart.ListBox2->setCurrentRow(0);
+    chart.ListBox3->setCurrentRow(2);
+    chart.Button1->click();
+    QCOMPARE(chart.Chart1->yAxis->label(), QStringLiteral("RPM (1/min)"));
+    QCOMPARE(chart.Chart1->xAxis->label(), QStringLiteral("Time (s)"));
+    QTest::mouseMove(chart.Chart1, pixelOf(chart.Series1, 10, 900));
+    QApplication::processEvents();
+    QCOMPARE(readOut(chart.ValueListEditor1),
+        (QStringList { "Time (s)=2", "RPM (1/min)=900", "MAP=35" }));
+
+    TPlotterGraph plotter(book);
+    showNow(plotter);
+    plotter.ListBox1->setCurrentRow(0);
+    plotter.ListBox2->setCurrentRow(2);
+    plotter.Button1->click();
+    QCOMPARE(plotter.Chart1->xAxis->label(), QStringLiteral("Time (s)"));
+    QCOMPARE(plotter.Chart1->yAxis->label(), QStringLiteral("MAP"));
 }
 
 void TestChartWindows::quickChartWithoutSelectionChartsNothing()

@@ -157,6 +157,18 @@ void TestMultiChart::build()
     }
     QCOMPARE(got, counts);
     QCOMPARE(labels, names);
+    // A column's unit goes into its label; the boxes keep the names.
+    Fixture withUnit;
+    withUnit.book.active().setColumnUnit(2, QStringLiteral("1/min"));
+    withUnit.view.BuildCharts(boxes({ box1, {}, box3, {}, {} }), false, 99);
+    QStringList withUnits;
+    for (int n : { 1, 2, 3, 4, 9, 10, 11, 12 }) {
+        withUnits << withUnit.view.label(2 * n - 1)->text();
+    }
+    for (QString& name : names) {
+        name = name == QLatin1String("RPM") ? QStringLiteral("RPM (1/min)") : name;
+    }
+    QCOMPARE(withUnits, names);
     // x is the row - 1; the bottom axis shows 0 to points on every chart.
     QCOMPARE(f.view.series(1)->data()->at(3)->key, 3.0);
     for (int k = 1; k <= 5; ++k) {

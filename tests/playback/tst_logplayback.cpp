@@ -335,6 +335,17 @@ private slots:
         QCOMPARE(form->ListBox2->count(), 28);
     }
 
+    void gaugeCaptionNamesTheUnit()
+    {
+        sheet(tenRows(), { "RPM", "AFR", "Note" });
+        m_book->active().setColumnUnit(1, QStringLiteral("1/min"));
+        Tlogplayback* form = open();
+        QCOMPARE(items(form->ListBox1), (QStringList { "RPM", "AFR", "Note" }));
+        QCOMPARE(form->gauge(0)->Label2->text(), QStringLiteral("RPM (1/min)"));
+        QCOMPARE(form->gauge(0)->windowTitle(), QStringLiteral("RPM (1/min)"));
+        QCOMPARE(form->gauge(1)->Label2->text(), QStringLiteral("AFR"));
+    }
+
     void sheetWithoutColumns()
     {
         Tlogplayback* form = open();
