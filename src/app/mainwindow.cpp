@@ -292,7 +292,8 @@ void TForm1::buildMenus()
     File1 = named(bar->addMenu(QStringLiteral("&File")), "File1");
     Open1 = namedAction(File1, QStringLiteral("&Open"), "Open1");
     Open1->setShortcut(QKeySequence::Open);
-    OpenAs1 = namedAction(File1, QStringLiteral("Open A&s..."), "OpenAs1");
+    OpenAs1 = namedAction(File1, QStringLiteral("O&pen As..."), "OpenAs1");
+    OpenAs1->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_O));
     SaveSheetAs1 = namedAction(File1, QStringLiteral("Save Sheet &As..."), "SaveSheetAs1");
     SaveSheetAs1->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S));
     Setup1 = namedAction(File1, QStringLiteral("&Setup"), "Setup1");

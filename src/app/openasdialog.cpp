@@ -101,7 +101,7 @@ OpenAsDialog::OpenAsDialog(const QString& fileName, const LogHead& head, bool tr
     auto* spreadForm = new QFormLayout(spread);
     spreadForm->addRow(NameValueBox);
     spreadForm->addRow(QStringLiteral("&Time"), TimeColumnBox);
-    spreadForm->addRow(QStringLiteral("Na&me"), NameColumnBox);
+    spreadForm->addRow(QStringLiteral("Nam&e"), NameColumnBox);
     spreadForm->addRow(QStringLiteral("&Value"), ValueColumnBox);
     spreadForm->addRow(QStringLiteral("Un&it"), UnitColumnBox);
 
@@ -245,6 +245,7 @@ void OpenAsDialog::showPreview()
             Preview->setItem(r - 1, c - 1, item);
         }
     }
+    Preview->resizeColumnsToContents();
     ReadAsLabel->setText(QStringLiteral("Read as: ") + describeDialect(m_dialect));
 }
 
