@@ -1,8 +1,10 @@
 # SPDX-License-Identifier: GPL-3.0-or-later
 """Writes the benchmark log: a numeric engine log, 30 columns, 1,000,000 rows by default.
 
-Usage: make_log.py OUT.csv [ROWS] [SEED]
+Usage: make_log.py OUT.csv [ROWS] [SEED] [--semicolon]
 The same rows and seed always give the same bytes (about 147 MB for the defaults).
+--semicolon writes the same log as a logger set to a decimal comma does: ";" between the
+fields, "," before the decimals, the same numbers.
 """
 
 import os
@@ -22,21 +24,28 @@ ROW = ("%.3f,%d,%.1f,%.1f,%.1f,%.1f,%.2f,%.3f,%.1f,%.2f,"
        "%.1f,%.1f,%.1f,%.1f,%.1f,%.1f,%.1f,%.1f,%.1f,%.1f\n")
 
 
+SEMICOLON = str.maketrans({",": ";", ".": ","})
+
+
 def main():
-    out = sys.argv[1]
-    rows = int(sys.argv[2]) if len(sys.argv) > 2 else 1_000_000
-    seed = int(sys.argv[3]) if len(sys.argv) > 3 else 20260101
+    args = [a for a in sys.argv[1:] if a != "--semicolon"]
+    semicolon = len(args) != len(sys.argv) - 1
+    out = args[0]
+    rows = int(args[1]) if len(args) > 1 else 1_000_000
+    seed = int(args[2]) if len(args) > 2 else 20260101
     e = Engine(seed, 0.01)
     lines = []
+    sep = ";" if semicolon else ","
     with open(out, "w", encoding="ascii", newline="") as f:
-        f.write(",".join(HEADINGS) + "\n")
+        f.write(sep.join(HEADINGS) + "\n")
         for _ in range(rows):
             e.step()
-            lines.append(ROW % (
+            row = ROW % (
                 e.t, e.rpm, e.map, e.tps, e.ect, e.iat, e.afr, e.lam, e.ign, e.injpw,
                 e.injduty, e.boost, e.speed, e.gear, e.battery, e.oilp, e.oilt, e.fuelp,
                 e.knock, e.stft, e.ltft, e.egt, e.egt * 0.97 + 5.0, e.baro, e.maf, e.load,
-                e.ve, e.cam, e.wgduty, -e.knock * 1.5 if e.knock > 0.05 else 0.0))
+                e.ve, e.cam, e.wgduty, -e.knock * 1.5 if e.knock > 0.05 else 0.0)
+            lines.append(row.translate(SEMICOLON) if semicolon else row)
             if len(lines) == 10000:
                 f.write("".join(lines))
                 lines.clear()

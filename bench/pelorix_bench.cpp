@@ -2,7 +2,10 @@
 // pelorix-bench import LOG [--trim] [--threads N] [--block BYTES]
 //   imports LOG as the program does and prints the input rate and the peak memory.
 // pelorix-bench compare LOG
-//   reads LOG serially and in parallel and tells whether every cell, heading and width agree.
+//   reads LOG serially and in parallel and tells whether every cell, heading, unit and width
+//   agree, and whether the finder's reading is the plain rules' one.
+// pelorix-bench dialect LOG [--runs N]
+//   times the dialect finder on the first bytes of LOG.
 // pelorix-bench report LOG [--out FILE] [--threads N] [--theme-file FILE]
 //   imports LOG, writes its trend report and prints the HTML rate and the writer's memory
 //   (reportbench.cpp).
@@ -20,16 +23,19 @@
 
 #include "benchsupport.h"
 #include "core/prompts.h"
+#include "workbook/logdialect.h"
 #include "workbook/logimport.h"
 #include "workbook/logreader.h"
 #include "xlsread/xlsreader.h"
 
 #include <QElapsedTimer>
 #include <QFileInfo>
+#include <algorithm>
 #include <charconv>
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <vector>
 
 using namespace pelorix;
 
@@ -47,6 +53,7 @@ int usage()
         "usage: pelorix-bench import LOG [--trim] [--threads N] [--block BYTES] "
         "[--convert-ls1m]\n"
         "       pelorix-bench compare LOG\n"
+        "       pelorix-bench dialect LOG [--runs N]\n"
         "       pelorix-bench report LOG [--out FILE] [--threads N] [--theme-file FILE]\n"
         "       pelorix-bench commands LOG\n"
         "       pelorix-bench upload FILE --port N [--host H] [--user U] [--folder F] "
@@ -147,38 +154,92 @@ int xlsDirectMode(const QString& path)
     return 0;
 }
 
+// Where two sheets first differ, or nothing when every cell, heading, unit and width agree.
+std::string firstDifference(const Worksheet& a, const Worksheet& b)
+{
+    if (a.LastRow() != b.LastRow() || a.usedCols() != b.usedCols()) {
+        return "different size: " + std::to_string(a.LastRow()) + " x "
+            + std::to_string(a.usedCols()) + " against " + std::to_string(b.LastRow()) + " x "
+            + std::to_string(b.usedCols());
+    }
+    for (int c = 1; c <= a.usedCols(); ++c) {
+        if (a.ColumnHeading(c) != b.ColumnHeading(c) || a.ColumnWidth(c) != b.ColumnWidth(c)
+            || a.ColumnUnit(c) != b.ColumnUnit(c)) {
+            return "heading of column " + std::to_string(c) + " differs";
+        }
+        for (int r = 1; r <= a.LastRow(); ++r) {
+            const Cell x = a.cell(r, c);
+            const Cell y = b.cell(r, c);
+            const bool same = x.isText() ? y.isText() && a.textView(r, c) == b.textView(r, c)
+                                         : x.bits() == y.bits();
+            if (!same) {
+                return "cell " + std::to_string(r) + "," + std::to_string(c) + " differs";
+            }
+        }
+    }
+    return {};
+}
+
 int compareMode(const QString& path)
 {
     Worksheet serial;
     Worksheet parallel;
     TextReadTuning one;
     one.threads = 1;
-    readTextLog(serial, path, {}, {}, one);
+    const LogDialect dialect = readTextLog(serial, path, {}, {}, one);
     readTextLog(parallel, path, {}, {}, {});
-    if (serial.LastRow() != parallel.LastRow() || serial.usedCols() != parallel.usedCols()) {
-        std::printf("different size: %d x %d serial, %d x %d parallel\n", serial.LastRow(),
-            serial.usedCols(), parallel.LastRow(), parallel.usedCols());
+    std::printf("read as     %s\n", qPrintable(describeDialect(dialect)));
+    if (const std::string d = firstDifference(serial, parallel); !d.empty()) {
+        std::printf("serial and parallel readings: %s\n", d.c_str());
         return 1;
     }
-    for (int c = 1; c <= serial.usedCols(); ++c) {
-        if (serial.ColumnHeading(c) != parallel.ColumnHeading(c)
-            || serial.ColumnWidth(c) != parallel.ColumnWidth(c)) {
-            std::printf("heading of column %d differs\n", c);
-            return 1;
-        }
-        for (int r = 1; r <= serial.LastRow(); ++r) {
-            const Cell a = serial.cell(r, c);
-            const Cell b = parallel.cell(r, c);
-            const bool same = a.isText()
-                ? b.isText() && serial.textView(r, c) == parallel.textView(r, c)
-                : a.bits() == b.bits();
-            if (!same) {
-                std::printf("cell %d,%d differs\n", r, c);
-                return 1;
+    std::printf("identical: %d rows, %d columns, serial and parallel\n", serial.LastRow(),
+        serial.usedCols());
+    // The finder against the plain rules: a log it reads plainly must come out the same.
+    ImportOptions plain;
+    plain.dialect = LogDialect {};
+    Worksheet before;
+    readTextLog(before, path, plain, {}, {});
+    const std::string d = firstDifference(parallel, before);
+    std::printf("%s the plain rules' reading%s%s\n", d.empty() ? "identical to" : "unlike",
+        d.empty() ? "" : ": ", d.c_str());
+    return d.empty() || !dialect.isPlain() ? 0 : 1;
+}
+
+// The dialect finder on the first bytes of LOG, as often as asked: the median time.
+int dialectMode(const QString& path, int argc, char** argv)
+{
+    int runs = 1000;
+    for (int i = 3; i < argc; ++i) {
+        const std::string arg = argv[i];
+        if (arg == "--runs" && i + 1 < argc) {
+            const char* n = argv[++i];
+            if (std::from_chars(n, n + std::strlen(n), runs).ec != std::errc() || runs < 1) {
+                return usage();
             }
+        } else {
+            return usage();
         }
     }
-    std::printf("identical: %d rows, %d columns\n", serial.LastRow(), serial.usedCols());
+    BenchPrompts prompts(true);
+    LogHead head;
+    if (!reportErrors(prompts, [&] { head = readLogHead(path); })) {
+        return 1;
+    }
+    std::vector<double> times;
+    times.reserve(std::size_t(runs));
+    LogDialect found;
+    for (int i = 0; i < runs; ++i) {
+        QElapsedTimer timer;
+        timer.start();
+        found = findDialect(head.bytes, head.whole);
+        times.push_back(double(timer.nsecsElapsed()) / 1e6);
+    }
+    std::sort(times.begin(), times.end());
+    std::printf("read as     %s\n", qPrintable(describeDialect(found)));
+    std::printf("finder      %s ms median, %s ms slowest of %d, on %lld bytes\n",
+        fixed(times[times.size() / 2], 3).c_str(), fixed(times.back(), 3).c_str(), runs,
+        static_cast<long long>(head.bytes.size()));
     return 0;
 }
 
@@ -200,7 +261,7 @@ int main(int argc, char** argv)
     }
     return runMode(argc, argv,
         { { "import", importMode }, { "report", reportMode }, { "commands", commandsMode },
-            { "upload", uploadMode }, { "save", saveMode },
+            { "upload", uploadMode }, { "save", saveMode }, { "dialect", dialectMode },
             { "xls-direct",
                 [](const QString& path, int, char**) { return reported(xlsDirectMode, path); } },
             { "compare",

@@ -5,7 +5,6 @@
 // units rows and the block parser, so that all three split a line the same way.
 
 #include <cstddef>
-#include <string>
 #include <string_view>
 #include <vector>
 
@@ -88,35 +87,26 @@ inline std::string_view trimmedBytes(std::string_view s)
     return s.substr(b, e - b);
 }
 
-/// The fields of one line (without its line end), each trimmed and with its quotes taken off.
-/// A quoted field keeps what follows its closing quote up to the separator.
-inline std::vector<std::string> splitFields(std::string_view line, const FieldSyntax& syntax)
+/// Calls fn with each field of one line (without its line end), trimmed; a quoted field
+/// without its quotes, its doubled quotes left as they are (what the finder judges of a field
+/// does not depend on them).
+template <class Fn> void forEachField(std::string_view line, const FieldSyntax& syntax, Fn&& fn)
 {
-    std::vector<std::string> fields;
     const auto* p = reinterpret_cast<const unsigned char*>(line.data());
     const auto* const end = p + line.size();
-    std::vector<unsigned char> bytes;
     for (;;) {
         const unsigned char* quote = nullptr;
         const unsigned char* close = nullptr;
         const unsigned char* f = p;
         p = fieldEnd(p, end, syntax, quote, close);
-        if (quote) {
-            bytes.clear();
-            appendUnquoted(quote, close, bytes);
-            bytes.insert(bytes.end(), close + 1, p);
-            const std::string_view inner(reinterpret_cast<const char*>(bytes.data()), bytes.size());
-            fields.emplace_back(trimmedBytes(inner));
-        } else {
-            fields.emplace_back(trimmedBytes(
-                std::string_view(reinterpret_cast<const char*>(f), std::size_t(p - f))));
-        }
+        const unsigned char* b = quote ? quote + 1 : f;
+        const unsigned char* e = quote ? close : p;
+        fn(trimmedBytes(std::string_view(reinterpret_cast<const char*>(b), std::size_t(e - b))));
         if (p >= end || *p != syntax.separator) {
             break;
         }
         ++p;
     }
-    return fields;
 }
 
 } // namespace pelorix

@@ -8,9 +8,17 @@
 
 #include <QFile>
 #include <array>
+#include <cstdint>
 #include <optional>
 
 namespace pelorix {
+
+namespace {
+
+// Lines the finder looks at, however short they are: a preamble longer than this is not one.
+constexpr std::size_t maxSampleLines = 8192;
+
+} // namespace
 
 DialectSample::DialectSample(QByteArrayView head, bool whole)
 {
@@ -22,6 +30,9 @@ DialectSample::DialectSample(QByteArrayView head, bool whole)
     for (std::size_t i = 0; i < s.size(); ++i) {
         if (!isLineEndByte(static_cast<unsigned char>(s[i]))) {
             continue;
+        }
+        if (m_lines.size() == maxSampleLines) {
+            return;
         }
         m_lines.push_back(s.substr(begin, i - begin));
         if (s[i] == '\r' && i + 1 < s.size() && s[i + 1] == '\n') {
@@ -45,26 +56,24 @@ bool DialectSample::looksLikeHeadings(std::size_t i, const FieldSyntax& syntax) 
 {
     int texts = 0;
     int numbers = 0;
-    for (const std::string& f : splitFields(m_lines[i], syntax)) {
-        if (f.empty()) {
-            continue;
-        }
+    forEachField(m_lines[i], syntax, [&](std::string_view f) {
         // Before the decimal mark is known, a number written with either counts.
-        ++(isNumber(f, '.') || isNumber(f, ',') ? numbers : texts);
-    }
+        if (!f.empty()) {
+            ++(isNumber(f, '.') || isNumber(f, ',') ? numbers : texts);
+        }
+    });
     return texts > numbers;
 }
 
 bool DialectSample::isTextRow(std::size_t i, const FieldSyntax& syntax, char decimalMark) const
 {
     bool text = false;
-    for (const std::string& f : splitFields(m_lines[i], syntax)) {
-        if (isNumber(f, decimalMark)) {
-            return false;
-        }
+    bool number = false;
+    forEachField(m_lines[i], syntax, [&](std::string_view f) {
+        number = number || isNumber(f, decimalMark);
         text = text || !f.empty();
-    }
-    return text;
+    });
+    return text && !number;
 }
 
 int DialectSample::textRowsBelow(
@@ -79,12 +88,10 @@ int DialectSample::textRowsBelow(
     if (rows == 0 || i >= m_lines.size()) {
         return 0;
     }
-    for (const std::string& f : splitFields(m_lines[i], syntax)) {
-        if (isNumber(f, decimalMark)) {
-            return rows;
-        }
-    }
-    return 0;
+    bool number = false;
+    forEachField(m_lines[i], syntax,
+        [&](std::string_view f) { number = number || isNumber(f, decimalMark); });
+    return number ? rows : 0;
 }
 
 namespace {
@@ -92,54 +99,101 @@ namespace {
 // The fields of a line as far as agreeing with a heading goes; a separator at the end of a
 // line leaves an empty last field, which a heading or a row may have and the other not.
 struct LineShape {
-    std::size_t fields = 0;
-    bool lastEmpty = false;
+    std::uint32_t fields = 1;
+    bool lastEmpty = true;
     bool blank = true;
 
-    std::size_t kept() const { return fields - (lastEmpty && fields > 1 ? 1 : 0); }
+    std::uint32_t kept() const { return fields - (lastEmpty && fields > 1 ? 1 : 0); }
     bool agrees(const LineShape& heading) const
     {
         return fields == heading.fields || (fields == heading.fields + 1 && lastEmpty)
             || (fields + 1 == heading.fields && heading.lastEmpty);
     }
 };
+using Shapes = std::vector<LineShape>;
 
-LineShape shapeOf(std::string_view line, const FieldSyntax& syntax)
+constexpr std::array<unsigned char, 4> separators { ',', ';', '\t', '|' };
+
+// The shapes of every line for each separator without quoting, in one pass over the bytes.
+std::array<Shapes, 4> plainShapes(const DialectSample& sample)
 {
-    LineShape shape;
-    const auto* p = reinterpret_cast<const unsigned char*>(line.data());
-    const auto* const end = p + line.size();
-    for (;;) {
-        const unsigned char* quote = nullptr;
-        const unsigned char* close = nullptr;
-        const unsigned char* f = p;
-        p = fieldEnd(p, end, syntax, quote, close);
-        ++shape.fields;
-        bool empty = !quote;
-        for (const unsigned char* q = f; empty && q < p; ++q) {
-            empty = *q <= ' ';
-        }
-        shape.lastEmpty = empty;
-        shape.blank = shape.blank && empty;
-        if (p >= end) {
-            break;
-        }
-        ++p;
+    std::array<Shapes, 4> all;
+    for (Shapes& s : all) {
+        s.resize(sample.size());
     }
-    return shape;
+    for (std::size_t i = 0; i < sample.size(); ++i) {
+        std::array<LineShape, 4> line;
+        for (const char ch : sample.line(i)) {
+            const auto c = static_cast<unsigned char>(ch);
+            for (std::size_t k = 0; k < 4; ++k) {
+                if (c == separators[k]) {
+                    ++line[k].fields;
+                    line[k].lastEmpty = true;
+                } else if (c > ' ') {
+                    line[k].lastEmpty = false;
+                    line[k].blank = false;
+                }
+            }
+        }
+        for (std::size_t k = 0; k < 4; ++k) {
+            all[k][i] = line[k];
+        }
+    }
+    return all;
 }
 
+Shapes quotedShapes(const DialectSample& sample, unsigned char separator)
+{
+    const FieldSyntax syntax { separator, true };
+    Shapes shapes;
+    shapes.reserve(sample.size());
+    for (std::string_view line : sample.lines()) {
+        LineShape shape;
+        shape.fields = 0;
+        const auto* p = reinterpret_cast<const unsigned char*>(line.data());
+        const auto* const end = p + line.size();
+        for (;;) {
+            const unsigned char* quote = nullptr;
+            const unsigned char* close = nullptr;
+            const unsigned char* f = p;
+            p = fieldEnd(p, end, syntax, quote, close);
+            ++shape.fields;
+            bool empty = !quote;
+            for (const unsigned char* q = f; empty && q < p; ++q) {
+                empty = *q <= ' ';
+            }
+            shape.lastEmpty = empty;
+            shape.blank = shape.blank && empty;
+            if (p >= end) {
+                break;
+            }
+            ++p;
+        }
+        shapes.push_back(shape);
+    }
+    return shapes;
+}
+
+// Whether a field in quotes ends where a field of this separator ends: before the separator
+// or at the line's end.
 bool usesQuotes(const DialectSample& sample, unsigned char separator)
 {
     const FieldSyntax syntax { separator, true };
     for (std::string_view line : sample.lines()) {
+        if (line.find('"') == std::string_view::npos) {
+            continue;
+        }
         const auto* p = reinterpret_cast<const unsigned char*>(line.data());
         const auto* const end = p + line.size();
         for (;;) {
             const unsigned char* quote = nullptr;
             const unsigned char* close = nullptr;
             p = fieldEnd(p, end, syntax, quote, close);
-            if (quote) {
+            const unsigned char* after = close ? close + 1 : nullptr;
+            while (after && after < p && *after <= ' ') {
+                ++after;
+            }
+            if (after == p) {
                 return true;
             }
             if (p >= end) {
@@ -163,34 +217,46 @@ struct Candidate {
 
 bool keeps(std::size_t agreeing, std::size_t below) { return agreeing * 10 >= below * 9; }
 
-// The first line whose fields the lines below keep. A line below the first is a heading only
-// when it reads as one and every line above it (the preamble) has fewer fields.
-std::optional<Candidate> findHeading(const DialectSample& sample, const FieldSyntax& syntax)
+// How many lines below line h agree with it, given how many there are; stops counting once
+// too many disagree.
+std::size_t agreeingBelow(const Shapes& shapes, std::size_t h, std::size_t below)
 {
-    std::vector<LineShape> shapes;
-    shapes.reserve(sample.size());
-    for (std::string_view line : sample.lines()) {
-        shapes.push_back(shapeOf(line, syntax));
+    const std::size_t mayMiss = below - (below * 9 + 9) / 10;
+    std::size_t missed = 0;
+    std::size_t agreeing = 0;
+    for (std::size_t i = h + 1; i < shapes.size() && missed <= mayMiss; ++i) {
+        if (!shapes[i].blank) {
+            const bool agrees = shapes[i].agrees(shapes[h]);
+            agreeing += agrees ? 1 : 0;
+            missed += agrees ? 0 : 1;
+        }
     }
-    std::size_t widestAbove = 0;
+    return agreeing;
+}
+
+// The first line whose fields the lines below keep. A line below the first is a heading only
+// when every line above it (the preamble) has fewer fields and it reads as one.
+std::optional<Candidate> findHeading(
+    const DialectSample& sample, const FieldSyntax& syntax, const Shapes& shapes)
+{
+    std::vector<std::size_t> nonBlankFrom(shapes.size() + 1, 0);
+    for (std::size_t i = shapes.size(); i > 0; --i) {
+        nonBlankFrom[i - 1] = nonBlankFrom[i] + (shapes[i - 1].blank ? 0 : 1);
+    }
+    std::uint32_t widestAbove = 0;
     for (std::size_t h = 0; h < shapes.size(); ++h) {
         const LineShape& heading = shapes[h];
-        const bool candidate = !heading.blank && heading.kept() >= 2
-            && (h == 0 || (heading.kept() > widestAbove && sample.looksLikeHeadings(h, syntax)));
+        const bool candidate
+            = !heading.blank && heading.kept() >= 2 && (h == 0 || heading.kept() > widestAbove);
         if (!heading.blank) {
             widestAbove = std::max(widestAbove, heading.kept());
         }
         if (!candidate) {
             continue;
         }
-        Candidate c { syntax, h, heading.fields, 0, 0 };
-        for (std::size_t i = h + 1; i < shapes.size(); ++i) {
-            if (!shapes[i].blank) {
-                ++c.below;
-                c.agreeing += shapes[i].agrees(heading) ? 1 : 0;
-            }
-        }
-        if (keeps(c.agreeing, c.below)) {
+        Candidate c { syntax, h, heading.fields, 0, nonBlankFrom[h + 1] };
+        c.agreeing = agreeingBelow(shapes, h, c.below);
+        if (keeps(c.agreeing, c.below) && (h == 0 || sample.looksLikeHeadings(h, syntax))) {
             return c;
         }
     }
@@ -206,20 +272,18 @@ char decimalMarkOf(const DialectSample& sample, const Candidate& c)
     }
     int commas = 0;
     int points = 0;
-    const std::size_t last = std::min(sample.size(), c.heading + 1 + 200);
+    const std::size_t last = std::min(sample.size(), c.heading + 1 + 100);
     for (std::size_t i = c.heading + 1; i < last; ++i) {
-        for (const std::string& f : splitFields(sample.line(i), c.syntax)) {
-            if (f.find(',') != std::string::npos && DialectSample::isNumber(f, ',')) {
+        forEachField(sample.line(i), c.syntax, [&](std::string_view f) {
+            if (f.find(',') != std::string_view::npos && DialectSample::isNumber(f, ',')) {
                 ++commas;
-            } else if (f.find('.') != std::string::npos && DialectSample::isNumber(f, '.')) {
+            } else if (f.find('.') != std::string_view::npos && DialectSample::isNumber(f, '.')) {
                 ++points;
             }
-        }
+        });
     }
     return commas > 0 && commas >= points ? ',' : '.';
 }
-
-constexpr std::array<unsigned char, 4> separators { ',', ';', '\t', '|' };
 
 // The dialect of a reading of the sample.
 LogDialect dialectOf(const DialectSample& sample, const Candidate& c)
@@ -235,11 +299,16 @@ LogDialect dialectOf(const DialectSample& sample, const Candidate& c)
 }
 
 // The readings in which a separator finds a heading.
-std::vector<Candidate> candidatesOf(const DialectSample& sample)
+std::vector<Candidate> candidatesOf(const DialectSample& sample, const std::array<Shapes, 4>& plain)
 {
     std::vector<Candidate> found;
-    for (const unsigned char sep : separators) {
-        if (auto c = findHeading(sample, { sep, usesQuotes(sample, sep) })) {
+    for (std::size_t k = 0; k < separators.size(); ++k) {
+        const unsigned char sep = separators[k];
+        const bool quoted = usesQuotes(sample, sep);
+        const std::optional<Candidate> c = quoted
+            ? findHeading(sample, { sep, true }, quotedShapes(sample, sep))
+            : findHeading(sample, { sep, false }, plain[k]);
+        if (c) {
             found.push_back(*c);
         }
     }
@@ -300,23 +369,19 @@ LogDialect findDialect(QByteArrayView head, bool whole)
     if (sample.size() == 0) {
         return {};
     }
-    std::vector<Candidate> found = candidatesOf(sample);
+    const std::array<Shapes, 4> plain = plainShapes(sample);
+    std::vector<Candidate> found = candidatesOf(sample, plain);
     // Today's reading holds for a first line with a comma that the lines below keep, unless
     // another separator splits that same line into more fields that they keep too; no
     // signature outweighs it.
     if (sample.line(0).find(',') != std::string_view::npos) {
-        const FieldSyntax plain { ',', false };
-        const LineShape heading = shapeOf(sample.line(0), plain);
-        std::size_t agreeing = 0;
+        const Shapes& commas = plain[0];
+        const LineShape& heading = commas[0];
         std::size_t below = 0;
-        for (std::size_t i = 1; i < sample.size(); ++i) {
-            const LineShape shape = shapeOf(sample.line(i), plain);
-            if (!shape.blank) {
-                ++below;
-                agreeing += shape.agrees(heading) ? 1 : 0;
-            }
+        for (std::size_t i = 1; i < commas.size(); ++i) {
+            below += commas[i].blank ? 0 : 1;
         }
-        if (keeps(agreeing, below)) {
+        if (keeps(agreeingBelow(commas, 0, below), below)) {
             const Candidate* wider = nullptr;
             for (const Candidate& c : found) {
                 if (c.syntax.separator != ',' && c.heading == 0 && c.fields > heading.fields
