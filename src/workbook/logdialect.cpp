@@ -144,31 +144,16 @@ std::array<Shapes, 4> plainShapes(const DialectSample& sample)
 
 Shapes quotedShapes(const DialectSample& sample, unsigned char separator)
 {
-    const FieldSyntax syntax { separator, true };
     Shapes shapes;
     shapes.reserve(sample.size());
     for (std::string_view line : sample.lines()) {
         LineShape shape;
         shape.fields = 0;
-        const auto* p = reinterpret_cast<const unsigned char*>(line.data());
-        const auto* const end = p + line.size();
-        for (;;) {
-            const unsigned char* quote = nullptr;
-            const unsigned char* close = nullptr;
-            const unsigned char* f = p;
-            p = fieldEnd(p, end, syntax, quote, close);
+        forEachField(line, { separator, true }, [&](std::string_view f) {
             ++shape.fields;
-            bool empty = !quote;
-            for (const unsigned char* q = f; empty && q < p; ++q) {
-                empty = *q <= ' ';
-            }
-            shape.lastEmpty = empty;
-            shape.blank = shape.blank && empty;
-            if (p >= end) {
-                break;
-            }
-            ++p;
-        }
+            shape.lastEmpty = f.empty();
+            shape.blank = shape.blank && f.empty();
+        });
         shapes.push_back(shape);
     }
     return shapes;

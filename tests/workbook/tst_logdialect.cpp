@@ -47,6 +47,7 @@ private slots:
     void commaLogsReadAsBefore_data();
     void commaLogsReadAsBefore();
     void chosenDialectOverridesTheFinder();
+    void linesAboveTheRowsAcrossBlocks();
     void nameValueRowsSpreadIntoColumns();
     void previewShowsTheFirstRows();
     void finderLooksOnlyAtTheStart();
@@ -239,6 +240,30 @@ void TestLogDialect::chosenDialectOverridesTheFinder()
     QCOMPARE(rowsOnly.usedCols(), 2);
     QCOMPARE(rowsOnly.ColumnHeading(1), QString());
     QCOMPARE(rowsOnly.CellText(1, 1), QStringLiteral("Time"));
+}
+
+void TestLogDialect::linesAboveTheRowsAcrossBlocks()
+{
+    // The lines above the rows are read as the blocks come in: a skipped line longer than a
+    // block, and a CR LF that a block cuts in two, change nothing.
+    const QString path = write(QByteArray(5000, 'p') + "\r\nA;B\r\ns;km/h\r\n1;2,5\r\n3;4\r\n");
+    LogDialect dialect;
+    dialect.separator = ';';
+    dialect.decimalMark = ',';
+    dialect.skipLines = 1;
+    dialect.unitsRows = 1;
+    dialect.unitsRow = 1;
+    ImportOptions options;
+    options.dialect = dialect;
+    for (std::size_t block = 16; block <= 40; ++block) {
+        for (const int threads : { 1, 3 }) {
+            Worksheet sheet;
+            readTextLog(sheet, path, options, {}, { block, threads });
+            QCOMPARE(headingList(sheet), (QStringList { "A", "B" }));
+            QCOMPARE(unitList(sheet), (QStringList { "s", "km/h" }));
+            QCOMPARE(cellList(sheet), (QStringList { "1,1 #1", "2,1 #3", "1,2 #2.5", "2,2 #4" }));
+        }
+    }
 }
 
 void TestLogDialect::nameValueRowsSpreadIntoColumns()
