@@ -48,6 +48,7 @@ private slots:
     void commaLogsReadAsBefore();
     void chosenDialectOverridesTheFinder();
     void linesAboveTheRowsAcrossBlocks();
+    void trimCutAtTheDecimalComma();
     void nameValueRowsSpreadIntoColumns();
     void previewShowsTheFirstRows();
     void finderLooksOnlyAtTheStart();
@@ -264,6 +265,16 @@ void TestLogDialect::linesAboveTheRowsAcrossBlocks()
             QCOMPARE(cellList(sheet), (QStringList { "1,1 #1", "2,1 #3", "1,2 #2.5", "2,2 #4" }));
         }
     }
+}
+
+void TestLogDialect::trimCutAtTheDecimalComma()
+{
+    // The trim cut counts its three places after the log's decimal mark.
+    ImportOptions options;
+    options.trim = true;
+    Worksheet sheet;
+    readLog(sheet, write("A;B;C\n3,14159;x1,23456;2.71828\n1,5;2;3\n"), options);
+    QCOMPARE(firstCells(sheet, 1), (QStringList { "1,1 #3.141", "1,2 Tx1,234", "1,3 T2.71828" }));
 }
 
 void TestLogDialect::nameValueRowsSpreadIntoColumns()
