@@ -79,6 +79,7 @@ OpenAsDialog::OpenAsDialog(const QString& fileName, const LogHead& head, bool tr
     ReadAsLabel = named(new QLabel, "ReadAsLabel");
     ReadAsLabel->setWordWrap(true);
     Preview = named(new QTableWidget, "Preview");
+    Preview->setAccessibleName(QStringLiteral("First rows as the sheet will hold them"));
     Preview->setEditTriggers(QAbstractItemView::NoEditTriggers);
     Preview->verticalHeader()->setDefaultSectionSize(Preview->fontMetrics().height() + 4);
 
@@ -89,13 +90,6 @@ OpenAsDialog::OpenAsDialog(const QString& fileName, const LogHead& head, bool tr
     form->addRow(QStringLiteral("&Lines skipped above the heading"), SkipLinesBox);
     form->addRow(QStringLiteral("&Headings"), HeadingsBox);
     form->addRow(QStringLiteral("&Units rows below the heading"), UnitsRowsBox);
-    for (QWidget* w : { static_cast<QWidget*>(SeparatorBox), static_cast<QWidget*>(DecimalBox),
-             static_cast<QWidget*>(SkipLinesBox), static_cast<QWidget*>(HeadingsBox),
-             static_cast<QWidget*>(UnitsRowsBox) }) {
-        if (auto* label = qobject_cast<QLabel*>(form->labelForField(w))) {
-            w->setAccessibleName(label->text().remove(QLatin1Char('&')));
-        }
-    }
 
     auto* spread = new QGroupBox;
     auto* spreadForm = new QFormLayout(spread);

@@ -4,6 +4,7 @@
 #include "accessiblecheck.h"
 #include "app/desktopintegration.h"
 #include "app/mainwindow.h"
+#include "app/openasdialog.h"
 #include "app/sortdialog.h"
 #include "app/workbookview.h"
 #include "charts/charteditor.h"
@@ -212,7 +213,7 @@ void TestDesktopUse::everyWindowNamesItsControls_data()
     QTest::addColumn<QString>("window");
     for (const char* name : { "main window", "setup", "about", "help", "multi chart view",
              "multi chart setup", "quick chart", "plotter graph", "chart editor", "playback",
-             "gauge", "gauge editor", "upload", "sort" }) {
+             "gauge", "gauge editor", "upload", "sort", "open as" }) {
         QTest::newRow(name) << QString::fromLatin1(name);
     }
 }
@@ -268,6 +269,10 @@ void TestDesktopUse::everyWindowNamesItsControls()
         shown = program->ftp.get();
     } else if (window == "sort") {
         own = std::make_unique<SortDialog>(form.book(), undo);
+        shown = own.get();
+    } else if (window == "open as") {
+        own = std::make_unique<OpenAsDialog>(QStringLiteral("run.csv"),
+            LogHead { "Time;RPM;AFR\n1;800;14,7\n2;900;14,2\n", true }, false);
         shown = own.get();
     }
     QVERIFY2(shown, "the window was not made");
