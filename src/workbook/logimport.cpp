@@ -711,6 +711,14 @@ private:
         std::size_t headingCols = 0;
         // The lines above the data, each however long; at the end of the file they are empty.
         for (int k = 0; k < topLines; ++k) {
+            if (m_eof && pos >= cur.size) {
+                // Only empty lines are left, however many were asked for: of them just the
+                // heading line still counts, as an empty one.
+                if (k > headingAt) {
+                    break;
+                }
+                k = headingAt;
+            }
             const bool keep = k == headingAt || k == unitsAt || (keepPreamble && k < d.skipLines);
             std::size_t end = pos;
             for (;;) {

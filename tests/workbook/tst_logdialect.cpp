@@ -241,6 +241,16 @@ void TestLogDialect::chosenDialectOverridesTheFinder()
     QCOMPARE(rowsOnly.usedCols(), 2);
     QCOMPARE(rowsOnly.ColumnHeading(1), QString());
     QCOMPARE(rowsOnly.CellText(1, 1), QStringLiteral("Time"));
+
+    // More lines to skip than the file holds: an empty sheet, at once.
+    LogDialect farDown;
+    farDown.skipLines = 2'000'000'000;
+    options.dialect = farDown;
+    Worksheet nothing;
+    readLog(nothing, withUnits, options);
+    QCOMPARE(nothing.usedCols(), 1);
+    QCOMPARE(nothing.ColumnHeading(1), QStringLiteral("No Title"));
+    QCOMPARE(nothing.LastRow(), 0);
 }
 
 void TestLogDialect::linesAboveTheRowsAcrossBlocks()
