@@ -102,13 +102,15 @@ int plotsMode(const QString& log, int argc, char** argv)
     useOffscreen();
     QApplication app(argc, argv);
     BenchPrompts prompts(true);
-    Workbook book;
+    InstallRec settings;
+    Session session(settings, prompts);
+    Workbook& book = session.book();
     if (!importInto(book, log, prompts)) {
         return 1;
     }
     std::printf(
         "sheet                              %d rows, %d columns\n", book.LastRow(), book.LastCol());
-    TQuickChart quick(book);
+    TQuickChart quick(session);
     quick.Timer1->stop();
     quick.resize(1024, 768);
     quick.show();
@@ -132,7 +134,7 @@ int plotsMode(const QString& log, int argc, char** argv)
     report("  in 3D", timeRuns(10, [&](int) { quick.Chart1->replot(); }), "");
     report("quick chart hit test", hitTests(quick), " (goal: under 1 ms)");
 
-    TPlotterGraph plotter(book);
+    TPlotterGraph plotter(session);
     plotter.Timer1->stop();
     plotter.resize(1024, 768);
     plotter.show();
@@ -163,7 +165,9 @@ int chartsMode(const QString& log, int argc, char** argv)
     }
     QApplication app(argc, argv);
     BenchPrompts prompts(true);
-    Workbook book;
+    InstallRec settings;
+    Session session(settings, prompts);
+    Workbook& book = session.book();
     if (!importInto(book, log, prompts)) {
         return 1;
     }
@@ -174,7 +178,7 @@ int chartsMode(const QString& log, int argc, char** argv)
         names[std::size_t(i / 4)].append(book.ColumnHeading(i + 2));
     }
 
-    TMultiChart view(book, prompts);
+    TMultiChart view(session);
     view.resize(1024, 768);
     view.show();
     QApplication::processEvents();

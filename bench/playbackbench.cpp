@@ -69,7 +69,9 @@ int playbackMode(const QString& log, int argc, char** argv)
     QApplication app(qtArgc, argv);
 
     BenchPrompts prompts(true);
-    Workbook book;
+    InstallRec settings;
+    Session session(settings, prompts);
+    Workbook& book = session.book();
     const bool read = reportErrors(prompts, [&] {
         Worksheet sheet;
         readTextLog(sheet, log, {}, {});
@@ -81,7 +83,7 @@ int playbackMode(const QString& log, int argc, char** argv)
     std::printf("sheet       %d rows, %d columns, platform %s\n", book.LastRow(), book.LastCol(),
         QApplication::platformName().toUtf8().constData());
 
-    Tlogplayback playback(book);
+    Tlogplayback playback(session);
     QElapsedTimer timer;
     timer.start();
     playback.Open();

@@ -84,7 +84,9 @@ int main(int argc, char** argv)
         QElapsedTimer clock;
         clock.start();
         InstallRec settings;
-        TForm1 form(settings, { log }, std::make_unique<BenchPrompts>(true));
+        BenchPrompts formPrompts(true);
+        ProgramSession session(settings, formPrompts);
+        TForm1 form(session, { log });
         bool armed = false;
         PaintWatch watch(armed);
         qint64 inBookAt = -1;

@@ -3,6 +3,7 @@
 #include "app/instanceguard.h"
 #include "app/mainwindow.h"
 #include "app/messageprompts.h"
+#include "app/programsession.h"
 #include "app/scaletoscreen.h"
 #include "charts/multichart.h"
 #include "charts/plottergraph.h"
@@ -47,13 +48,15 @@ int main(int argc, char* argv[])
         return 1;
     }
 
-    // The one settings record of the run; every window is handed it.
-    pelorix::InstallRec& settings = pelorix::installrec;
-    pelorix::TForm1 form(settings, guard.parameters());
-    pelorix::TPelorixAbout about(&form);
+    // The session comes first and goes last: every window below ends before what it reads.
+    pelorix::MessagePrompts prompts;
+    pelorix::ProgramSession session(pelorix::installrec, prompts);
+    pelorix::TForm1 form(session, guard.parameters());
+    prompts.setParentWindow(&form);
+    pelorix::TPelorixAbout about(session, &form);
     // The windows that show or send the FTP password open it through the one vault.
     const pelorix::PasswordVault passwords;
-    pelorix::TSetupForm setup(form.themeList(), settings, form.prompts(), passwords, &form);
+    pelorix::TSetupForm setup(session, session.themes(), passwords, &form);
     setup.setScaleToScreen(&pelorix::ScaleToScreen);
     QObject::connect(
         &setup, &pelorix::TSetupForm::quickThemesChanged, &form, &pelorix::TForm1::fillQuickThemes);
@@ -67,25 +70,25 @@ int main(int argc, char* argv[])
     // The help viewer holds a browser, which takes a moment to start: it is made on first use.
     form.setWindows(
         &setup,
-        [&form, &settings]() -> QWidget* { return new pelorix::TPelorixHelp(settings, &form); },
+        [&form, &session]() -> QWidget* { return new pelorix::TPelorixHelp(session, &form); },
         &about);
     // The multi-chart view exists, hidden, from start-up; the chart buttons make new windows.
-    pelorix::TMultiChart multiChart(form.book(), form.prompts(), &form);
+    pelorix::TMultiChart multiChart(session, &form);
     multiChart.setScaleToScreen(&pelorix::ScaleToScreen);
     // Quick charts and plotters show themselves a second after they are made.
     form.setChartWindows(
-        [&form] { new pelorix::TQuickChart(form.book(), &pelorix::ScaleToScreen, &form); },
-        [&form, &multiChart] {
+        [&form, &session] { new pelorix::TQuickChart(session, &pelorix::ScaleToScreen, &form); },
+        [&form, &session, &multiChart] {
             auto* w = new pelorix::TSetupMultigraph(
-                form.book(), multiChart, form.prompts(), &pelorix::ScaleToScreen, &form);
+                session, multiChart, &pelorix::ScaleToScreen, &form);
             w->show();
         },
-        [&form] { new pelorix::TPlotterGraph(form.book(), &pelorix::ScaleToScreen, &form); });
+        [&form, &session] { new pelorix::TPlotterGraph(session, &pelorix::ScaleToScreen, &form); });
     // Then, as at every start: the playback window with its gauges, then the upload window.
-    pelorix::Tlogplayback playback(form.book(), &form);
+    pelorix::Tlogplayback playback(session, &form);
     playback.setScaleToScreen(&pelorix::ScaleToScreen);
     form.setPlaybackWindow(&playback);
-    pelorix::TForm13 ftp(settings, form.prompts(), &form);
+    pelorix::TForm13 ftp(session, &form);
     form.setFtpWindow(&ftp);
     QObject::connect(
         &guard, &pelorix::InstanceGuard::handOffReceived, &form, &pelorix::TForm1::WMCopyData);

@@ -3,7 +3,6 @@
 
 #include "app/filemenuhandler.h"
 #include "app/instanceguard.h"
-#include "app/messageprompts.h"
 #include "app/openasdialog.h"
 #include "app/progressrunner.h"
 #include "app/reportpane.h"
@@ -99,11 +98,15 @@ QIcon browserIcon()
 
 } // namespace
 
-TForm1::TForm1(InstallRec& settings, const QStringList& parameters,
-    std::unique_ptr<Prompts> prompts, QWidget* parent)
+TForm1::TForm1(ProgramSession& session, const QStringList& parameters, QWidget* parent)
     : QMainWindow(parent)
-    , m_settings(settings)
-    , m_prompts(prompts ? std::move(prompts) : std::make_unique<MessagePrompts>(this))
+    , m_session(session)
+    , m_settings(session.settings())
+    , m_book(session.book())
+    , m_history(session.history())
+    , m_prompts(session.prompts())
+    , m_themes(session.themes())
+    , m_busy(session.busy())
     , m_parameters(parameters)
 {
     setObjectName(QStringLiteral("Form1"));
@@ -127,7 +130,7 @@ TForm1::TForm1(InstallRec& settings, const QStringList& parameters,
             }
         }
     });
-    fmh = named(new TFileMenuHandler(*m_prompts, this), "fmh");
+    fmh = named(new TFileMenuHandler(m_prompts, this), "fmh");
     fmh->setIniFileName(QStringLiteral("Options.ini"));
     fmh->setFileMenu(File1);
     fmh->setOpenDialog(OpenDialog1);
@@ -164,13 +167,6 @@ TForm1::TForm1(InstallRec& settings, const QStringList& parameters,
     Timer2.start();
 
     FormCreate(parameters);
-}
-
-TForm1::~TForm1()
-{
-    // The grid reads the workbook, a member that is gone before the base class hides the
-    // window's children; a window still shown (the program ended by exit()) hides here.
-    hide();
 }
 
 void TForm1::buildWindow()
@@ -430,16 +426,15 @@ void TForm1::buildBrowserMenu()
 
 void TForm1::FormCreate(const QStringList& parameters)
 {
-    const bool loaded
-        = reportErrors(*m_prompts, [this] { LoadSettings(m_settings, m_prompts.get()); });
+    const bool loaded = reportErrors(m_prompts, [this] { LoadSettings(m_settings, &m_prompts); });
     // This program opens the password, so it seals one kept an older way anew before anyone
     // copies the file.
     if (loaded) {
-        reportErrors(*m_prompts, [this] { sealStoredPasswordAnew(m_settings); });
+        reportErrors(m_prompts, [this] { sealStoredPasswordAnew(m_settings); });
     }
     // A first run has no install folder; the user's data folder, seeded with the shipped
     // themes and help, stands in so the program can start.
-    reportErrors(*m_prompts, [this] { ensureInstallFolder(m_settings); });
+    reportErrors(m_prompts, [this] { ensureInstallFolder(m_settings); });
     if (!loaded) {
         return;
     }
@@ -451,7 +446,7 @@ void TForm1::FormCreate(const QStringList& parameters)
     // progress of a long import.
     QTimer::singleShot(0, this, [this, parameters] {
         for (const QString& p : parameters) {
-            reportErrors(*m_prompts, [&] { OnParameter(p); });
+            reportErrors(m_prompts, [&] { OnParameter(p); });
         }
         // Each parameter went on top as it was opened; the first one belongs there, unless
         // it failed to open and left the list.
@@ -492,7 +487,7 @@ bool TForm1::OpenLogFile(const QString& path, const LogDialect& dialect)
 TForm1::OpenOutcome TForm1::openLog(const QString& path, const std::optional<LogDialect>& dialect)
 {
     if (m_busy.isBusy()) {
-        m_busy.whenIdle([this, path, dialect] { openLog(path, dialect); });
+        m_busy.whenIdle(this, [this, path, dialect] { openLog(path, dialect); });
         return OpenOutcome::notOpened;
     }
     const BusyState::Scope busy(m_busy);
@@ -503,7 +498,7 @@ TForm1::OpenOutcome TForm1::openLog(const QString& path, const std::optional<Log
     Worksheet content;
     bool opened = false;
     std::optional<LogDialect> readAs;
-    bool failed = !reportErrors(*m_prompts, [&] {
+    bool failed = !reportErrors(m_prompts, [&] {
         const ImportOptions options { m_settings.trimLog == 1, dialect };
         const bool finished = ProgressRunner::run(this,
             QStringLiteral("Opening %1").arg(QFileInfo(path).fileName()),
@@ -516,12 +511,12 @@ TForm1::OpenOutcome TForm1::openLog(const QString& path, const std::optional<Log
         if (!finished) {
             return;
         }
-        finishImport(content, m_settings, *m_prompts);
+        finishImport(content, m_settings, m_prompts);
         opened = true;
     });
 
     if (opened) {
-        opened = reportErrors(*m_prompts, [&] {
+        opened = reportErrors(m_prompts, [&] {
             m_book.replaceContents(target, std::move(content));
             m_book.setSheetTitle(target, QFileInfo(path).fileName());
             statusBar()->showMessage(readAs
@@ -633,7 +628,7 @@ void TForm1::ConverttoHTML1Click()
 #else
         folder = QDir::homePath();
 #endif
-        m_prompts->inform(
+        m_prompts.inform(
             QStringLiteral("Save path error! Saving to ") + QDir::toNativeSeparators(folder));
     }
     const QString proposed = QDir(folder).filePath(base + QStringLiteral(".html"));
@@ -651,11 +646,11 @@ void TForm1::ConverttoHTML1Click()
     // A report that will not fit is refused before anything is written; one too large for the
     // pane is written only when the user says so.
     bool wanted = true;
-    if (!reportErrors(*m_prompts,
+    if (!reportErrors(m_prompts,
             [&] {
                 checkReportSpace(sheet, colors, options, path);
                 if (trendReportExceeds(sheet, colors, options, askAboveBytes)) {
-                    wanted = m_prompts->confirm(
+                    wanted = m_prompts.confirm(
                         QStringLiteral(
                             "The report needs %1; it is too large to show here. Write it?")
                             .arg(byteSizeText(trendReportSize(sheet, colors, options))));
@@ -666,7 +661,7 @@ void TForm1::ConverttoHTML1Click()
     }
 
     bool written = false;
-    reportErrors(*m_prompts, [&] {
+    reportErrors(m_prompts, [&] {
         try {
             written = ProgressRunner::run(this,
                 QStringLiteral("Writing %1").arg(QFileInfo(path).fileName()),
@@ -681,15 +676,15 @@ void TForm1::ConverttoHTML1Click()
                 });
         } catch (const ReportCreateError& e) {
             // A file that cannot be created is a notice, not an error box.
-            m_prompts->inform(e.text());
+            m_prompts.inform(e.text());
         }
     });
     if (!written) {
         return;
     }
     HtmlPath = path;
-    reportErrors(*m_prompts, [&] {
-        m_prompts->inform(QDir::toNativeSeparators(path) + QStringLiteral(" has been created!"));
+    reportErrors(m_prompts, [&] {
+        m_prompts.inform(QDir::toNativeSeparators(path) + QStringLiteral(" has been created!"));
         // The report only navigates the browser: a pane the user hid stays hidden. A report
         // too large for the pane to show quickly is named on a short page instead.
         const qint64 bytes = QFileInfo(path).size();
@@ -729,7 +724,7 @@ void TForm1::Show1Click()
 
 void TForm1::Open1Click()
 {
-    reportErrors(*m_prompts, [this] {
+    reportErrors(m_prompts, [this] {
         prepareOpenDialog();
         fmh->Open();
     });
@@ -737,7 +732,7 @@ void TForm1::Open1Click()
 
 void TForm1::OpenAs1Click()
 {
-    reportErrors(*m_prompts, [this] {
+    reportErrors(m_prompts, [this] {
         prepareOpenDialog();
         if (OpenDialog1->exec() != QDialog::Accepted || OpenDialog1->selectedFiles().isEmpty()) {
             return;
@@ -813,7 +808,7 @@ bool TForm1::saveSheetAs(int sheet)
 
     bool written = false;
     int quoted = 0;
-    reportErrors(*m_prompts, [&] {
+    reportErrors(m_prompts, [&] {
         written
             = ProgressRunner::run(this, QStringLiteral("Saving %1").arg(QFileInfo(path).fileName()),
                 [&](const std::atomic<bool>& cancel, const ProgressRunner::Progress& progress) {
@@ -830,7 +825,7 @@ bool TForm1::saveSheetAs(int sheet)
     m_book.setSheetTitle(sheet, QFileInfo(path).fileName());
     fmh->add(path);
     if (quoted > 0) {
-        m_prompts->inform(quotedFieldsNotice(quoted));
+        m_prompts.inform(quotedFieldsNotice(quoted));
     }
     return true;
 }
@@ -855,7 +850,7 @@ bool TForm1::keepChanges(const std::vector<int>& sheets)
         : QStringLiteral("These sheets were changed since they were opened or last saved:\n\n"
                          "%1\n\nSave the changes?")
               .arg(changed.join(QLatin1Char('\n')));
-    switch (m_prompts->askSave(text)) {
+    switch (m_prompts.askSave(text)) {
     case Prompts::SaveAnswer::Discard:
         return true;
     case Prompts::SaveAnswer::Cancel:
@@ -906,7 +901,7 @@ void TForm1::setChartWindows(std::function<void()> newQuickChart,
     }
     auto call = [this](const std::function<void()>& make) {
         if (make) {
-            reportErrors(*m_prompts, make);
+            reportErrors(m_prompts, make);
         }
     };
     connect(BitBtn3, &QPushButton::clicked, this, [this, call] { call(m_newQuickChart); });
@@ -926,7 +921,7 @@ void TForm1::Setup1Click()
 void TForm1::Help2Click()
 {
     if (!m_help && m_makeHelp) {
-        reportErrors(*m_prompts, [this] { m_help = m_makeHelp(); });
+        reportErrors(m_prompts, [this] { m_help = m_makeHelp(); });
         if (m_help) {
             keepFrameOnScreen(m_help);
         }
@@ -973,7 +968,7 @@ void TForm1::takeHandOffs()
         }
         raise();
         activateWindow();
-        reportErrors(*m_prompts, [&] {
+        reportErrors(m_prompts, [&] {
             InstanceGuard::HandleHandOff(record, [this](const QString& p) { OnParameter(p); });
         });
     }
@@ -983,33 +978,32 @@ void TForm1::Exit1Click() { close(); }
 
 void TForm1::DeleteColumn1Click()
 {
-    reportErrors(*m_prompts, [this] { deleteColumn(m_book, *m_prompts, m_history.activeStack()); });
+    reportErrors(m_prompts, [this] { deleteColumn(m_book, m_prompts, m_history.activeStack()); });
 }
 
 void TForm1::DeleteRow1Click()
 {
-    reportErrors(*m_prompts, [this] { deleteRow(m_book, *m_prompts, m_history.activeStack()); });
+    reportErrors(m_prompts, [this] { deleteRow(m_book, m_prompts, m_history.activeStack()); });
 }
 
 void TForm1::SwapColumns1Click()
 {
-    reportErrors(*m_prompts, [this] { copySelected(m_book); });
+    reportErrors(m_prompts, [this] { copySelected(m_book); });
 }
 
 void TForm1::Paste1Click()
 {
-    reportErrors(*m_prompts, [this] { pasteClipboard(m_book, m_history.activeStack()); });
+    reportErrors(m_prompts, [this] { pasteClipboard(m_book, m_history.activeStack()); });
 }
 
 void TForm1::DeleteSelected1Click()
 {
-    reportErrors(
-        *m_prompts, [this] { deleteSelected(m_book, *m_prompts, m_history.activeStack()); });
+    reportErrors(m_prompts, [this] { deleteSelected(m_book, m_prompts, m_history.activeStack()); });
 }
 
 void TForm1::DeleteSheet1Click()
 {
-    reportErrors(*m_prompts, [this] {
+    reportErrors(m_prompts, [this] {
         if (keepChanges({ m_book.Sheet() })) {
             deleteSheet(m_book);
         }
@@ -1018,7 +1012,7 @@ void TForm1::DeleteSheet1Click()
 
 void TForm1::SortFormbythiscolumn1Click()
 {
-    reportErrors(*m_prompts, [this] {
+    reportErrors(m_prompts, [this] {
         SortDialog dialog(m_book, m_history.activeStack(), this);
         dialog.runSort();
     });
@@ -1027,39 +1021,39 @@ void TForm1::SortFormbythiscolumn1Click()
 void TForm1::Sortthiscolumnonly1Click()
 {
     reportErrors(
-        *m_prompts, [this] { sortThisColumnOnly(m_book, *m_prompts, m_history.activeStack()); });
+        m_prompts, [this] { sortThisColumnOnly(m_book, m_prompts, m_history.activeStack()); });
 }
 
 void TForm1::SortallFormValues1Click()
 {
     reportErrors(
-        *m_prompts, [this] { sortAllFormValues(m_book, *m_prompts, m_history.activeStack()); });
+        m_prompts, [this] { sortAllFormValues(m_book, m_prompts, m_history.activeStack()); });
 }
 
 void TForm1::C1Click()
 {
-    reportErrors(*m_prompts, [this] {
+    reportErrors(m_prompts, [this] {
         // With one sheet Close Sheet does nothing, so there is nothing to ask about.
         if (m_book.NumSheets() == 1 || keepChanges({ m_book.Sheet() })) {
-            closeSheet(m_book, *m_prompts);
+            closeSheet(m_book, m_prompts);
         }
     });
 }
 
 void TForm1::ClearSheet1Click()
 {
-    reportErrors(*m_prompts, [this] { clearSheet(m_book, *m_prompts, m_history.activeStack()); });
+    reportErrors(m_prompts, [this] { clearSheet(m_book, m_prompts, m_history.activeStack()); });
 }
 
 void TForm1::UpdateAutoWidths1Click()
 {
-    reportErrors(*m_prompts,
-        [this] { UpdateAutoWidths(m_book.active(), m_settings.installFolder, *m_prompts); });
+    reportErrors(m_prompts,
+        [this] { UpdateAutoWidths(m_book.active(), m_settings.installFolder, m_prompts); });
 }
 
 void TForm1::ConvertTemp1Click()
 {
-    reportErrors(*m_prompts, [this] { convertTemp(m_book, m_history.activeStack()); });
+    reportErrors(m_prompts, [this] { convertTemp(m_book, m_history.activeStack()); });
 }
 
 void TForm1::Timer1Timer()
@@ -1113,13 +1107,13 @@ void TForm1::dropEvent(QDropEvent* event)
     event->acceptProposedAction();
     // The drop is released before the import runs, so the file manager does not wait on it.
     QTimer::singleShot(
-        0, this, [this, paths] { reportErrors(*m_prompts, [&] { dropFiles(paths); }); });
+        0, this, [this, paths] { reportErrors(m_prompts, [&] { dropFiles(paths); }); });
 }
 
 void TForm1::closeEvent(QCloseEvent* event)
 {
     if (m_busy.isBusy()) {
-        m_busy.closeWhenIdle([this] { close(); });
+        m_busy.closeWhenIdle(this, [this] { close(); });
         event->ignore();
         return;
     }

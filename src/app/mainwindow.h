@@ -1,13 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-#include "core/busyscope.h"
-#include "core/prompts.h"
-#include "core/settings.h"
-#include "core/workbook.h"
-#include "setup/themestore.h"
+#include "app/programsession.h"
 #include "workbook/logdialect.h"
-#include "workbook/sheetundo.h"
 
 #include <QByteArray>
 #include <QMainWindow>
@@ -44,18 +39,17 @@ class WorkbookView;
 class TForm1 : public QMainWindow {
     Q_OBJECT
 public:
-    /// Builds the window, loads the settings into settings (which must outlive the window) and
-    /// queues the handling of parameters (the program's own command line). prompts defaults
-    /// to message boxes over this window.
-    TForm1(InstallRec& settings, const QStringList& parameters,
-        std::unique_ptr<Prompts> prompts = nullptr, QWidget* parent = nullptr);
-    ~TForm1() override;
+    /// Builds the window over session (which must outlive it), loads the settings into the
+    /// session's record and queues the handling of parameters (the program's own command line).
+    TForm1(ProgramSession& session, const QStringList& parameters, QWidget* parent = nullptr);
 
+    /// The session the window works in.
+    ProgramSession& session() { return m_session; }
     Workbook& book() { return m_book; }
     /// The settings record the window reads and the setup dialog changes.
     InstallRec& settings() { return m_settings; }
     SheetUndo& history() { return m_history; }
-    Prompts& prompts() { return *m_prompts; }
+    Prompts& prompts() { return m_prompts; }
     bool playRequest() const { return m_playRequest; }
     /// Whether an import or a report runs now.
     bool isBusy() const { return m_busy.isBusy(); }
@@ -197,11 +191,14 @@ private:
     bool keepChanges(const std::vector<int>& sheets);
     void prepareOpenDialog();
 
+    // What the window works on lives in the session, which outlives the window and its grid.
+    ProgramSession& m_session;
     InstallRec& m_settings;
-    Workbook m_book;
-    SheetUndo m_history { m_book };
-    std::unique_ptr<Prompts> m_prompts;
-    ThemeList m_themes;
+    Workbook& m_book;
+    SheetUndo& m_history;
+    Prompts& m_prompts;
+    ThemeList& m_themes;
+    BusyState& m_busy;
     std::vector<Theme> m_quickThemes; // what "Quick Themes" shows, until it is refilled
     QStringList m_parameters;
     bool m_started = false;
@@ -218,7 +215,6 @@ private:
     QStackedLayout* m_browserStack = nullptr;
     bool m_playRequest = false;
     Tlogplayback* m_playback = nullptr;
-    BusyState m_busy { this };
     QString m_lastLogFolder; // where Save Sheet As starts
     std::deque<QByteArray> m_handOffs; // received from later starts, not yet handled
     bool m_handOffsWaiting = false;

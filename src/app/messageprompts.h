@@ -16,6 +16,8 @@ public:
         : m_parent(parent)
     {
     }
+    /// The window the boxes show over from now on; the prompts are made before any window.
+    void setParentWindow(QWidget* parent) { m_parent = parent; }
     bool confirm(const QString& text, Buttons buttons = Buttons::OkCancel) override;
     void inform(const QString& text) override;
     void error(const QString& text) override;

@@ -16,10 +16,12 @@
 
 namespace pelorix {
 
-ColumnChartWindow::ColumnChartWindow(Workbook& book, std::function<void(QWidget*, int, int)> scale,
-    const QString& name, const QString& title, QWidget* parent)
+ColumnChartWindow::ColumnChartWindow(Session& session,
+    std::function<void(QWidget*, int, int)> scale, const QString& name, const QString& title,
+    QWidget* parent)
     : QWidget(parent, Qt::Window)
-    , m_book(book)
+    , m_book(session.book())
+    , m_prompts(session.prompts())
     , m_scale(std::move(scale))
 {
     setObjectName(name);

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-#include "core/workbook.h"
+#include "core/session.h"
 
 #include <QWidget>
 #include <functional>
@@ -24,8 +24,9 @@ class KeyValueGrid;
 class ColumnChartWindow : public QWidget {
     Q_OBJECT
 public:
-    /// A window named name with caption title; scale fits it to the screen when it shows.
-    ColumnChartWindow(Workbook& book, std::function<void(QWidget*, int, int)> scale,
+    /// A window over session's active sheet named name with caption title; scale fits it to
+    /// the screen when it shows.
+    ColumnChartWindow(Session& session, std::function<void(QWidget*, int, int)> scale,
         const QString& name, const QString& title, QWidget* parent);
 
     /// The read-out for a mouse at X, Y in chart coordinates.
@@ -67,6 +68,7 @@ protected:
     static int selectedColumn(const QListWidget* list);
 
     Workbook& m_book;
+    Prompts& m_prompts;
     std::vector<int> m_rows;
 
 private:

@@ -38,11 +38,11 @@ QPoint namePlace(int j) { return QPoint(j < 2 ? 8 : 840 - leftColumn - 657, j % 
 
 } // namespace
 
-TMultiChart::TMultiChart(Workbook& book, Prompts& prompts, QWidget* parent)
+TMultiChart::TMultiChart(Session& session, QWidget* parent)
     : QMainWindow(parent,
         Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint)
-    , m_book(book)
-    , m_prompts(prompts)
+    , m_book(session.book())
+    , m_prompts(session.prompts())
 {
     setObjectName(QStringLiteral("MultiChart"));
     setWindowTitle(QStringLiteral("Kestrel Forge : Multichart View "));

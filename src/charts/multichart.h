@@ -2,8 +2,7 @@
 #pragma once
 
 #include "charts/chartdata.h"
-#include "core/prompts.h"
-#include "core/workbook.h"
+#include "core/session.h"
 
 #include <QMainWindow>
 #include <array>
@@ -31,8 +30,9 @@ class TMultiChart : public QMainWindow {
 public:
     static constexpr int charts = 5;
 
-    /// The view over book's active sheet; prompts shows its notices and failures.
-    TMultiChart(Workbook& book, Prompts& prompts, QWidget* parent = nullptr);
+    /// The view over session's active sheet; the session's prompts show its notices and
+    /// failures.
+    explicit TMultiChart(Session& session, QWidget* parent = nullptr);
 
     /// How the view fits itself to the screen, 1000 ms after creation.
     void setScaleToScreen(std::function<void(QWidget*, int, int)> scale);

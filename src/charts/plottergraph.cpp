@@ -19,8 +19,8 @@
 namespace pelorix {
 
 TPlotterGraph::TPlotterGraph(
-    Workbook& book, std::function<void(QWidget*, int, int)> scale, QWidget* parent)
-    : ColumnChartWindow(book, std::move(scale), QStringLiteral("PlotterGraph"),
+    Session& session, std::function<void(QWidget*, int, int)> scale, QWidget* parent)
+    : ColumnChartWindow(session, std::move(scale), QStringLiteral("PlotterGraph"),
         QStringLiteral("Kestrel Forge : Pelorix Plotter Graph"), parent)
 {
     auto* layout = new QHBoxLayout(this);

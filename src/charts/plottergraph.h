@@ -15,8 +15,8 @@ class KeyValueGrid;
 class TPlotterGraph : public ColumnChartWindow {
     Q_OBJECT
 public:
-    /// A plotter over book's active sheet; scale fits it to the screen when it shows.
-    TPlotterGraph(Workbook& book, std::function<void(QWidget*, int, int)> scale = {},
+    /// A plotter over session's active sheet; scale fits it to the screen when it shows.
+    TPlotterGraph(Session& session, std::function<void(QWidget*, int, int)> scale = {},
         QWidget* parent = nullptr);
 
     /// The read-out for a mouse at X, Y in chart coordinates.

@@ -16,8 +16,8 @@
 namespace pelorix {
 
 TQuickChart::TQuickChart(
-    Workbook& book, std::function<void(QWidget*, int, int)> scale, QWidget* parent)
-    : ColumnChartWindow(book, std::move(scale), QStringLiteral("QuickChart"),
+    Session& session, std::function<void(QWidget*, int, int)> scale, QWidget* parent)
+    : ColumnChartWindow(session, std::move(scale), QStringLiteral("QuickChart"),
         QStringLiteral("Kestrel Forge : Pelorix Quick Chart"), parent)
 {
     auto* layout = new QHBoxLayout(this);

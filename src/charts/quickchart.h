@@ -24,8 +24,8 @@ class ValueMarks;
 class TQuickChart : public ColumnChartWindow {
     Q_OBJECT
 public:
-    /// A quick chart over book's active sheet; scale fits it to the screen when it shows.
-    TQuickChart(Workbook& book, std::function<void(QWidget*, int, int)> scale = {},
+    /// A quick chart over session's active sheet; scale fits it to the screen when it shows.
+    TQuickChart(Session& session, std::function<void(QWidget*, int, int)> scale = {},
         QWidget* parent = nullptr);
     ~TQuickChart() override;
 

@@ -56,14 +56,14 @@ void GraphBox::dropEvent(QDropEvent* event)
     emit headingDropped(QString::fromUtf8(event->mimeData()->data(HeadingList::mimeType)));
 }
 
-TSetupMultigraph::TSetupMultigraph(Workbook& book, TMultiChart& view, Prompts& prompts,
+TSetupMultigraph::TSetupMultigraph(Session& session, TMultiChart& view,
     std::function<void(QWidget*, int, int)> scale, QWidget* parent)
     : QDialog(parent,
         Qt::Window | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint
             | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint)
-    , m_book(book)
+    , m_book(session.book())
     , m_view(view)
-    , m_prompts(prompts)
+    , m_prompts(session.prompts())
 {
     setObjectName(QStringLiteral("SetupMultigraph"));
     setWindowTitle(QStringLiteral("Kestrel Forge : Multigraph Setup"));

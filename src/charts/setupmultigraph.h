@@ -1,8 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-#include "core/prompts.h"
-#include "core/workbook.h"
+#include "core/session.h"
 
 #include <QDialog>
 #include <QListWidget>
@@ -57,8 +56,8 @@ public:
     static constexpr int boxes = 5;
     static constexpr int namesPerBox = 4;
 
-    /// A setup window over book's active sheet that drives view.
-    TSetupMultigraph(Workbook& book, TMultiChart& view, Prompts& prompts,
+    /// A setup window over session's active sheet that drives view.
+    TSetupMultigraph(Session& session, TMultiChart& view,
         std::function<void(QWidget*, int, int)> scale = {}, QWidget* parent = nullptr);
 
     /// Appends name to box k (1..5) unless the box is full or holds it already, each with its

@@ -24,18 +24,18 @@ BusyState::Scope::~Scope()
     }
 }
 
-void BusyState::whenIdle(std::function<void()> action)
+void BusyState::whenIdle(QObject* receiver, std::function<void()> action)
 {
     if (!isBusy() && m_waiting.empty()) {
         action();
         return;
     }
-    m_waiting.push_back(std::move(action));
+    m_waiting.push_back({ receiver, std::move(action) });
 }
 
-void BusyState::closeWhenIdle(std::function<void()> close)
+void BusyState::closeWhenIdle(QObject* receiver, std::function<void()> close)
 {
-    m_close = std::move(close);
+    m_close = { receiver, std::move(close) };
     if (!isBusy()) {
         scheduleDrain();
     }
@@ -45,7 +45,7 @@ void BusyState::scheduleDrain()
 {
     // The job's own caller finishes its work (filling the sheet, showing the report) before
     // anything that waited runs.
-    if (m_context && (m_close || !m_waiting.empty())) {
+    if (m_context && (m_close.action || !m_waiting.empty())) {
         QTimer::singleShot(0, m_context.data(), [this] { drain(); });
     }
 }
@@ -53,9 +53,12 @@ void BusyState::scheduleDrain()
 void BusyState::drain()
 {
     while (!isBusy()) {
-        if (m_close) {
+        if (m_close.action) {
             m_waiting.clear();
-            std::exchange(m_close, {})();
+            Waiting close = std::exchange(m_close, {});
+            if (close.receiver) {
+                close.action();
+            }
             return;
         }
         if (m_waiting.empty()) {
@@ -63,9 +66,11 @@ void BusyState::drain()
         }
         // An action that starts a job of its own runs it to its end here; whatever arrives
         // during that job queues behind the actions still waiting.
-        std::function<void()> next = std::move(m_waiting.front());
+        Waiting next = std::move(m_waiting.front());
         m_waiting.pop_front();
-        next();
+        if (next.receiver) {
+            next.action();
+        }
     }
 }
 

@@ -30,21 +30,27 @@ public:
 
     /// Whether a job runs now.
     bool isBusy() const { return m_depth > 0; }
-    /// Runs action at once when no job runs; otherwise queues it for the end of the job.
-    void whenIdle(std::function<void()> action);
-    /// Queues close for the end of the job; what waits besides it is dropped then.
-    void closeWhenIdle(std::function<void()> close);
+    /// Runs action at once when no job runs; otherwise queues it for the end of the job. A
+    /// queued action is dropped when receiver, whose work it is, is gone by then.
+    void whenIdle(QObject* receiver, std::function<void()> action);
+    /// Queues close for the end of the job; what waits besides it is dropped then. Dropped
+    /// itself when receiver is gone by then.
+    void closeWhenIdle(QObject* receiver, std::function<void()> close);
     /// Whether a close waits for the end of the job.
-    bool closeRequested() const { return bool(m_close); }
+    bool closeRequested() const { return bool(m_close.action); }
 
 private:
+    struct Waiting {
+        QPointer<QObject> receiver;
+        std::function<void()> action;
+    };
     void scheduleDrain();
     void drain();
 
     QPointer<QObject> m_context;
     int m_depth = 0;
-    std::deque<std::function<void()>> m_waiting;
-    std::function<void()> m_close;
+    std::deque<Waiting> m_waiting;
+    Waiting m_close;
 };
 
 } // namespace pelorix

@@ -27,12 +27,12 @@ constexpr int progressSteps = 1000;
 
 } // namespace
 
-TForm13::TForm13(InstallRec& rec, Prompts& prompts, QWidget* parent)
+TForm13::TForm13(Session& session, QWidget* parent)
     : QWidget(parent,
         Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
             | Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint)
-    , m_rec(rec)
-    , m_prompts(prompts)
+    , m_rec(session.settings())
+    , m_prompts(session.prompts())
 {
     setObjectName(QStringLiteral("Form13"));
     setWindowTitle(QStringLiteral("Kestrel Forge Pelorix : FTP"));
@@ -145,8 +145,8 @@ TForm13::TForm13(InstallRec& rec, Prompts& prompts, QWidget* parent)
             this, [this, value] { progressBar->setValue(value); }, Qt::QueuedConnection);
     });
 
-    setFolder(rec.loadFolder.isEmpty() || !QDir(rec.loadFolder).exists() ? QDir::homePath()
-                                                                         : rec.loadFolder);
+    setFolder(m_rec.loadFolder.isEmpty() || !QDir(m_rec.loadFolder).exists() ? QDir::homePath()
+                                                                             : m_rec.loadFolder);
     FormCreate();
 }
 

@@ -1,8 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-#include "core/prompts.h"
-#include "core/settings.h"
+#include "core/session.h"
 #include "ftp/ftpclient.h"
 
 #include <QFuture>
@@ -29,7 +28,8 @@ namespace pelorix {
 class TForm13 : public QWidget {
     Q_OBJECT
 public:
-    TForm13(InstallRec& rec, Prompts& prompts, QWidget* parent = nullptr);
+    /// The window over session's FTP account.
+    explicit TForm13(Session& session, QWidget* parent = nullptr);
     ~TForm13() override;
 
     /// The FTP client, kept for the window's life so a connection left open is used again.

@@ -53,8 +53,9 @@ void setTextColor(QLabel* label, const QColor& color)
 
 } // namespace
 
-TPelorixAbout::TPelorixAbout(QWidget* parent, AboutLinks links, UrlOpener openUrl)
+TPelorixAbout::TPelorixAbout(Session& session, QWidget* parent, AboutLinks links, UrlOpener openUrl)
     : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint)
+    , m_prompts(session.prompts())
     , m_links(std::move(links))
     , m_openUrl(openUrl ? std::move(openUrl)
                         : UrlOpener([](const QUrl& url) { return QDesktopServices::openUrl(url); }))

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "core/session.h"
 #include "help/aboutlinks.h"
 
 #include <QDialog>
@@ -37,7 +38,7 @@ public:
 
     /// Builds the box with the given links; openUrl defaults to QDesktopServices::openUrl.
     explicit TPelorixAbout(
-        QWidget* parent = nullptr, AboutLinks links = {}, UrlOpener openUrl = {});
+        Session& session, QWidget* parent = nullptr, AboutLinks links = {}, UrlOpener openUrl = {});
 
     const AboutLinks& links() const { return m_links; }
     /// Shown, the title bar offers no buttons: the box is closed with OK.
@@ -66,6 +67,7 @@ public slots:
 private:
     void FormCreate();
 
+    Prompts& m_prompts;
     AboutLinks m_links;
     UrlOpener m_openUrl;
 };

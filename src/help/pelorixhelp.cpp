@@ -2,7 +2,7 @@
 #include "help/pelorixhelp.h"
 
 #include "core/screenscale.h"
-#include "core/settings.h"
+#include "core/session.h"
 
 #include <QGuiApplication>
 #include <QScreen>
@@ -18,7 +18,7 @@ QUrl helpIndexUrl(const QString& installFolder)
     return QUrl::fromLocalFile(installFolder + QStringLiteral("/help/index.html"));
 }
 
-TPelorixHelp::TPelorixHelp(const InstallRec& settings, QWidget* parent)
+TPelorixHelp::TPelorixHelp(Session& session, QWidget* parent)
     : QWidget(parent, Qt::Window)
     , WebBrowser1(new QWebEngineView(this))
 {
@@ -49,7 +49,7 @@ TPelorixHelp::TPelorixHelp(const InstallRec& settings, QWidget* parent)
     auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
     connect(escape, &QShortcut::activated, this, &QWidget::close);
 
-    FormCreate(settings);
+    FormCreate(session.settings());
 }
 
 void TPelorixHelp::FormCreate(const InstallRec& settings)

@@ -8,6 +8,7 @@ class QWebEngineView;
 
 namespace pelorix {
 
+class Session;
 struct InstallRec;
 
 /// The page the help viewer opens for an install folder: its help/index.html.
@@ -18,9 +19,9 @@ QUrl helpIndexUrl(const QString& installFolder);
 class TPelorixHelp : public QWidget {
     Q_OBJECT
 public:
-    /// Builds the window and loads the help index of the install folder held in settings.
+    /// Builds the window and loads the help index of the install folder in session's settings.
     /// With the main window as parent it stays a window of its own but ends with it.
-    explicit TPelorixHelp(const InstallRec& settings, QWidget* parent = nullptr);
+    explicit TPelorixHelp(Session& session, QWidget* parent = nullptr);
 
     QWebEngineView* WebBrowser1;
 

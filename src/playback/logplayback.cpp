@@ -29,12 +29,13 @@ constexpr int initialSlots = 26;
 
 } // namespace
 
-Tlogplayback::Tlogplayback(Workbook& book, QWidget* parent)
+Tlogplayback::Tlogplayback(Session& session, QWidget* parent)
     // A dialog of its parent, the main window, kept above it like the gauges: always on top, it
     // covered the setup window and the main window's dialogs.
     : QWidget(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint)
-    , m_book(book)
-    , m_engine(book)
+    , m_book(session.book())
+    , m_prompts(session.prompts())
+    , m_engine(session.book())
 {
     setObjectName(QStringLiteral("logplayback"));
     setWindowTitle(QStringLiteral("Kestrel Forge : Pelorix Log Playback"));

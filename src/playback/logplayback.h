@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-#include "core/workbook.h"
+#include "core/session.h"
 #include "playback/dockmanager.h"
 #include "playback/playbackengine.h"
 
@@ -28,9 +28,9 @@ class TDockableForm;
 class Tlogplayback : public QWidget {
     Q_OBJECT
 public:
-    /// Makes the window and its 26 gauge windows, all hidden; they stay above parent's window
-    /// (the main window), and only above it.
-    explicit Tlogplayback(Workbook& book, QWidget* parent = nullptr);
+    /// Makes the window over session's active sheet and its 26 gauge windows, all hidden; they
+    /// stay above parent's window (the main window), and only above it.
+    explicit Tlogplayback(Session& session, QWidget* parent = nullptr);
     ~Tlogplayback() override;
 
     /// How the window fits itself to the screen once, 1000 ms after it was made.
@@ -100,6 +100,7 @@ private:
     QString headingOf(int k) const;
 
     Workbook& m_book;
+    Prompts& m_prompts;
     PlaybackEngine m_engine;
     DockManager m_docks;
     // The gauge windows belong to the application, not to this window; they are released here.

@@ -107,12 +107,12 @@ QPixmap uploadPicture()
 
 } // namespace
 
-TSetupForm::TSetupForm(ThemeList& themes, InstallRec& rec, Prompts& prompts,
-    const PasswordKeeper& passwords, QWidget* parent)
+TSetupForm::TSetupForm(
+    Session& session, ThemeList& themes, const PasswordKeeper& passwords, QWidget* parent)
     : QDialog(parent)
     , m_themes(themes)
-    , m_rec(rec)
-    , m_prompts(prompts)
+    , m_rec(session.settings())
+    , m_prompts(session.prompts())
     , m_passwords(passwords)
 {
     setObjectName(QStringLiteral("SetupForm"));

@@ -2,8 +2,7 @@
 #pragma once
 
 #include "core/passwordkeeper.h"
-#include "core/prompts.h"
-#include "core/settings.h"
+#include "core/session.h"
 #include "setup/themestore.h"
 
 #include <QColor>
@@ -30,10 +29,10 @@ namespace pelorix {
 class TSetupForm : public QDialog {
     Q_OBJECT
 public:
-    /// The dialog over rec and themes; passwords opens the FTP password for its page and
-    /// protects the one typed there.
-    TSetupForm(ThemeList& themes, InstallRec& rec, Prompts& prompts,
-        const PasswordKeeper& passwords, QWidget* parent = nullptr);
+    /// The dialog over session's settings and the theme list themes; passwords opens the FTP
+    /// password for its page and protects the one typed there.
+    TSetupForm(Session& session, ThemeList& themes, const PasswordKeeper& passwords,
+        QWidget* parent = nullptr);
 
     /// How the dialog fits itself to the screen, called at the end of FormCreate with the
     /// design size 1024 x 768; without one the dialog keeps its own size and place.

@@ -8,6 +8,7 @@
 #include "setup/themestore.h"
 #include "testfiles.h"
 #include "testhome.h"
+#include "testsession.h"
 
 #include <QFileDialog>
 #include <QPushButton>
@@ -71,13 +72,15 @@ class TestBusyScope : public QObject {
     TestHome m_home;
     InstallRec m_settings;
     ScriptedPrompts* m_prompts = nullptr;
+    std::unique_ptr<TestSession<ProgramSession>> m_session;
 
     std::unique_ptr<TForm1> makeForm()
     {
-        auto prompts = std::make_unique<ScriptedPrompts>();
-        m_prompts = prompts.get();
+        m_session.reset();
+        m_session = std::make_unique<TestSession<ProgramSession>>(m_settings);
+        m_prompts = &m_session->prompts();
         m_prompts->defaultAnswer = false; // tiny logs would meet the LS1m question
-        auto form = std::make_unique<TForm1>(m_settings, QStringList {}, std::move(prompts));
+        auto form = std::make_unique<TForm1>(m_session->session(), QStringList {});
         form->show();
         QCoreApplication::processEvents();
         return form;
@@ -175,7 +178,7 @@ private slots:
         auto form = makeForm();
         {
             const PasswordVault passwords;
-            TSetupForm setup(form->themeList(), form->settings(), form->prompts(), passwords);
+            TSetupForm setup(form->session(), form->themeList(), passwords);
             QVERIFY(setup.FormCreate());
         }
         form->selectFirstQuickTheme();

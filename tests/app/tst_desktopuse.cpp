@@ -56,30 +56,26 @@ struct Program {
     explicit Program(const QString& installFolder)
     {
         settings = freshInstall(installFolder);
-        auto scripted = std::make_unique<ScriptedPrompts>();
-        prompts = scripted.get();
+        prompts = &scripted;
         prompts->defaultAnswer = false; // tiny logs would meet the LS1m question
-        form = std::make_unique<TForm1>(settings, QStringList {}, std::move(scripted));
-        setup = std::make_unique<TSetupForm>(
-            form->themeList(), settings, form->prompts(), passwords, form.get());
+        session = std::make_unique<ProgramSession>(settings, scripted);
+        form = std::make_unique<TForm1>(*session, QStringList {});
+        setup = std::make_unique<TSetupForm>(*session, session->themes(), passwords, form.get());
         QObject::connect(
             setup.get(), &TSetupForm::quickThemesChanged, form.get(), &TForm1::fillQuickThemes);
         created = setup->FormCreate();
         form->selectFirstQuickTheme();
-        about = std::make_unique<TPelorixAbout>(form.get());
+        about = std::make_unique<TPelorixAbout>(*session, form.get());
         form->setWindows(
-            setup.get(), [this]() -> QWidget* { return new TPelorixHelp(settings, form.get()); },
+            setup.get(), [this]() -> QWidget* { return new TPelorixHelp(*session, form.get()); },
             about.get());
-        multiChart = std::make_unique<TMultiChart>(form->book(), form->prompts(), form.get());
-        form->setChartWindows([this] { new TQuickChart(form->book(), {}, form.get()); },
-            [this] {
-                (new TSetupMultigraph(form->book(), *multiChart, form->prompts(), {}, form.get()))
-                    ->show();
-            },
-            [this] { new TPlotterGraph(form->book(), {}, form.get()); });
-        playback = std::make_unique<Tlogplayback>(form->book());
+        multiChart = std::make_unique<TMultiChart>(*session, form.get());
+        form->setChartWindows([this] { new TQuickChart(*session, {}, form.get()); },
+            [this] { (new TSetupMultigraph(*session, *multiChart, {}, form.get()))->show(); },
+            [this] { new TPlotterGraph(*session, {}, form.get()); });
+        playback = std::make_unique<Tlogplayback>(*session);
         form->setPlaybackWindow(playback.get());
-        ftp = std::make_unique<TForm13>(settings, form->prompts(), form.get());
+        ftp = std::make_unique<TForm13>(*session, form.get());
         form->setFtpWindow(ftp.get());
     }
 
@@ -94,7 +90,9 @@ struct Program {
     }
 
     InstallRec settings;
+    ScriptedPrompts scripted;
     ScriptedPrompts* prompts = nullptr;
+    std::unique_ptr<ProgramSession> session;
     std::unique_ptr<TForm1> form;
     const PasswordVault passwords;
     std::unique_ptr<TSetupForm> setup;

@@ -19,6 +19,7 @@
 #include "showncaption.h"
 #include "testfiles.h"
 #include "testhome.h"
+#include "testsession.h"
 
 #include <QAction>
 #include <QApplication>
@@ -56,13 +57,15 @@ class TestMainWindow : public QObject {
     InstallRec m_settings;
     TestHome m_home;
     ScriptedPrompts* m_prompts = nullptr;
+    std::unique_ptr<TestSession<ProgramSession>> m_session;
 
     std::unique_ptr<TForm1> makeForm(const QStringList& parameters = {})
     {
-        auto prompts = std::make_unique<ScriptedPrompts>();
-        m_prompts = prompts.get();
+        m_session.reset();
+        m_session = std::make_unique<TestSession<ProgramSession>>(m_settings);
+        m_prompts = &m_session->prompts();
         m_prompts->defaultAnswer = false; // tiny logs would meet the LS1m question
-        auto form = std::make_unique<TForm1>(m_settings, parameters, std::move(prompts));
+        auto form = std::make_unique<TForm1>(m_session->session(), parameters);
         QCoreApplication::processEvents();
         return form;
     }
@@ -296,7 +299,7 @@ private slots:
         const QString log = writeLog("play.csv", "RPM,AFR\n900,14.7\n950,14.5\n");
         auto form = makeForm({ log, "-PLAY" });
         QTRY_COMPARE(form->book().NumSheets(), 2);
-        Tlogplayback playback(form->book());
+        Tlogplayback playback(form->session());
         form->setPlaybackWindow(&playback);
         QTRY_VERIFY_WITH_TIMEOUT(playback.isVisible(), 5000);
         QVERIFY(!form->playRequest());
@@ -317,7 +320,8 @@ private slots:
         auto prompts = std::make_unique<ScriptedPrompts>();
         prompts->defaultAnswer = false;
         // Shown before the event loop runs, as at start-up.
-        TForm1 form(m_settings, { a, b }, std::move(prompts));
+        ProgramSession session(m_settings, *prompts);
+        TForm1 form(session, { a, b });
         form.show();
         QTRY_COMPARE(form.book().NumSheets(), 3);
         QCoreApplication::processEvents();
@@ -449,7 +453,7 @@ private slots:
     static bool loadThemes(TForm1& form)
     {
         const PasswordVault passwords;
-        TSetupForm setup(form.themeList(), form.settings(), form.prompts(), passwords);
+        TSetupForm setup(form.session(), form.themeList(), passwords);
         QObject::connect(&setup, &TSetupForm::quickThemesChanged, &form, &TForm1::fillQuickThemes);
         if (!setup.FormCreate()) {
             return false;
@@ -796,7 +800,8 @@ private slots:
         auto prompts = std::make_unique<OutOfMemory>();
         prompts->defaultAnswer = false;
         OutOfMemory* shown = prompts.get();
-        TForm1 form(m_settings, {}, std::move(prompts));
+        ProgramSession session(m_settings, *prompts);
+        TForm1 form(session, {});
         QVERIFY(form.OpenLogFile(writeLog("big.csv", "RPM,ECT\n950,90\n900,80\n")));
         QFETCH(QString, command);
         shown->armed = true;

@@ -3,6 +3,7 @@
 #include "app/filemenuhandler.h"
 #include "app/instanceguard.h"
 #include "app/mainwindow.h"
+#include "app/messageprompts.h"
 #include "app/openasdialog.h"
 #include "app/progressrunner.h"
 #include "app/reportpane.h"
@@ -12,6 +13,7 @@
 #include "scriptedprompts.h"
 #include "testfiles.h"
 #include "testhome.h"
+#include "testsession.h"
 #include "useractions.h"
 #include "writereport.h"
 
@@ -55,13 +57,15 @@ class TestNewUser : public QObject {
     InstallRec m_settings;
     TestHome m_home;
     ScriptedPrompts* m_prompts = nullptr;
+    std::unique_ptr<TestSession<ProgramSession>> m_session;
 
     std::unique_ptr<TForm1> makeForm()
     {
-        auto prompts = std::make_unique<ScriptedPrompts>();
-        m_prompts = prompts.get();
+        m_session.reset();
+        m_session = std::make_unique<TestSession<ProgramSession>>(m_settings);
+        m_prompts = &m_session->prompts();
         m_prompts->defaultAnswer = false;
-        auto form = std::make_unique<TForm1>(m_settings, QStringList {}, std::move(prompts));
+        auto form = std::make_unique<TForm1>(m_session->session(), QStringList {});
         form->resize(1000, 700);
         form->show();
         if (!QTest::qWaitForWindowExposed(form.get())) {
@@ -378,7 +382,10 @@ private slots:
         InstanceGuard guard;
         QVERIFY(!guard.AlreadyRunning(id, QStringLiteral("TForm1"), true, {}));
         // The window's own message boxes, as the program shows them.
-        TForm1 form(m_settings, {});
+        MessagePrompts boxes;
+        ProgramSession session(m_settings, boxes);
+        TForm1 form(session, {});
+        boxes.setParentWindow(&form);
         form.resize(1000, 700);
         form.show();
         QVERIFY(QTest::qWaitForWindowExposed(&form));

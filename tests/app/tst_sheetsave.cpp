@@ -6,6 +6,7 @@
 #include "sheetfixtures.h"
 #include "testfiles.h"
 #include "testhome.h"
+#include "testsession.h"
 
 #include <QAction>
 #include <QApplication>
@@ -31,16 +32,18 @@ class TestSheetSave : public QObject {
     InstallRec m_settings;
     TestHome m_home;
     ScriptedPrompts* m_prompts = nullptr;
+    std::unique_ptr<TestSession<ProgramSession>> m_session;
     QStringList m_proposed; // what each save dialog proposed, as folder/name
     QTimer m_dialogs;
     bool m_answered = false; // the save dialog in view has its answer queued
 
     std::unique_ptr<TForm1> makeForm(bool shown = true)
     {
-        auto prompts = std::make_unique<ScriptedPrompts>();
-        m_prompts = prompts.get();
+        m_session.reset();
+        m_session = std::make_unique<TestSession<ProgramSession>>(m_settings);
+        m_prompts = &m_session->prompts();
         m_prompts->defaultAnswer = false; // tiny logs would meet the LS1m question
-        auto form = std::make_unique<TForm1>(m_settings, QStringList {}, std::move(prompts));
+        auto form = std::make_unique<TForm1>(m_session->session(), QStringList {});
         if (shown) {
             form->show();
         }

@@ -10,6 +10,7 @@
 #include "sheetfixtures.h"
 #include "testfiles.h"
 #include "testhome.h"
+#include "testsession.h"
 #include "useractions.h"
 
 #include <QAction>
@@ -52,12 +53,14 @@ class TestUserData : public QObject {
     InstallRec m_settings;
     TestHome m_home;
     ScriptedPrompts* m_prompts = nullptr;
+    std::unique_ptr<TestSession<ProgramSession>> m_session;
 
     std::unique_ptr<TForm1> makeForm(const QStringList& parameters = {})
     {
-        auto prompts = std::make_unique<ScriptedPrompts>();
-        m_prompts = prompts.get();
-        auto form = std::make_unique<TForm1>(m_settings, parameters, std::move(prompts));
+        m_session.reset();
+        m_session = std::make_unique<TestSession<ProgramSession>>(m_settings);
+        m_prompts = &m_session->prompts();
+        auto form = std::make_unique<TForm1>(m_session->session(), parameters);
         form->resize(1000, 700);
         form->show();
         form->activateWindow();

@@ -31,16 +31,15 @@ private slots:
         QTemporaryDir dir;
         InstallRec settings;
         settings.installFolder = dir.path();
-        auto prompts = std::make_unique<ScriptedPrompts>();
-        TForm1 form(settings, {}, std::move(prompts));
+        ScriptedPrompts prompts;
+        ProgramSession session(settings, prompts);
+        TForm1 form(session, {});
         form.book().replaceContents(1, grid({ "1,2" }, { "RPM", "MAP" }));
-        TMultiChart view(form.book(), form.prompts(), &form);
+        TMultiChart view(session, &form);
         // As the program wires them.
-        form.setChartWindows([&form] { new TQuickChart(form.book(), {}, &form); },
-            [&form, &view] {
-                (new TSetupMultigraph(form.book(), view, form.prompts(), {}, &form))->show();
-            },
-            [&form] { new TPlotterGraph(form.book(), {}, &form); });
+        form.setChartWindows([&form, &session] { new TQuickChart(session, {}, &form); },
+            [&form, &session, &view] { (new TSetupMultigraph(session, view, {}, &form))->show(); },
+            [&form, &session] { new TPlotterGraph(session, {}, &form); });
         for (int i = 0; i < 2; ++i) {
             form.BitBtn3->click();
             form.BitBtn4->click();

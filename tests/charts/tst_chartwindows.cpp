@@ -6,6 +6,7 @@
 #include "charts/quickchart.h"
 #include "sheetfixtures.h"
 #include "showncaption.h"
+#include "testsession.h"
 
 #include <QApplication>
 #include <QListWidget>
@@ -63,10 +64,11 @@ private slots:
 
 void TestChartWindows::quickChartShowsItselfAfterASecond()
 {
-    Workbook book;
+    TestSession<Session> test;
+    Workbook& book = test.session().book();
     book.replaceContents(1, grid({ "1,2" }, { "A", "B" }));
     QList<QSize> scaled;
-    TQuickChart chart(book, [&](QWidget*, int w, int h) { scaled << QSize(w, h); });
+    TQuickChart chart(test.session(), [&](QWidget*, int w, int h) { scaled << QSize(w, h); });
     QVERIFY(chart.isHidden());
     QCOMPARE(chart.ListBox4->currentItem()->text(), QStringLiteral("Less Then"));
     QCOMPARE(readOut(chart.ValueListEditor1), (QStringList { "A=0", "B=0" }));
@@ -78,10 +80,11 @@ void TestChartWindows::quickChartShowsItselfAfterASecond()
 
 void TestChartWindows::quickChartReadsTheSourceRow()
 {
-    Workbook book;
+    TestSession<Session> test;
+    Workbook& book = test.session().book();
     // Row 2's value is empty: the second point comes from row 3.
     book.replaceContents(1, grid({ "a,5,0", "b,,1", "c,7,3", "d,6,2.5" }, { "Lbl", "Val", "Trk" }));
-    TQuickChart chart(book);
+    TQuickChart chart(test.session());
     showNow(chart);
     chart.ListBox1->setCurrentRow(1);
     chart.ListBox2->setCurrentRow(0);
@@ -113,12 +116,13 @@ void TestChartWindows::quickChartReadsTheSourceRow()
 
 void TestChartWindows::unitsShowBesideTheNames()
 {
-    Workbook book;
+    TestSession<Session> test;
+    Workbook& book = test.session().book();
     Worksheet sheet = grid({ "1,800,30", "2,900,35" }, { "Time", "RPM", "MAP" });
     sheet.setColumnUnit(1, QStringLiteral("s"));
     sheet.setColumnUnit(2, QStringLiteral("1/min"));
     book.replaceContents(1, std::move(sheet));
-    TQuickChart chart(book);
+    TQuickChart chart(test.session());
     showNow(chart);
     // The lists keep the names the user knows; axes and read-out name the units too.
     QCOMPARE(chart.ListBox1->item(1)->text(), QStringLiteral("RPM"));
@@ -133,7 +137,7 @@ void TestChartWindows::unitsShowBesideTheNames()
     QCOMPARE(readOut(chart.ValueListEditor1),
         (QStringList { "Time (s)=2", "RPM (1/min)=900", "MAP=35" }));
 
-    TPlotterGraph plotter(book);
+    TPlotterGraph plotter(test.session());
     showNow(plotter);
     plotter.ListBox1->setCurrentRow(0);
     plotter.ListBox2->setCurrentRow(2);
@@ -144,9 +148,10 @@ void TestChartWindows::unitsShowBesideTheNames()
 
 void TestChartWindows::quickChartWithoutSelectionChartsNothing()
 {
-    Workbook book;
+    TestSession<Session> test;
+    Workbook& book = test.session().book();
     book.replaceContents(1, grid({ "1,2", "3,4" }, { "A", "B" }));
-    TQuickChart chart(book);
+    TQuickChart chart(test.session());
     showNow(chart);
     chart.ListBox1->setCurrentRow(1);
     chart.ListBox3->setCurrentRow(0);
@@ -156,8 +161,8 @@ void TestChartWindows::quickChartWithoutSelectionChartsNothing()
 
 void TestChartWindows::nearestPointCaptions()
 {
-    Workbook book;
-    TQuickChart chart(book);
+    TestSession<Session> test;
+    TQuickChart chart(test.session());
     QStringList captions;
     for (int i = 0; i < 3; ++i) {
         chart.Button4->click();
@@ -172,9 +177,10 @@ void TestChartWindows::nearestPointCaptions()
 // tested, so the mouse on them drew no circle.
 void TestChartWindows::nearestPointFindsTheDotsOnTheEdges()
 {
-    Workbook book;
+    TestSession<Session> test;
+    Workbook& book = test.session().book();
     book.replaceContents(1, grid({ "a,5", "b,1", "c,9", "d,3" }, { "Lbl", "Val" }));
-    TQuickChart chart(book);
+    TQuickChart chart(test.session());
     showNow(chart);
     chart.ListBox1->setCurrentRow(1);
     chart.ListBox2->setCurrentRow(0);
@@ -208,9 +214,10 @@ void TestChartWindows::marksAndDepth()
     for (int r = 0; r < 10000; ++r) {
         rows << QStringLiteral("%1,%2").arg(r).arg(r % 7);
     }
-    Workbook book;
+    TestSession<Session> test;
+    Workbook& book = test.session().book();
     book.replaceContents(1, grid(rows, { "N", "V" }));
-    TQuickChart chart(book);
+    TQuickChart chart(test.session());
     showNow(chart);
     chart.ListBox1->setCurrentRow(1);
     chart.ListBox2->setCurrentRow(0);
@@ -243,9 +250,10 @@ void TestChartWindows::marksAndDepth()
 
 void TestChartWindows::leftAxisDragScrollsIt()
 {
-    Workbook book;
+    TestSession<Session> test;
+    Workbook& book = test.session().book();
     book.replaceContents(1, grid({ "1,a,1", "2,b,1", "3,c,1", "9,d,1" }, { "V", "L", "T" }));
-    TQuickChart chart(book);
+    TQuickChart chart(test.session());
     showNow(chart);
     chart.ListBox1->setCurrentRow(0);
     chart.ListBox2->setCurrentRow(1);
@@ -269,9 +277,10 @@ void TestChartWindows::leftAxisDragScrollsIt()
 
 void TestChartWindows::plotterReadsTheSourceRow()
 {
-    Workbook book;
+    TestSession<Session> test;
+    Workbook& book = test.session().book();
     book.replaceContents(1, grid({ "30,1", "10,2", "20,abc", ",4" }, { "X", "Y" }));
-    TPlotterGraph plotter(book);
+    TPlotterGraph plotter(test.session());
     showNow(plotter);
     QCOMPARE(
         plotter.ValueListEditor1->horizontalHeaderItem(0)->text(), QStringLiteral("Scan Item"));
@@ -299,8 +308,8 @@ void TestChartWindows::plotterReadsTheSourceRow()
 
 void TestChartWindows::plotterFiltersFollowEachOther()
 {
-    Workbook book;
-    TPlotterGraph plotter(book);
+    TestSession<Session> test;
+    TPlotterGraph plotter(test.session());
     QCOMPARE(plotter.SpinEdit1->value(), -20000);
     QCOMPARE(plotter.SpinEdit2->value(), 20000);
     plotter.SpinEdit2->setValue(400);
@@ -321,9 +330,9 @@ void TestChartWindows::plotterFiltersFollowEachOther()
 
 void TestChartWindows::closedWindowsAreFreed()
 {
-    Workbook book;
-    QPointer<TQuickChart> chart = new TQuickChart(book);
-    QPointer<TPlotterGraph> plotter = new TPlotterGraph(book);
+    TestSession<Session> test;
+    QPointer<TQuickChart> chart = new TQuickChart(test.session());
+    QPointer<TPlotterGraph> plotter = new TPlotterGraph(test.session());
     showNow(*chart);
     showNow(*plotter);
     QTest::mouseDClick(chart->Chart1, Qt::LeftButton, Qt::NoModifier, QPoint(200, 200));

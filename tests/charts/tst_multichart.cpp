@@ -38,9 +38,11 @@ Worksheet sampleSheet()
 }
 
 struct Fixture {
-    Workbook book;
+    InstallRec settings;
     ScriptedPrompts prompts;
-    TMultiChart view { book, prompts };
+    Session session { settings, prompts };
+    Workbook& book = session.book();
+    TMultiChart view { session };
     explicit Fixture(Worksheet sheet = sampleSheet()) { book.replaceContents(1, std::move(sheet)); }
     int points(int series) const { return view.series(series)->dataCount(); }
     QStringList valueLabels() const
@@ -181,17 +183,19 @@ void TestMultiChart::openChartShowsTheViewOfTheMainWindow()
 {
     // In the program the view belongs to the main window; once that one shows, Qt no longer
     // counts the view as hidden although it was never shown, and Open Chart showed nothing.
-    Workbook book;
-    book.replaceContents(1, sampleSheet());
+    InstallRec settings;
     ScriptedPrompts prompts;
+    Session session(settings, prompts);
+    Workbook& book = session.book();
+    book.replaceContents(1, sampleSheet());
     QMainWindow mainWindow;
-    TMultiChart view(book, prompts, &mainWindow);
+    TMultiChart view(session, &mainWindow);
     mainWindow.show();
     QVERIFY(QTest::qWaitForWindowExposed(&mainWindow));
     view.setAttribute(Qt::WA_WState_Hidden, false); // the state the program leaves it in
     QVERIFY(!view.isVisible());
 
-    TSetupMultigraph setup(book, view, prompts);
+    TSetupMultigraph setup(session, view);
     setup.show();
     setup.Button3->click();
     QTest::mouseClick(setup.findChild<QPushButton*>(QStringLiteral("Button1")), Qt::LeftButton);
@@ -396,7 +400,7 @@ void TestMultiChart::exportVectorAndFailure()
 void TestMultiChart::setupDropRules()
 {
     Fixture f(grid({ "1,2,3,4,5,6" }, { "RPM", "rpm", "MAP", "TPS", "ECT", "IAT" }));
-    TSetupMultigraph setup(f.book, f.view, f.prompts);
+    TSetupMultigraph setup(f.session, f.view);
     QCOMPARE(itemsOf(setup.ListBox1), (QStringList { "RPM", "rpm", "MAP", "TPS", "ECT", "IAT" }));
     QCOMPARE(setup.Label2->text(), QStringLiteral("Drag And Drop Values"));
     for (const char* name : { "RPM", "rpm", "RPM", "MAP", "TPS", "ECT" }) {
@@ -413,9 +417,9 @@ void TestMultiChart::setupDropRules()
 void TestMultiChart::dragCarriesTheName()
 {
     Fixture f(grid({ "1,2,3" }, { "RPM", "MAP", "TPS" }));
-    TSetupMultigraph first(f.book, f.view, f.prompts);
+    TSetupMultigraph first(f.session, f.view);
     f.book.replaceContents(1, grid({ "1,2" }, { "Speed", "Gear" }));
-    TSetupMultigraph second(f.book, f.view, f.prompts);
+    TSetupMultigraph second(f.session, f.view);
     first.show();
     second.show();
     QApplication::processEvents();
@@ -451,7 +455,7 @@ void TestMultiChart::massMove()
         row << QString::number(i);
     }
     Fixture f(grid({ row.join(',') }, names));
-    TSetupMultigraph setup(f.book, f.view, f.prompts);
+    TSetupMultigraph setup(f.session, f.view);
     setup.dropOnBox(3, QStringLiteral("C1"));
     setup.Button3->click();
     QList<int> got;
@@ -468,7 +472,7 @@ void TestMultiChart::popupMenusAndOpenChart()
 {
     Fixture f;
     f.view.BuildCharts(boxes({ { "RPM" }, { "Duty" }, {}, {}, {} }), false, 99);
-    TSetupMultigraph setup(f.book, f.view, f.prompts);
+    TSetupMultigraph setup(f.session, f.view);
     // Making a setup window empties the view's series.
     QCOMPARE(f.points(1), 0);
     setup.dropOnBox(3, QStringLiteral("RPM"));
@@ -503,7 +507,7 @@ void TestMultiChart::popupMenusAndOpenChart()
 void TestMultiChart::closedSetupIsFreed()
 {
     Fixture f;
-    QPointer<TSetupMultigraph> setup = new TSetupMultigraph(f.book, f.view, f.prompts);
+    QPointer<TSetupMultigraph> setup = new TSetupMultigraph(f.session, f.view);
     setup->show();
     QApplication::processEvents();
     setup->close();

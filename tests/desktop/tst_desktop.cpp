@@ -17,6 +17,7 @@
 #include "setup/setupform.h"
 #include "testfiles.h"
 #include "testhome.h"
+#include "testsession.h"
 #include "writereport.h"
 
 #include <QApplication>
@@ -139,16 +140,18 @@ class TestDesktop : public QObject {
     std::unique_ptr<QTemporaryDir> m_tmp;
     InstallRec m_settings;
     ScriptedPrompts* m_prompts = nullptr;
+    std::unique_ptr<TestSession<ProgramSession>> m_session;
     std::unique_ptr<TForm1> m_form;
 
     // The main window as the program starts it: maximized, with its About box beside it.
     TForm1& startMainWindow()
     {
-        auto prompts = std::make_unique<ScriptedPrompts>();
-        m_prompts = prompts.get();
+        m_form.reset();
+        m_session = std::make_unique<TestSession<ProgramSession>>(m_settings);
+        m_prompts = &m_session->prompts();
         m_prompts->defaultAnswer = false;
-        m_form = std::make_unique<TForm1>(m_settings, QStringList {}, std::move(prompts));
-        new TPelorixAbout(m_form.get());
+        m_form = std::make_unique<TForm1>(m_session->session(), QStringList {});
+        new TPelorixAbout(m_session->session(), m_form.get());
         m_form->showMaximized();
         return *m_form;
     }
@@ -229,10 +232,10 @@ private slots:
         TForm1& form = startMainWindow();
         QVERIFY(framed(&form));
         QVERIFY(form.OpenLogFile(writeLog("run.csv")));
-        form.setChartWindows([&form] { new TQuickChart(form.book(), &ScaleToScreen, &form); }, {},
-            [&form] { new TPlotterGraph(form.book(), &ScaleToScreen, &form); });
+        form.setChartWindows([&form] { new TQuickChart(form.session(), &ScaleToScreen, &form); },
+            {}, [&form] { new TPlotterGraph(form.session(), &ScaleToScreen, &form); });
         form.setWindows(
-            nullptr, [&form, this] { return new TPelorixHelp(m_settings, &form); }, nullptr);
+            nullptr, [&form] { return new TPelorixHelp(form.session(), &form); }, nullptr);
         const QRect area = form.screen()->availableGeometry();
 
         const std::pair<QPushButton*, QString> charts[] = {
@@ -265,11 +268,11 @@ private slots:
         TForm1& form = startMainWindow();
         QVERIFY(framed(&form));
         QVERIFY(form.OpenLogFile(writeLog("run.csv")));
-        Tlogplayback playback(form.book(), &form);
+        Tlogplayback playback(form.session(), &form);
         playback.setScaleToScreen(&ScaleToScreen);
         form.setPlaybackWindow(&playback);
         const PasswordVault passwords;
-        TSetupForm setup(form.themeList(), m_settings, *m_prompts, passwords, &form);
+        TSetupForm setup(form.session(), form.themeList(), passwords, &form);
         setup.setScaleToScreen(&ScaleToScreen);
         QVERIFY(setup.FormCreate());
         form.setWindows(&setup, {}, nullptr);
@@ -340,7 +343,7 @@ private slots:
     {
         TForm1& form = startMainWindow();
         QVERIFY(framed(&form));
-        TForm13 ftp(m_settings, *m_prompts, &form);
+        TForm13 ftp(form.session(), &form);
         form.setFtpWindow(&ftp);
         form.UploadFiles1->trigger();
         QVERIFY(framed(&ftp));

@@ -118,7 +118,8 @@ void TestFtpForm::uploadsTheClickedFileIntoTheTypedFolder()
     InstallRec rec = accountOf(server);
     rec.loadFolder = local.path();
     ScriptedPrompts prompts;
-    TForm13 form(rec, prompts);
+    Session session(rec, prompts);
+    TForm13 form(session);
     QCOMPARE(form.windowTitle(), QStringLiteral("Kestrel Forge Pelorix : FTP"));
     form.show();
     QVERIFY(QTest::qWaitForWindowExposed(&form));
@@ -152,7 +153,8 @@ void TestFtpForm::refusedLoginShowsOneMessageAndKeepsTheLines()
     rec.ftpPasswordToken = sealed(QStringLiteral("not-it"));
     rec.loadFolder = local.path();
     ScriptedPrompts prompts;
-    TForm13 form(rec, prompts);
+    Session session(rec, prompts);
+    TForm13 form(session);
     form.client().setTimeouts(testTimeouts());
     form.show();
     QVERIFY(QTest::qWaitForWindowExposed(&form));
@@ -186,7 +188,8 @@ void TestFtpForm::cancelStopsTheUploadAndFreesTheButton()
     InstallRec rec = accountOf(server);
     rec.loadFolder = local.path();
     ScriptedPrompts prompts;
-    TForm13 form(rec, prompts);
+    Session session(rec, prompts);
+    TForm13 form(session);
     form.client().setPassive(true);
     form.show();
     QVERIFY(QTest::qWaitForWindowExposed(&form));
@@ -214,9 +217,10 @@ void TestFtpForm::closingDuringAnUploadEndsIt()
     InstallRec rec = accountOf(server);
     rec.loadFolder = local.path();
     ScriptedPrompts prompts;
+    Session session(rec, prompts);
     QElapsedTimer timer;
     {
-        TForm13 form(rec, prompts);
+        TForm13 form(session);
         form.show();
         QVERIFY(QTest::qWaitForWindowExposed(&form));
         QVERIFY(clickItem(form, path));
@@ -251,7 +255,8 @@ void TestFtpForm::uploadSendsTheFileChosenInTheFolderShown()
     InstallRec rec = accountOf(server);
     rec.loadFolder = local.path();
     ScriptedPrompts prompts;
-    TForm13 form(rec, prompts);
+    Session session(rec, prompts);
+    TForm13 form(session);
     form.show();
     QVERIFY(QTest::qWaitForWindowExposed(&form));
 
@@ -296,7 +301,8 @@ void TestFtpForm::aChosenFileThatGoesIsNotReplacedByItsNeighbour()
     InstallRec rec = accountOf(server);
     rec.loadFolder = local.path();
     ScriptedPrompts prompts;
-    TForm13 form(rec, prompts);
+    Session session(rec, prompts);
+    TForm13 form(session);
     form.client().setTimeouts(testTimeouts());
     form.show();
     QVERIFY(QTest::qWaitForWindowExposed(&form));
@@ -325,7 +331,8 @@ void TestFtpForm::listShowsFoldersFirstAndHiddenItems()
     InstallRec rec;
     rec.loadFolder = local.path();
     ScriptedPrompts prompts;
-    TForm13 form(rec, prompts);
+    Session session(rec, prompts);
+    TForm13 form(session);
     form.show();
     QFileSystemModel* files = filesOf(form);
     const QModelIndex root = form.ShellListView1->rootIndex();
@@ -347,7 +354,8 @@ void TestFtpForm::folderChooserGoesUp()
     InstallRec rec;
     rec.loadFolder = local.filePath("logs/2026");
     ScriptedPrompts prompts;
-    TForm13 form(rec, prompts);
+    Session session(rec, prompts);
+    TForm13 form(session);
     form.show();
     QVERIFY(QTest::qWaitForWindowExposed(&form));
     QCOMPARE(form.ShellComboBox1->currentData().toString(), local.filePath("logs/2026"));
@@ -384,7 +392,8 @@ void TestFtpForm::certificateIsAskedOnceAndRemembered()
     rec.ftpProtocol = QStringLiteral("FTPS");
     rec.loadFolder = local.path();
     ScriptedPrompts prompts;
-    TForm13 form(rec, prompts);
+    Session session(rec, prompts);
+    TForm13 form(session);
     form.show();
     QVERIFY(QTest::qWaitForWindowExposed(&form));
     QVERIFY(clickItem(form, path));
@@ -436,7 +445,8 @@ void TestFtpForm::unknownHostIsAskedOnceAndAdded()
     InstallRec rec = accountOf(server);
     rec.loadFolder = local.path();
     ScriptedPrompts prompts;
-    TForm13 form(rec, prompts);
+    Session session(rec, prompts);
+    TForm13 form(session);
     form.client().setTimeouts(testTimeouts());
     form.show();
     QVERIFY(QTest::qWaitForWindowExposed(&form));
@@ -464,7 +474,8 @@ void TestFtpForm::unknownProtocolIsRefused()
     rec.ftpHost = QStringLiteral("127.0.0.1");
     rec.ftpProtocol = QStringLiteral("gopher");
     ScriptedPrompts prompts;
-    TForm13 form(rec, prompts);
+    Session session(rec, prompts);
+    TForm13 form(session);
     form.show();
     QTest::mouseClick(form.Button1, Qt::LeftButton);
     QCOMPARE(prompts.errors,

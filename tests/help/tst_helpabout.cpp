@@ -3,6 +3,7 @@
 #include "help/pelorixabout.h"
 #include "help/pelorixhelp.h"
 #include "testhome.h"
+#include "testsession.h"
 
 #include <QDir>
 #include <QDirIterator>
@@ -52,15 +53,16 @@ class TestHelpAbout : public QObject {
     std::unique_ptr<QTemporaryDir> m_tmp;
     TestHome m_home;
     QList<QUrl> m_opened;
+    TestSession<Session> m_session;
 
     std::unique_ptr<TPelorixAbout> makeAbout()
     {
         m_opened.clear();
-        auto about
-            = std::make_unique<TPelorixAbout>(nullptr, AboutLinks {}, [this](const QUrl& url) {
-                  m_opened << url;
-                  return true;
-              });
+        auto about = std::make_unique<TPelorixAbout>(
+            m_session.session(), nullptr, AboutLinks {}, [this](const QUrl& url) {
+                m_opened << url;
+                return true;
+            });
         return about;
     }
 
@@ -86,10 +88,10 @@ private slots:
     {
         const QString install = m_tmp->filePath(QStringLiteral("Pelorix Tools"));
         QVERIFY(copyFolder(helpSourceFolder(), install + QStringLiteral("/help")));
-        InstallRec settings;
-        settings.installFolder = install;
+        TestSession<Session> test;
+        test.session().settings().installFolder = install;
 
-        TPelorixHelp help(settings);
+        TPelorixHelp help(test.session());
         QSignalSpy loaded(help.WebBrowser1, &QWebEngineView::loadFinished);
         QVERIFY(!help.isVisible());
         QCOMPARE(help.windowTitle(), QStringLiteral("Kestrel Forge : Pelorix Help"));

@@ -49,8 +49,10 @@ class TestHelpShots : public QObject {
     QTemporaryDir m_scratch;
     QString m_folder; // where the pictures go
     QStringList m_made;
-    Workbook m_book;
+    InstallRec m_settings;
     ScriptedPrompts m_prompts;
+    Session m_session { m_settings, m_prompts };
+    Workbook& m_book = m_session.book();
 
     // The window as it shows, at most 800 pixels wide as the help pages show it.
     void shoot(QWidget* window, const QString& name)
@@ -106,7 +108,8 @@ private slots:
         settings.saveFolder = m_scratch.path();
         auto prompts = std::make_unique<ScriptedPrompts>();
         prompts->defaultAnswer = false;
-        TForm1 form(settings, {}, std::move(prompts));
+        ProgramSession session(settings, *prompts);
+        TForm1 form(session, {});
         form.themeList().load(sourceFolder() + QStringLiteral("/data/pelorix.thm"));
         form.fillQuickThemes();
         form.resize(1019, 689);
@@ -123,7 +126,7 @@ private slots:
 
     void quickChart()
     {
-        TQuickChart chart(m_book);
+        TQuickChart chart(m_session);
         chart.resize(1024, 700);
         select(chart.ListBox1, QStringLiteral("RPM"));
         select(chart.ListBox2, QStringLiteral("Time"));
@@ -137,8 +140,8 @@ private slots:
 
     void multiChart()
     {
-        TMultiChart view(m_book, m_prompts);
-        TSetupMultigraph setup(m_book, view, m_prompts);
+        TMultiChart view(m_session);
+        TSetupMultigraph setup(m_session, view);
         const QStringList boxes[] = { { "RPM", "MAP" }, { "AFR", "Lambda" }, { "IgnAdv", "Knock" },
             { "Boost" }, { "ECT", "IAT", "OilP" } };
         for (int k = 1; k <= 5; ++k) {
@@ -161,7 +164,7 @@ private slots:
 
     void plotterGraph()
     {
-        TPlotterGraph plotter(m_book);
+        TPlotterGraph plotter(m_session);
         plotter.resize(1024, 700);
         select(plotter.ListBox1, QStringLiteral("RPM"));
         select(plotter.ListBox2, QStringLiteral("MAP"));
@@ -172,7 +175,7 @@ private slots:
 
     void playbackAndGauges()
     {
-        Tlogplayback playback(m_book);
+        Tlogplayback playback(m_session);
         playback.Open();
         for (int i = 0; i < 600; ++i) {
             playback.Button3Click();
@@ -222,7 +225,8 @@ private slots:
         }
         InstallRec account;
         account.loadFolder = logs;
-        TForm13 upload(account, m_prompts);
+        Session uploads(account, m_prompts);
+        TForm13 upload(uploads);
         upload.Edit1->setText(QStringLiteral("logs/2024"));
         shoot(&upload, QStringLiteral("upload.png")); // lets the folder's list fill
         QTRY_VERIFY(

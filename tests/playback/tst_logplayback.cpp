@@ -4,6 +4,7 @@
 #include "playback/gaugedial.h"
 #include "playback/logplayback.h"
 #include "sheetfixtures.h"
+#include "testsession.h"
 
 #include <QAction>
 #include <QApplication>
@@ -20,12 +21,13 @@ using namespace pelorix;
 class TestLogPlayback : public QObject {
     Q_OBJECT
 
-    std::unique_ptr<Workbook> m_book;
+    std::unique_ptr<TestSession<Session>> m_session;
+    Workbook* m_book = nullptr;
     std::unique_ptr<Tlogplayback> m_form;
 
     Tlogplayback* open()
     {
-        m_form = std::make_unique<Tlogplayback>(*m_book);
+        m_form = std::make_unique<Tlogplayback>(m_session->session());
         m_form->Open();
         QCoreApplication::processEvents();
         return m_form.get();
@@ -81,12 +83,17 @@ class TestLogPlayback : public QObject {
     }
 
 private slots:
-    void init() { m_book = std::make_unique<Workbook>(); }
+    void init()
+    {
+        m_session = std::make_unique<TestSession<Session>>();
+        m_book = &m_session->session().book();
+    }
 
     void cleanup()
     {
         m_form.reset();
-        m_book.reset();
+        m_book = nullptr;
+        m_session.reset();
         QTest::qWait(0);
     }
 
@@ -420,7 +427,7 @@ private slots:
     void fitsToTheScreenOnce()
     {
         QList<QSize> calls;
-        m_form = std::make_unique<Tlogplayback>(*m_book);
+        m_form = std::make_unique<Tlogplayback>(m_session->session());
         m_form->setScaleToScreen([&](QWidget* w, int width, int height) {
             QCOMPARE(w, m_form.get());
             calls << QSize(width, height);

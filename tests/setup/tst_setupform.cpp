@@ -99,7 +99,7 @@ struct Fixture {
         rec.ftpPort = 21;
         rec.trimLog = 1;
         writeBytes(themeFile(), fileOf(themes));
-        form = std::make_unique<TSetupForm>(list, rec, prompts, passwords);
+        form = std::make_unique<TSetupForm>(session, list, passwords);
     }
     QString themeFile() const { return themeFilePath(dir.path()); }
     QStringList titles() const
@@ -142,6 +142,7 @@ struct Fixture {
     InstallRec rec;
     ThemeList list;
     ScriptedPrompts prompts;
+    Session session { rec, prompts };
     std::unique_ptr<TSetupForm> form;
 };
 
@@ -370,7 +371,8 @@ void TestSetupForm::installFolderWithoutThemeFile()
     InstallRec next = stored;
     ThemeList themes;
     ScriptedPrompts prompts;
-    TSetupForm restarted(themes, next, prompts, passwords);
+    Session session(next, prompts);
+    TSetupForm restarted(session, themes, passwords);
     QVERIFY(restarted.FormCreate());
     QCOMPARE(themes.count(), 2);
 }
@@ -428,7 +430,7 @@ void TestSetupForm::firstRunShowsTheStandardFtpPort()
     // Once it showed 0 and refused the FTP page until a port was typed.
     Fixture f;
     f.rec.ftpPort = 0;
-    f.form = std::make_unique<TSetupForm>(f.list, f.rec, f.prompts, passwords);
+    f.form = std::make_unique<TSetupForm>(f.session, f.list, passwords);
     QVERIFY(f.form->FormCreate());
     QCOMPARE(f.form->ftpport->text(), QStringLiteral("21"));
     f.form->findChild<QPushButton*>("Button7")->click();
@@ -440,7 +442,7 @@ void TestSetupForm::ftpProtocolChoosesThePortUnlessTyped()
 {
     Fixture f;
     f.rec.ftpPort = 0; // a first run: the standard port is shown
-    f.form = std::make_unique<TSetupForm>(f.list, f.rec, f.prompts, passwords);
+    f.form = std::make_unique<TSetupForm>(f.session, f.list, passwords);
     QVERIFY(f.form->FormCreate());
     // A store of the version before: FTP, with temporary names.
     QCOMPARE(f.form->ftpprotocol->currentText(), QStringLiteral("FTP"));

@@ -1,0 +1,47 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+#include "core/busyscope.h"
+#include "core/prompts.h"
+#include "core/settings.h"
+#include "core/workbook.h"
+
+#include <QObject>
+#include <QString>
+
+namespace pelorix {
+
+/// One run of the program as every window sees it: the settings record, the workbook, the
+/// prompts and whether a long job runs. It is made before the first window and ends after the
+/// last, so no window outlives what it reads. What one window tells the others goes through
+/// the session's signals, never from window to window.
+class Session : public QObject {
+    Q_OBJECT
+public:
+    /// settings and prompts must outlive the session: the program's installrec and message
+    /// boxes, or a test's own record and scripted prompts.
+    Session(InstallRec& settings, Prompts& prompts);
+    ~Session() override;
+
+    /// The settings record the windows read and the setup dialog changes.
+    InstallRec& settings() { return m_settings; }
+    Workbook& book() { return m_book; }
+    Prompts& prompts() { return m_prompts; }
+    /// Whether an import or a report runs, and what waits for its end.
+    BusyState& busy() { return m_busy; }
+
+    /// Tells the windows that listen that a report was just written to path.
+    void announceReport(const QString& path);
+
+signals:
+    /// A trend report was written to path.
+    void reportWritten(const QString& path);
+
+private:
+    InstallRec& m_settings;
+    Prompts& m_prompts;
+    Workbook m_book;
+    BusyState m_busy { this };
+};
+
+} // namespace pelorix
