@@ -20,6 +20,7 @@
 #include "setup/setupform.h"
 
 #include <QApplication>
+#include <QPointer>
 #include <unistd.h>
 
 int main(int argc, char* argv[])
@@ -68,28 +69,49 @@ int main(int argc, char* argv[])
     }
     form.selectFirstQuickTheme();
     // The help viewer holds a browser, which takes a moment to start: it is made on first use.
-    form.setWindows(
-        &setup,
-        [&form, &session]() -> QWidget* { return new pelorix::TPelorixHelp(session, &form); },
-        &about);
+    QPointer<pelorix::TPelorixHelp> help;
     // The multi-chart view exists, hidden, from start-up; the chart buttons make new windows.
     pelorix::TMultiChart multiChart(session, &form);
     multiChart.setScaleToScreen(&pelorix::ScaleToScreen);
-    // Quick charts and plotters show themselves a second after they are made.
-    form.setChartWindows(
-        [&form, &session] { new pelorix::TQuickChart(session, &pelorix::ScaleToScreen, &form); },
-        [&form, &session, &multiChart] {
-            auto* w = new pelorix::TSetupMultigraph(
-                session, multiChart, &pelorix::ScaleToScreen, &form);
-            w->show();
-        },
-        [&form, &session] { new pelorix::TPlotterGraph(session, &pelorix::ScaleToScreen, &form); });
     // Then, as at every start: the playback window with its gauges, then the upload window.
     pelorix::Tlogplayback playback(session, &form);
     playback.setScaleToScreen(&pelorix::ScaleToScreen);
-    form.setPlaybackWindow(&playback);
     pelorix::TForm13 ftp(session, &form);
-    form.setFtpWindow(&ftp);
+
+    auto bringUp = [](QWidget* window) {
+        window->show();
+        window->raise();
+        window->activateWindow();
+    };
+    pelorix::WindowOpeners windows;
+    windows.setup = [&] { bringUp(&setup); };
+    windows.help = [&] {
+        if (!help) {
+            help = new pelorix::TPelorixHelp(session, &form);
+            pelorix::keepFrameOnScreen(help);
+        }
+        help->showMaximized();
+        help->raise();
+    };
+    windows.about = [&] {
+        about.show();
+        about.raise();
+    };
+    windows.playback = [&] {
+        playback.Open();
+        bringUp(&playback); // opened by a press, it takes the keys
+    };
+    windows.playRequest = [&] { playback.Open(); };
+    windows.ftp = [&] { bringUp(&ftp); };
+    // Quick charts and plotters show themselves a second after they are made.
+    windows.quickChart = [&] { new pelorix::TQuickChart(session, &pelorix::ScaleToScreen, &form); };
+    windows.multiChart = [&] {
+        (new pelorix::TSetupMultigraph(session, multiChart, &pelorix::ScaleToScreen, &form))
+            ->show();
+    };
+    windows.plotterGraph
+        = [&] { new pelorix::TPlotterGraph(session, &pelorix::ScaleToScreen, &form); };
+    form.setWindows(std::move(windows));
     QObject::connect(
         &guard, &pelorix::InstanceGuard::handOffReceived, &form, &pelorix::TForm1::WMCopyData);
 

@@ -15,9 +15,7 @@
 #include "core/settings.h"
 #include "core/version.h"
 #include "ftp/passwordvault.h"
-#include "playback/logplayback.h"
 #include "report/trendreport.h"
-#include "setup/setupform.h"
 #include "workbook/autowidth.h"
 #include "workbook/logimport.h"
 #include "workbook/sheetcommands.h"
@@ -405,6 +403,10 @@ void TForm1::buildPopupMenu()
     connect(PopupMenu1->findChild<QAction*>(QStringLiteral("ConverttoHTML1")), &QAction::triggered,
         this, &TForm1::ConverttoHTML1Click);
     connect(BitBtn2, &QPushButton::clicked, this, &TForm1::BitBtn2Click);
+    connect(BitBtn3, &QPushButton::clicked, this, &TForm1::BitBtn3Click);
+    connect(BitBtn4, &QPushButton::clicked, this, &TForm1::BitBtn4Click);
+    connect(BitBtn5, &QPushButton::clicked, this, &TForm1::BitBtn5Click);
+    connect(BitBtn6, &QPushButton::clicked, this, &TForm1::BitBtn6Click);
     connect(SpeedButton1, &QToolButton::clicked, this, &TForm1::SpeedButton1Click);
     connect(listbox1, &QListWidget::itemClicked, this, &TForm1::listbox1Click);
     connect(listbox1, &QListWidget::currentRowChanged, this, &TForm1::listbox1Click);
@@ -871,74 +873,26 @@ bool TForm1::keepChanges(const std::vector<int>& sheets)
     return true;
 }
 
-void TForm1::setWindows(TSetupForm* setup, std::function<QWidget*()> makeHelp, QWidget* about)
+void TForm1::open(const std::function<void()>& opener)
 {
-    m_setup = setup;
-    m_makeHelp = std::move(makeHelp);
-    m_about = about;
-}
-
-void TForm1::setFtpWindow(QWidget* ftp) { m_ftp = ftp; }
-
-void TForm1::UploadFiles1Click()
-{
-    if (m_ftp) {
-        m_ftp->show();
-        m_ftp->raise();
-        m_ftp->activateWindow();
+    if (opener) {
+        reportErrors(m_prompts, opener);
     }
 }
 
-void TForm1::setChartWindows(std::function<void()> newQuickChart,
-    std::function<void()> newMultiChartSetup, std::function<void()> newPlotterGraph)
-{
-    const bool first = !m_newQuickChart && !m_newMultiChartSetup && !m_newPlotterGraph;
-    m_newQuickChart = std::move(newQuickChart);
-    m_newMultiChartSetup = std::move(newMultiChartSetup);
-    m_newPlotterGraph = std::move(newPlotterGraph);
-    if (!first) {
-        return;
-    }
-    auto call = [this](const std::function<void()>& make) {
-        if (make) {
-            reportErrors(m_prompts, make);
-        }
-    };
-    connect(BitBtn3, &QPushButton::clicked, this, [this, call] { call(m_newQuickChart); });
-    connect(BitBtn4, &QPushButton::clicked, this, [this, call] { call(m_newMultiChartSetup); });
-    connect(BitBtn5, &QPushButton::clicked, this, [this, call] { call(m_newPlotterGraph); });
-}
+void TForm1::UploadFiles1Click() { open(m_windows.ftp); }
 
-void TForm1::Setup1Click()
-{
-    if (m_setup) {
-        m_setup->show();
-        m_setup->raise();
-        m_setup->activateWindow();
-    }
-}
+void TForm1::Setup1Click() { open(m_windows.setup); }
 
-void TForm1::Help2Click()
-{
-    if (!m_help && m_makeHelp) {
-        reportErrors(m_prompts, [this] { m_help = m_makeHelp(); });
-        if (m_help) {
-            keepFrameOnScreen(m_help);
-        }
-    }
-    if (m_help) {
-        m_help->showMaximized();
-        m_help->raise();
-    }
-}
+void TForm1::Help2Click() { open(m_windows.help); }
 
-void TForm1::AboutPelorix1Click()
-{
-    if (m_about) {
-        m_about->show();
-        m_about->raise();
-    }
-}
+void TForm1::AboutPelorix1Click() { open(m_windows.about); }
+
+void TForm1::BitBtn3Click() { open(m_windows.quickChart); }
+
+void TForm1::BitBtn4Click() { open(m_windows.multiChart); }
+
+void TForm1::BitBtn5Click() { open(m_windows.plotterGraph); }
 
 void TForm1::WMCopyData(const QByteArray& record)
 {
@@ -1060,30 +1014,13 @@ void TForm1::Timer1Timer()
 {
     // A request that arrives during an import or a report is served once the job has ended.
     if (m_playRequest && !m_busy.isBusy()) {
-        if (m_playback) {
-            m_playback->Timer1.stop();
-            m_playback->LoadPlayback();
-            m_playback->Open();
-        }
+        // What "Log Playback" does: the clock stops, the active sheet loads, the window shows.
+        open(m_windows.playRequest);
         m_playRequest = false;
     }
 }
 
-void TForm1::setPlaybackWindow(Tlogplayback* playback)
-{
-    m_playback = playback;
-    connect(BitBtn6, &QPushButton::clicked, this, &TForm1::BitBtn6Click, Qt::UniqueConnection);
-}
-
-void TForm1::BitBtn6Click()
-{
-    if (m_playback) {
-        m_playback->Open();
-        // Opened by the user's press, the window takes the keys; a play request leaves them.
-        m_playback->raise();
-        m_playback->activateWindow();
-    }
-}
+void TForm1::BitBtn6Click() { open(m_windows.playback); }
 
 void TForm1::Timer2Timer()
 {

@@ -30,9 +30,21 @@ class QWebEngineView;
 namespace pelorix {
 
 class TFileMenuHandler;
-class Tlogplayback;
-class TSetupForm;
 class WorkbookView;
+
+/// What the main window's menus and buttons open, made in main() beside the windows they
+/// show; one left empty does nothing. The main window knows no other window's class.
+struct WindowOpeners {
+    std::function<void()> setup; // File > Setup
+    std::function<void()> help; // Help > Pelorix Help
+    std::function<void()> about; // Help > About Pelorix
+    std::function<void()> playback; // "Log Playback": the window opens and takes the keys
+    std::function<void()> playRequest; // the same, leaving the keys where they are
+    std::function<void()> ftp; // FTP > Upload Files
+    std::function<void()> quickChart; // "Quick Chart": a new window each press
+    std::function<void()> multiChart; // "Multi Chart": a new setup window each press
+    std::function<void()> plotterGraph; // "Plotter Graph": a new window each press
+};
 
 /// The main window: the browser pane, the workbook grid, the command buttons, the report
 /// settings and the quick themes.
@@ -73,15 +85,8 @@ public:
     /// Selects the first entry of "Quick Themes" and makes its theme current.
     void selectFirstQuickTheme();
     ThemeList& themeList() { return m_themes; }
-    /// The windows the menus show, made at start-up after this one.
-    void setWindows(TSetupForm* setup, std::function<QWidget*()> makeHelp, QWidget* about);
-    /// The playback window that "Log Playback" and a play request open.
-    void setPlaybackWindow(Tlogplayback* playback);
-    /// The upload window that "FTP" > "Upload Files" shows, made at start-up after this one.
-    void setFtpWindow(QWidget* ftp);
-    /// What "Quick Chart", "Multi Chart" and "Plotter Graph" do: each makes a new window.
-    void setChartWindows(std::function<void()> newQuickChart,
-        std::function<void()> newMultiChartSetup, std::function<void()> newPlotterGraph);
+    /// What the menus and buttons open; the windows are made at start-up after this one.
+    void setWindows(WindowOpeners windows) { m_windows = std::move(windows); }
 
     /// The theme the next report uses; only a click in "Quick Themes" changes it.
     Theme CurrentTheme;
@@ -167,6 +172,9 @@ public slots:
     void Show1Click();
     void Timer1Timer();
     void BitBtn6Click();
+    void BitBtn3Click();
+    void BitBtn4Click();
+    void BitBtn5Click();
     void Timer2Timer();
 
 protected:
@@ -190,6 +198,8 @@ private:
     void takeHandOffs();
     bool keepChanges(const std::vector<int>& sheets);
     void prepareOpenDialog();
+    /// Runs one of the window openers, when given; what it throws is shown.
+    void open(const std::function<void()>& opener);
 
     // What the window works on lives in the session, which outlives the window and its grid.
     ProgramSession& m_session;
@@ -202,19 +212,11 @@ private:
     std::vector<Theme> m_quickThemes; // what "Quick Themes" shows, until it is refilled
     QStringList m_parameters;
     bool m_started = false;
-    TSetupForm* m_setup = nullptr;
-    std::function<QWidget*()> m_makeHelp;
-    QWidget* m_help = nullptr;
-    QWidget* m_about = nullptr;
-    QWidget* m_ftp = nullptr;
-    std::function<void()> m_newQuickChart;
-    std::function<void()> m_newMultiChartSetup;
-    std::function<void()> m_newPlotterGraph;
+    WindowOpeners m_windows;
     QWidget* m_browserPane = nullptr;
     QLabel* m_hiddenPaneNote = nullptr; // stands in for the pane while it is hidden
     QStackedLayout* m_browserStack = nullptr;
     bool m_playRequest = false;
-    Tlogplayback* m_playback = nullptr;
     QString m_lastLogFolder; // where Save Sheet As starts
     std::deque<QByteArray> m_handOffs; // received from later starts, not yet handled
     bool m_handOffsWaiting = false;

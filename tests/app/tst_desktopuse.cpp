@@ -66,17 +66,38 @@ struct Program {
         created = setup->FormCreate();
         form->selectFirstQuickTheme();
         about = std::make_unique<TPelorixAbout>(*session, form.get());
-        form->setWindows(
-            setup.get(), [this]() -> QWidget* { return new TPelorixHelp(*session, form.get()); },
-            about.get());
         multiChart = std::make_unique<TMultiChart>(*session, form.get());
-        form->setChartWindows([this] { new TQuickChart(*session, {}, form.get()); },
-            [this] { (new TSetupMultigraph(*session, *multiChart, {}, form.get()))->show(); },
-            [this] { new TPlotterGraph(*session, {}, form.get()); });
         playback = std::make_unique<Tlogplayback>(*session);
-        form->setPlaybackWindow(playback.get());
         ftp = std::make_unique<TForm13>(*session, form.get());
-        form->setFtpWindow(ftp.get());
+        auto bringUp = [](QWidget* window) {
+            window->show();
+            window->raise();
+            window->activateWindow();
+        };
+        WindowOpeners windows;
+        windows.setup = [this, bringUp] { bringUp(setup.get()); };
+        windows.help = [this] {
+            if (!help) {
+                help = new TPelorixHelp(*session, form.get());
+            }
+            help->showMaximized();
+            help->raise();
+        };
+        windows.about = [this] {
+            about->show();
+            about->raise();
+        };
+        windows.playback = [this, bringUp] {
+            playback->Open();
+            bringUp(playback.get());
+        };
+        windows.playRequest = [this] { playback->Open(); };
+        windows.ftp = [this, bringUp] { bringUp(ftp.get()); };
+        windows.quickChart = [this] { new TQuickChart(*session, {}, form.get()); };
+        windows.multiChart
+            = [this] { (new TSetupMultigraph(*session, *multiChart, {}, form.get()))->show(); };
+        windows.plotterGraph = [this] { new TPlotterGraph(*session, {}, form.get()); };
+        form->setWindows(std::move(windows));
     }
 
     ~Program()
@@ -100,6 +121,7 @@ struct Program {
     std::unique_ptr<TMultiChart> multiChart;
     std::unique_ptr<Tlogplayback> playback;
     std::unique_ptr<TForm13> ftp;
+    QPointer<TPelorixHelp> help;
     bool created = false;
 };
 

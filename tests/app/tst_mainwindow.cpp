@@ -189,7 +189,13 @@ private slots:
     {
         auto form = makeForm();
         QWidget ftp(form.get(), Qt::Window);
-        form->setFtpWindow(&ftp);
+        WindowOpeners windows;
+        windows.ftp = [&ftp] {
+            ftp.show();
+            ftp.raise();
+            ftp.activateWindow();
+        };
+        form->setWindows(windows);
         form->UploadFiles1->trigger();
         QCoreApplication::processEvents();
         QVERIFY(ftp.isVisible());
@@ -300,7 +306,10 @@ private slots:
         auto form = makeForm({ log, "-PLAY" });
         QTRY_COMPARE(form->book().NumSheets(), 2);
         Tlogplayback playback(form->session());
-        form->setPlaybackWindow(&playback);
+        WindowOpeners windows;
+        windows.playback = [&playback] { playback.Open(); };
+        windows.playRequest = windows.playback;
+        form->setWindows(windows);
         QTRY_VERIFY_WITH_TIMEOUT(playback.isVisible(), 5000);
         QVERIFY(!form->playRequest());
         QCOMPARE(playback.ListBox1->count(), 2);

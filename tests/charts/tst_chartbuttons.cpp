@@ -37,9 +37,13 @@ private slots:
         form.book().replaceContents(1, grid({ "1,2" }, { "RPM", "MAP" }));
         TMultiChart view(session, &form);
         // As the program wires them.
-        form.setChartWindows([&form, &session] { new TQuickChart(session, {}, &form); },
-            [&form, &session, &view] { (new TSetupMultigraph(session, view, {}, &form))->show(); },
-            [&form, &session] { new TPlotterGraph(session, {}, &form); });
+        WindowOpeners windows;
+        windows.quickChart = [&form, &session] { new TQuickChart(session, {}, &form); };
+        windows.multiChart = [&form, &session, &view] {
+            (new TSetupMultigraph(session, view, {}, &form))->show();
+        };
+        windows.plotterGraph = [&form, &session] { new TPlotterGraph(session, {}, &form); };
+        form.setWindows(windows);
         for (int i = 0; i < 2; ++i) {
             form.BitBtn3->click();
             form.BitBtn4->click();

@@ -24,6 +24,7 @@
 #include <QFileDialog>
 #include <QListWidget>
 #include <QMenuBar>
+#include <QPointer>
 #include <QProcess>
 #include <QPushButton>
 #include <QScreen>
@@ -131,6 +132,14 @@ int otherProgram(int argc, char** argv)
     return app.exec();
 }
 
+// Shows window in front with the keys, as the program's menus and buttons do.
+void bringUp(QWidget* window)
+{
+    window->show();
+    window->raise();
+    window->activateWindow();
+}
+
 } // namespace
 
 class TestDesktop : public QObject {
@@ -232,10 +241,21 @@ private slots:
         TForm1& form = startMainWindow();
         QVERIFY(framed(&form));
         QVERIFY(form.OpenLogFile(writeLog("run.csv")));
-        form.setChartWindows([&form] { new TQuickChart(form.session(), &ScaleToScreen, &form); },
-            {}, [&form] { new TPlotterGraph(form.session(), &ScaleToScreen, &form); });
-        form.setWindows(
-            nullptr, [&form] { return new TPelorixHelp(form.session(), &form); }, nullptr);
+        // As the program wires them.
+        WindowOpeners windows;
+        windows.quickChart = [&form] { new TQuickChart(form.session(), &ScaleToScreen, &form); };
+        windows.plotterGraph
+            = [&form] { new TPlotterGraph(form.session(), &ScaleToScreen, &form); };
+        QPointer<TPelorixHelp> helpWindow;
+        windows.help = [&form, &helpWindow] {
+            if (!helpWindow) {
+                helpWindow = new TPelorixHelp(form.session(), &form);
+                keepFrameOnScreen(helpWindow);
+            }
+            helpWindow->showMaximized();
+            helpWindow->raise();
+        };
+        form.setWindows(windows);
         const QRect area = form.screen()->availableGeometry();
 
         const std::pair<QPushButton*, QString> charts[] = {
@@ -270,12 +290,17 @@ private slots:
         QVERIFY(form.OpenLogFile(writeLog("run.csv")));
         Tlogplayback playback(form.session(), &form);
         playback.setScaleToScreen(&ScaleToScreen);
-        form.setPlaybackWindow(&playback);
         const PasswordVault passwords;
         TSetupForm setup(form.session(), form.themeList(), passwords, &form);
         setup.setScaleToScreen(&ScaleToScreen);
         QVERIFY(setup.FormCreate());
-        form.setWindows(&setup, {}, nullptr);
+        WindowOpeners windows;
+        windows.playback = [&playback] {
+            playback.Open();
+            bringUp(&playback);
+        };
+        windows.setup = [&setup] { bringUp(&setup); };
+        form.setWindows(windows);
         QTest::qWait(1200); // the windows fit themselves to the screen a second after start
 
         form.BitBtn6->click();
@@ -344,7 +369,9 @@ private slots:
         TForm1& form = startMainWindow();
         QVERIFY(framed(&form));
         TForm13 ftp(form.session(), &form);
-        form.setFtpWindow(&ftp);
+        WindowOpeners windows;
+        windows.ftp = [&ftp] { bringUp(&ftp); };
+        form.setWindows(windows);
         form.UploadFiles1->trigger();
         QVERIFY(framed(&ftp));
         QVERIFY(QTest::qWaitForWindowActive(&ftp));
