@@ -685,6 +685,7 @@ void TForm1::ConverttoHTML1Click()
         return;
     }
     HtmlPath = path;
+    m_session.announceReport(path);
     reportErrors(m_prompts, [&] {
         m_prompts.inform(QDir::toNativeSeparators(path) + QStringLiteral(" has been created!"));
         // The report only navigates the browser: a pane the user hid stays hidden. A report

@@ -6,6 +6,7 @@
 
 #include <QComboBox>
 #include <QDir>
+#include <QFileInfo>
 #include <QFileSystemModel>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -145,6 +146,8 @@ TForm13::TForm13(Session& session, QWidget* parent)
             this, [this, value] { progressBar->setValue(value); }, Qt::QueuedConnection);
     });
 
+    connect(&session, &Session::reportWritten, this, &TForm13::offerFile);
+
     setFolder(m_rec.loadFolder.isEmpty() || !QDir(m_rec.loadFolder).exists() ? QDir::homePath()
                                                                              : m_rec.loadFolder);
     FormCreate();
@@ -170,6 +173,15 @@ void TForm13::setFolder(const QString& folder)
 }
 
 QString TForm13::folder() const { return m_files->filePath(ShellListView1->rootIndex()); }
+
+void TForm13::offerFile(const QString& path)
+{
+    const QFileInfo file(path);
+    setFolder(file.absolutePath());
+    const QModelIndex index = m_files->index(file.absoluteFilePath());
+    ShellListView1->selectionModel()->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect);
+    ShellListView1->scrollTo(index);
+}
 
 void TForm13::fillFolderChooser(const QString& folder)
 {

@@ -38,6 +38,9 @@ public:
     void setFolder(const QString& folder);
     /// The folder the list shows.
     QString folder() const;
+    /// Shows the folder of the file at path, with the file chosen: the report just written is
+    /// what the user most likely uploads next.
+    void offerFile(const QString& path);
 
     // Components, named as the window's designer named them.
     QComboBox* ShellComboBox1;

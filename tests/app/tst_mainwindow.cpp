@@ -8,6 +8,7 @@
 #include "core/programicon.h"
 #include "core/screenscale.h"
 #include "core/settings.h"
+#include "ftp/ftpform.h"
 #include "ftp/passwordvault.h"
 #include "ftp/secretbox.h"
 #include "playback/logplayback.h"
@@ -27,10 +28,12 @@
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
+#include <QFileSystemModel>
 #include <QGroupBox>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListView>
 #include <QListWidget>
 #include <QMenu>
 #include <QMessageBox>
@@ -542,6 +545,28 @@ private slots:
         QVERIFY(form->WebBrowser1);
         QCOMPARE(form->book().Row(), 1);
         QCOMPARE(form->book().Col(), 1);
+    }
+
+    // The upload window hears of the report just written and has it chosen in its list.
+    void theReportJustWrittenIsOfferedForUpload()
+    {
+        themeFile(QByteArray("T\r\n#s\r\n#d\r\n#u\r\n#1\r\n#2\r\n#3\r\n#4\r\n#t\r\n"));
+        QDir(m_tmp->path()).mkdir("reports");
+        m_settings.saveFolder = m_tmp->filePath("reports");
+        auto form = makeForm();
+        QVERIFY(loadThemes(*form));
+        TForm13 ftp(form->session(), form.get());
+        QCOMPARE(ftp.folder(), QDir::homePath());
+        QVERIFY(form->OpenLogFile(writeLog("run.csv", "RPM\n900\n950\n")));
+
+        const QString path = m_tmp->filePath("reports/run.html");
+        answerSaveDialog(*form, path);
+        form->BitBtn2Click();
+        QCOMPARE(ftp.folder(), m_tmp->filePath("reports"));
+        QCOMPARE(ftp.ShellComboBox1->currentData().toString(), m_tmp->filePath("reports"));
+        const QModelIndexList chosen = ftp.ShellListView1->selectionModel()->selectedIndexes();
+        QCOMPARE(chosen.size(), 1);
+        QCOMPARE(chosen[0].data(QFileSystemModel::FilePathRole).toString(), path);
     }
 
     void aMissingSaveFolderFallsBackToHomeAndCancelChangesNothing()
