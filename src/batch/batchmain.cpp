@@ -18,7 +18,6 @@
 #include <QStringList>
 #include <algorithm>
 #include <cstdio>
-#include <new>
 #include <optional>
 #include <utility>
 
@@ -411,11 +410,9 @@ bool reportLog(const QString& log, const BatchOptions& o, const InstallRec& sett
     } catch (const ReportCreateError& e) {
         printError(e.text());
         return false;
-    } catch (const Error& e) {
-        printError(QDir::toNativeSeparators(path) + QStringLiteral(": ") + e.text());
-        return false;
-    } catch (const std::bad_alloc&) {
-        printError(QDir::toNativeSeparators(path) + QStringLiteral(": Out of memory"));
+    } catch (...) {
+        printError(QDir::toNativeSeparators(path) + QStringLiteral(": ")
+            + failureText(std::current_exception()));
         return false;
     }
     printLine(stdout, QDir::toNativeSeparators(path));

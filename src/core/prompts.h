@@ -5,7 +5,10 @@
 
 #include <QString>
 #include <exception>
+#include <functional>
 #include <new>
+#include <type_traits>
+#include <utility>
 
 namespace pelorix {
 
@@ -33,24 +36,39 @@ public:
     }
 };
 
-/// Runs body and shows any Error, or other standard exception with its text, that it throws
-/// through prompts; answers whether body ran to its end. This is the one place where failures
-/// meet the user, so nothing thrown by a handler or a worker reaches the event loop.
+/// The text a failure is shown with: an Error's own text, "Out of memory", the library's
+/// text of any other standard exception (a thread the system refuses, a length beyond a
+/// container's reach), "Unexpected failure" for anything else.
+QString failureText(const std::exception_ptr& failure);
+
+/// Runs body and shows whatever it throws through prompts, worded by failureText; answers
+/// whether body ran to its end. This is the one place where failures meet the user, so
+/// nothing thrown by a handler or a worker reaches the event loop.
 template <class Body> bool reportErrors(Prompts& prompts, Body&& body)
 {
     try {
         body();
         return true;
-    } catch (const Error& e) {
-        prompts.error(e.text());
-    } catch (const std::bad_alloc&) {
-        prompts.error(QStringLiteral("Out of memory"));
-    } catch (const std::exception& e) {
-        // A thread the system refuses, a length beyond a container's reach: the library's
-        // own text is all there is to say.
-        prompts.error(QString::fromLocal8Bit(e.what()));
+    } catch (...) {
+        prompts.error(failureText(std::current_exception()));
     }
     return false;
+}
+
+/// A slot for QObject::connect that runs slot through reportErrors: what the handler throws
+/// is shown once through prompts, which must outlive the connection, and the window stays
+/// usable. slot takes the signal's arguments or none.
+template <class Slot> auto guarded(Prompts& prompts, Slot slot)
+{
+    return [&prompts, slot = std::move(slot)](auto&&... args) {
+        reportErrors(prompts, [&] {
+            if constexpr (std::is_invocable_v<const Slot&, decltype(args)...>) {
+                std::invoke(slot, std::forward<decltype(args)>(args)...);
+            } else {
+                std::invoke(slot);
+            }
+        });
+    };
 }
 
 } // namespace pelorix
