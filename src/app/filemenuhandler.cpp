@@ -190,7 +190,8 @@ void TFileMenuHandler::rebuildMenu()
             }
         }
         item->setText(caption);
-        connect(item, &QAction::triggered, this, [this, item] { Reopen(item); });
+        connect(
+            item, &QAction::triggered, this, guarded(m_prompts, [this, item] { Reopen(item); }));
         m_fileMenu->addAction(item);
     }
 }

@@ -121,13 +121,13 @@ TForm1::TForm1(ProgramSession& session, const QStringList& parameters, QWidget* 
         QStringLiteral("Workbook (*.xlsx *.XLSX *.ods *.ODS)") });
     // The name box's completion list would stay on screen over the main window and take
     // the next keys; it goes with the dialog.
-    connect(OpenDialog1, &QDialog::finished, this, [this] {
+    connect(OpenDialog1, &QDialog::finished, this, guarded(m_prompts, [this] {
         for (QCompleter* completer : OpenDialog1->findChildren<QCompleter*>()) {
             if (completer->popup()) {
                 completer->popup()->hide();
             }
         }
-    });
+    }));
     fmh = named(new TFileMenuHandler(m_prompts, this), "fmh");
     fmh->setIniFileName(QStringLiteral("Options.ini"));
     fmh->setFileMenu(File1);
@@ -157,11 +157,11 @@ TForm1::TForm1(ProgramSession& session, const QStringList& parameters, QWidget* 
 
     Timer1.setObjectName(QStringLiteral("Timer1"));
     Timer1.setInterval(1000);
-    connect(&Timer1, &QTimer::timeout, this, &TForm1::Timer1Timer);
+    connect(&Timer1, &QTimer::timeout, this, guarded(m_prompts, [this] { Timer1Timer(); }));
     Timer1.start();
     Timer2.setObjectName(QStringLiteral("Timer2"));
     Timer2.setInterval(1000);
-    connect(&Timer2, &QTimer::timeout, this, &TForm1::Timer2Timer);
+    connect(&Timer2, &QTimer::timeout, this, guarded(m_prompts, [this] { Timer2Timer(); }));
     Timer2.start();
 
     FormCreate(parameters);
@@ -302,14 +302,17 @@ void TForm1::buildMenus()
     Help2->setShortcut(QKeySequence::HelpContents);
     AboutPelorix1 = namedAction(Help1, QStringLiteral("&About Pelorix"), "AboutPelorix1");
 
-    connect(Open1, &QAction::triggered, this, &TForm1::Open1Click);
-    connect(OpenAs1, &QAction::triggered, this, &TForm1::OpenAs1Click);
-    connect(SaveSheetAs1, &QAction::triggered, this, &TForm1::SaveSheetAs1Click);
-    connect(Setup1, &QAction::triggered, this, &TForm1::Setup1Click);
-    connect(Exit1, &QAction::triggered, this, &TForm1::Exit1Click);
-    connect(Help2, &QAction::triggered, this, &TForm1::Help2Click);
-    connect(AboutPelorix1, &QAction::triggered, this, &TForm1::AboutPelorix1Click);
-    connect(UploadFiles1, &QAction::triggered, this, &TForm1::UploadFiles1Click);
+    connect(Open1, &QAction::triggered, this, guarded(m_prompts, [this] { Open1Click(); }));
+    connect(OpenAs1, &QAction::triggered, this, guarded(m_prompts, [this] { OpenAs1Click(); }));
+    connect(SaveSheetAs1, &QAction::triggered, this,
+        guarded(m_prompts, [this] { SaveSheetAs1Click(); }));
+    connect(Setup1, &QAction::triggered, this, guarded(m_prompts, [this] { Setup1Click(); }));
+    connect(Exit1, &QAction::triggered, this, guarded(m_prompts, [this] { Exit1Click(); }));
+    connect(Help2, &QAction::triggered, this, guarded(m_prompts, [this] { Help2Click(); }));
+    connect(AboutPelorix1, &QAction::triggered, this,
+        guarded(m_prompts, [this] { AboutPelorix1Click(); }));
+    connect(UploadFiles1, &QAction::triggered, this,
+        guarded(m_prompts, [this] { UploadFiles1Click(); }));
 }
 
 void TForm1::buildPopupMenu()
@@ -384,7 +387,8 @@ void TForm1::buildPopupMenu()
     };
     for (const Handler& h : handlers) {
         QAction* action = PopupMenu1->findChild<QAction*>(QString::fromLatin1(h.name));
-        connect(action, &QAction::triggered, this, h.slot);
+        connect(action, &QAction::triggered, this,
+            guarded(m_prompts, [this, slot = h.slot] { (this->*slot)(); }));
     }
     // Copy, paste and delete also work from the keyboard while the grid has the focus.
     const std::pair<const char*, QKeySequence> keys[] = {
@@ -399,17 +403,20 @@ void TForm1::buildPopupMenu()
         F1Book1->addAction(action);
     }
     connect(F1Book1, &WorkbookView::menuRequested, this,
-        [this](const QPoint& pos) { PopupMenu1->popup(pos); });
+        guarded(m_prompts, [this](const QPoint& pos) { PopupMenu1->popup(pos); }));
     connect(PopupMenu1->findChild<QAction*>(QStringLiteral("ConverttoHTML1")), &QAction::triggered,
-        this, &TForm1::ConverttoHTML1Click);
-    connect(BitBtn2, &QPushButton::clicked, this, &TForm1::BitBtn2Click);
-    connect(BitBtn3, &QPushButton::clicked, this, &TForm1::BitBtn3Click);
-    connect(BitBtn4, &QPushButton::clicked, this, &TForm1::BitBtn4Click);
-    connect(BitBtn5, &QPushButton::clicked, this, &TForm1::BitBtn5Click);
-    connect(BitBtn6, &QPushButton::clicked, this, &TForm1::BitBtn6Click);
-    connect(SpeedButton1, &QToolButton::clicked, this, &TForm1::SpeedButton1Click);
-    connect(listbox1, &QListWidget::itemClicked, this, &TForm1::listbox1Click);
-    connect(listbox1, &QListWidget::currentRowChanged, this, &TForm1::listbox1Click);
+        this, guarded(m_prompts, [this] { ConverttoHTML1Click(); }));
+    connect(BitBtn2, &QPushButton::clicked, this, guarded(m_prompts, [this] { BitBtn2Click(); }));
+    connect(BitBtn3, &QPushButton::clicked, this, guarded(m_prompts, [this] { BitBtn3Click(); }));
+    connect(BitBtn4, &QPushButton::clicked, this, guarded(m_prompts, [this] { BitBtn4Click(); }));
+    connect(BitBtn5, &QPushButton::clicked, this, guarded(m_prompts, [this] { BitBtn5Click(); }));
+    connect(BitBtn6, &QPushButton::clicked, this, guarded(m_prompts, [this] { BitBtn6Click(); }));
+    connect(SpeedButton1, &QToolButton::clicked, this,
+        guarded(m_prompts, [this] { SpeedButton1Click(); }));
+    connect(
+        listbox1, &QListWidget::itemClicked, this, guarded(m_prompts, [this] { listbox1Click(); }));
+    connect(listbox1, &QListWidget::currentRowChanged, this,
+        guarded(m_prompts, [this] { listbox1Click(); }));
 }
 
 void TForm1::buildBrowserMenu()
@@ -418,12 +425,13 @@ void TForm1::buildBrowserMenu()
     OpenHTML1 = namedAction(PopupMenu2, QStringLiteral("Open HTML"), "OpenHTML1");
     Hide1 = namedAction(PopupMenu2, QStringLiteral("&Hide"), "Hide1");
     Show1 = namedAction(PopupMenu2, QStringLiteral("Show"), "Show1");
-    connect(OpenHTML1, &QAction::triggered, this, &TForm1::OpenHTML1Click);
-    connect(Hide1, &QAction::triggered, this, &TForm1::Hide1Click);
-    connect(Show1, &QAction::triggered, this, &TForm1::Show1Click);
+    connect(OpenHTML1, &QAction::triggered, this, guarded(m_prompts, [this] { OpenHTML1Click(); }));
+    connect(Hide1, &QAction::triggered, this, guarded(m_prompts, [this] { Hide1Click(); }));
+    connect(Show1, &QAction::triggered, this, guarded(m_prompts, [this] { Show1Click(); }));
     GroupBox2->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(GroupBox2, &QWidget::customContextMenuRequested, this,
-        [this](const QPoint& pos) { PopupMenu2->popup(GroupBox2->mapToGlobal(pos)); });
+        guarded(m_prompts,
+            [this](const QPoint& pos) { PopupMenu2->popup(GroupBox2->mapToGlobal(pos)); }));
 }
 
 void TForm1::FormCreate(const QStringList& parameters)
@@ -580,7 +588,8 @@ QWebEngineView* TForm1::browser()
         s->setAttribute(QWebEngineSettings::PluginsEnabled, false);
         WebBrowser1->setContextMenuPolicy(Qt::CustomContextMenu);
         connect(WebBrowser1, &QWidget::customContextMenuRequested, this,
-            [this](const QPoint& pos) { PopupMenu2->popup(WebBrowser1->mapToGlobal(pos)); });
+            guarded(m_prompts,
+                [this](const QPoint& pos) { PopupMenu2->popup(WebBrowser1->mapToGlobal(pos)); }));
         m_browserStack->addWidget(WebBrowser1);
         m_browserStack->setCurrentWidget(WebBrowser1);
     }
@@ -749,8 +758,8 @@ void TForm1::OpenAs1Click()
             OpenLogFile(path);
             return;
         }
-        OpenAsDialog dialog(
-            QFileInfo(path).fileName(), readLogHead(path), m_settings.trimLog == 1, this);
+        OpenAsDialog dialog(QFileInfo(path).fileName(), readLogHead(path), m_settings.trimLog == 1,
+            m_prompts, this);
         if (dialog.exec() != QDialog::Accepted) {
             return;
         }
@@ -1025,8 +1034,8 @@ void TForm1::BitBtn6Click() { open(m_windows.playback); }
 
 void TForm1::Timer2Timer()
 {
-    ScaleToScreen(this, 1024, 768);
     Timer2.stop();
+    ScaleToScreen(this, 1024, 768);
 }
 
 void TForm1::dragEnterEvent(QDragEnterEvent* event)

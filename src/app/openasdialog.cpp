@@ -35,8 +35,10 @@ int indexOfData(const QComboBox* box, int value) { return std::max(box->findData
 
 } // namespace
 
-OpenAsDialog::OpenAsDialog(const QString& fileName, const LogHead& head, bool trim, QWidget* parent)
+OpenAsDialog::OpenAsDialog(
+    const QString& fileName, const LogHead& head, bool trim, Prompts& prompts, QWidget* parent)
     : QDialog(parent)
+    , m_prompts(prompts)
     , m_head(head)
     , m_trim(trim)
     , m_dialect(findDialect(head.bytes, head.whole))
@@ -118,13 +120,14 @@ OpenAsDialog::OpenAsDialog(const QString& fileName, const LogHead& head, bool tr
 
     for (QComboBox* box : { SeparatorBox, DecimalBox, HeadingsBox, TimeColumnBox, NameColumnBox,
              ValueColumnBox, UnitColumnBox }) {
-        connect(box, &QComboBox::currentIndexChanged, this, &OpenAsDialog::takeChoices);
+        connect(box, &QComboBox::currentIndexChanged, this,
+            guarded(m_prompts, [this] { takeChoices(); }));
     }
     for (QSpinBox* spin : { SkipLinesBox, UnitsRowsBox }) {
-        connect(spin, &QSpinBox::valueChanged, this, &OpenAsDialog::takeChoices);
+        connect(spin, &QSpinBox::valueChanged, this, guarded(m_prompts, [this] { takeChoices(); }));
     }
     for (QCheckBox* check : { QuotedBox, NameValueBox }) {
-        connect(check, &QCheckBox::toggled, this, &OpenAsDialog::takeChoices);
+        connect(check, &QCheckBox::toggled, this, guarded(m_prompts, [this] { takeChoices(); }));
     }
 }
 

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "core/prompts.h"
 #include "workbook/logdialect.h"
 
 #include <QDialog>
@@ -18,9 +19,10 @@ namespace pelorix {
 class OpenAsDialog : public QDialog {
     Q_OBJECT
 public:
-    /// head: the first bytes of the log; trim: whether the import cuts fields.
-    OpenAsDialog(
-        const QString& fileName, const LogHead& head, bool trim, QWidget* parent = nullptr);
+    /// head: the first bytes of the log; trim: whether the import cuts fields; prompts show
+    /// what its handlers fail with.
+    OpenAsDialog(const QString& fileName, const LogHead& head, bool trim, Prompts& prompts,
+        QWidget* parent = nullptr);
 
     /// The dialect the choices make.
     LogDialect dialect() const { return m_dialect; }
@@ -46,6 +48,7 @@ private:
     void fillColumnBoxes();
     void showPreview();
 
+    Prompts& m_prompts;
     LogHead m_head;
     bool m_trim;
     LogDialect m_dialect;

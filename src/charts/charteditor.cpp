@@ -39,9 +39,10 @@ QDoubleSpinBox* rangeBox(double value)
 
 } // namespace
 
-TChartEditor::TChartEditor(QCustomPlot* chart, bool showTitles, QWidget* parent)
+TChartEditor::TChartEditor(QCustomPlot* chart, bool showTitles, Prompts& prompts, QWidget* parent)
     : QDialog(parent)
     , m_chart(chart)
+    , m_prompts(prompts)
 {
     setWindowTitle(QStringLiteral("Editing %1").arg(chart->objectName()));
     setAttribute(Qt::WA_DeleteOnClose);
@@ -87,7 +88,8 @@ TChartEditor::TChartEditor(QCustomPlot* chart, bool showTitles, QWidget* parent)
         m_series.push_back(row);
     }
     for (std::size_t i = 0; i < m_series.size(); ++i) {
-        connect(m_series[i].colour, &QPushButton::clicked, this, [this, i] { chooseColour(i); });
+        connect(m_series[i].colour, &QPushButton::clicked, this,
+            guarded(m_prompts, [this, i] { chooseColour(i); }));
     }
     layout->addWidget(SeriesGroup);
 
@@ -145,13 +147,13 @@ TChartEditor::TChartEditor(QCustomPlot* chart, bool showTitles, QWidget* parent)
     auto* buttons = new QDialogButtonBox(
         QDialogButtonBox::Ok | QDialogButtonBox::Apply | QDialogButtonBox::Cancel, this);
     buttons->setObjectName(QStringLiteral("EditorButtons"));
-    connect(buttons, &QDialogButtonBox::accepted, this, [this] {
+    connect(buttons, &QDialogButtonBox::accepted, this, guarded(m_prompts, [this] {
         apply();
         accept();
-    });
+    }));
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
     connect(buttons->button(QDialogButtonBox::Apply), &QPushButton::clicked, this,
-        &TChartEditor::apply);
+        guarded(m_prompts, [this] { apply(); }));
     layout->addWidget(buttons);
 }
 
@@ -160,10 +162,11 @@ void TChartEditor::chooseColour(std::size_t i)
     auto* dialog = new QColorDialog(m_series[i].chosen, this);
     dialog->setObjectName(QStringLiteral("ColourDialog"));
     dialog->setAttribute(Qt::WA_DeleteOnClose);
-    connect(dialog, &QColorDialog::colorSelected, this, [this, i](const QColor& colour) {
-        m_series[i].chosen = colour;
-        showColour(m_series[i].colour, colour);
-    });
+    connect(dialog, &QColorDialog::colorSelected, this,
+        guarded(m_prompts, [this, i](const QColor& colour) {
+            m_series[i].chosen = colour;
+            showColour(m_series[i].colour, colour);
+        }));
     dialog->open();
 }
 

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "core/prompts.h"
+
 #include <QColor>
 #include <QDialog>
 #include <vector>
@@ -23,8 +25,8 @@ class TChartEditor : public QDialog {
     Q_OBJECT
 public:
     /// An editor of chart; showTitles false hides the titles page (the multi-chart's charts
-    /// have none).
-    TChartEditor(QCustomPlot* chart, bool showTitles, QWidget* parent = nullptr);
+    /// have none). prompts show what its handlers fail with.
+    TChartEditor(QCustomPlot* chart, bool showTitles, Prompts& prompts, QWidget* parent = nullptr);
 
     /// Writes the edited settings into the chart and replots it.
     void apply();
@@ -56,6 +58,7 @@ private:
     void chooseColour(std::size_t i);
 
     QCustomPlot* m_chart;
+    Prompts& m_prompts;
     std::vector<SeriesRow> m_series;
     std::vector<AxisRow> m_axes;
 };

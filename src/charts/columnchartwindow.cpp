@@ -32,9 +32,9 @@ ColumnChartWindow::ColumnChartWindow(Session& session,
     Timer1 = new QTimer(this);
     Timer1->setObjectName(QStringLiteral("Timer1"));
     Timer1->setInterval(1000);
-    connect(Timer1, &QTimer::timeout, this, &ColumnChartWindow::Timer1Timer);
+    connect(Timer1, &QTimer::timeout, this, guarded(m_prompts, [this] { Timer1Timer(); }));
     auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
-    connect(escape, &QShortcut::activated, this, &QWidget::close);
+    connect(escape, &QShortcut::activated, this, guarded(m_prompts, [this] { close(); }));
 }
 
 void ColumnChartWindow::makeChart()
@@ -43,19 +43,21 @@ void ColumnChartWindow::makeChart()
     Chart1->setObjectName(QStringLiteral("Chart1"));
     Chart1->setAccessibleName(QStringLiteral("Chart"));
     Chart1->setAccessibleDescription(QStringLiteral("Double click to edit the chart"));
-    connect(Chart1, &QCustomPlot::mouseMove, this, [this](QMouseEvent* event) {
+    connect(Chart1, &QCustomPlot::mouseMove, this, guarded(m_prompts, [this](QMouseEvent* event) {
         const QPoint p = event->position().toPoint();
         Chart1MouseMove(p.x(), p.y());
-    });
-    connect(Chart1, &QCustomPlot::mouseDoubleClick, this, &ColumnChartWindow::Chart1DblClick);
+    }));
+    connect(Chart1, &QCustomPlot::mouseDoubleClick, this,
+        guarded(m_prompts, [this] { Chart1DblClick(); }));
 }
 
 void ColumnChartWindow::Timer1Timer()
 {
+    // Stopped first: a fit that fails is shown once, not every second.
+    Timer1->stop();
     if (m_scale) {
         m_scale(this, 1024, 768);
     }
-    Timer1->stop();
     show();
     // The user pressed a button for this window: it takes the keys.
     raise();
@@ -64,7 +66,7 @@ void ColumnChartWindow::Timer1Timer()
 
 void ColumnChartWindow::Chart1DblClick()
 {
-    auto* editor = new TChartEditor(Chart1, true, this);
+    auto* editor = new TChartEditor(Chart1, true, m_prompts, this);
     editor->setObjectName(QStringLiteral("ChartEditor1"));
     editor->show();
 }

@@ -77,14 +77,16 @@ TMultiChart::TMultiChart(Session& session, QWidget* parent)
         } else {
             bar->hide();
         }
-        connect(bar, &QScrollBar::valueChanged, this, [this, k](int v) { scrollChart(k, v); });
+        connect(bar, &QScrollBar::valueChanged, this,
+            guarded(m_prompts, [this, k](int v) { scrollChart(k, v); }));
     }
     ChartScrollBar1 = m_bars[0];
     ChartScrollBar2 = m_bars[1];
     ChartScrollBar3 = m_bars[2];
     ChartScrollBar4 = m_bars[3];
     ChartScrollBar5 = m_bars[4];
-    connect(ChartScrollBar1, &QScrollBar::valueChanged, this, &TMultiChart::ChartScrollBar1Change);
+    connect(ChartScrollBar1, &QScrollBar::valueChanged, this,
+        guarded(m_prompts, [this] { ChartScrollBar1Change(); }));
     layout->addLayout(barRow);
     setCentralWidget(central);
 
@@ -98,26 +100,31 @@ TMultiChart::TMultiChart(Session& session, QWidget* parent)
     ExportSvg->setObjectName(QStringLiteral("ExportSvg"));
     ExportPdf = file->addAction(QStringLiteral("Export to PDF"));
     ExportPdf->setObjectName(QStringLiteral("ExportPdf"));
-    connect(ExporttoJPEG1, &QAction::triggered, this, &TMultiChart::ExporttoJPEG1Click);
-    connect(ExportPng, &QAction::triggered, this, [this] { askExport(QStringLiteral("PNG")); });
-    connect(ExportSvg, &QAction::triggered, this, [this] { askExport(QStringLiteral("SVG")); });
-    connect(ExportPdf, &QAction::triggered, this, [this] { askExport(QStringLiteral("PDF")); });
+    connect(ExporttoJPEG1, &QAction::triggered, this,
+        guarded(m_prompts, [this] { ExporttoJPEG1Click(); }));
+    connect(ExportPng, &QAction::triggered, this,
+        guarded(m_prompts, [this] { askExport(QStringLiteral("PNG")); }));
+    connect(ExportSvg, &QAction::triggered, this,
+        guarded(m_prompts, [this] { askExport(QStringLiteral("SVG")); }));
+    connect(ExportPdf, &QAction::triggered, this,
+        guarded(m_prompts, [this] { askExport(QStringLiteral("PDF")); }));
     auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
-    connect(escape, &QShortcut::activated, this, &QWidget::close);
+    connect(escape, &QShortcut::activated, this, guarded(m_prompts, [this] { close(); }));
 
     SaveDialog1 = new QFileDialog(this);
     SaveDialog1->setObjectName(QStringLiteral("SaveDialog1"));
     SaveDialog1->setAcceptMode(QFileDialog::AcceptSave);
     SaveDialog1->setFileMode(QFileDialog::AnyFile);
     SaveDialog1->setOption(QFileDialog::DontUseNativeDialog);
-    connect(SaveDialog1, &QFileDialog::fileSelected, this, [this](const QString& name) {
-        reportErrors(m_prompts, [&] { exportView(name, m_exportKind); });
-    });
+    connect(SaveDialog1, &QFileDialog::fileSelected, this,
+        guarded(m_prompts, [this](const QString& name) {
+            reportErrors(m_prompts, [&] { exportView(name, m_exportKind); });
+        }));
 
     Timer1 = new QTimer(this);
     Timer1->setObjectName(QStringLiteral("Timer1"));
     Timer1->setInterval(1000);
-    connect(Timer1, &QTimer::timeout, this, &TMultiChart::Timer1Timer);
+    connect(Timer1, &QTimer::timeout, this, guarded(m_prompts, [this] { Timer1Timer(); }));
 
     FormCreate();
 }
@@ -195,16 +202,18 @@ void TMultiChart::buildPanel(int k)
     cursor->setVisible(false);
     m_cursor[c] = cursor;
 
-    connect(chart, &QCustomPlot::mouseMove, this, [this](QMouseEvent* event) {
+    connect(chart, &QCustomPlot::mouseMove, this, guarded(m_prompts, [this](QMouseEvent* event) {
         const QPoint p = event->position().toPoint();
         Chart1MouseMove(p.x(), p.y());
-    });
+    }));
     void (TMultiChart::*const doubleClicks[charts])() = { &TMultiChart::Chart1DblClick,
         &TMultiChart::Chart2DblClick, &TMultiChart::Chart3DblClick, &TMultiChart::Chart4DblClick,
         &TMultiChart::Chart5DblClick };
-    connect(chart, &QCustomPlot::mouseDoubleClick, this, doubleClicks[c]);
+    connect(chart, &QCustomPlot::mouseDoubleClick, this,
+        guarded(m_prompts, [this, slot = doubleClicks[c]] { (this->*slot)(); }));
     if (k == 1) {
-        connect(chart, &QCustomPlot::afterReplot, this, &TMultiChart::Chart1AfterDraw);
+        connect(chart, &QCustomPlot::afterReplot, this,
+            guarded(m_prompts, [this] { Chart1AfterDraw(); }));
     }
 
     switch (k) {
@@ -414,10 +423,10 @@ void TMultiChart::Chart1MouseMove(int X, int Y)
 
 void TMultiChart::openEditor(int k)
 {
-    auto* editor = new TChartEditor(chart(k), false, this);
+    auto* editor = new TChartEditor(chart(k), false, m_prompts, this);
     editor->setObjectName(QStringLiteral("ChartEditor%1").arg(k));
     // The labels beside a chart keep the colours of its series.
-    connect(editor, &TChartEditor::applied, this, [this, k] {
+    connect(editor, &TChartEditor::applied, this, guarded(m_prompts, [this, k] {
         for (int j = 0; j < seriesPerChart; ++j) {
             const std::size_t s = std::size_t((k - 1) * seriesPerChart + j);
             for (QLabel* label : { m_labels[s * 2], m_labels[s * 2 + 1] }) {
@@ -426,7 +435,7 @@ void TMultiChart::openEditor(int k)
                 label->setPalette(palette);
             }
         }
-    });
+    }));
     editor->show();
 }
 

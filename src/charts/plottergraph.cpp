@@ -60,9 +60,11 @@ TPlotterGraph::TPlotterGraph(
         { QStringLiteral("Scan Item"), QStringLiteral("Value") });
     layout->addWidget(ValueListEditor1);
 
-    connect(Button1, &QPushButton::clicked, this, &TPlotterGraph::Button1Click);
-    connect(SpinEdit1, &QSpinBox::valueChanged, this, &TPlotterGraph::SpinEdit1Change);
-    connect(SpinEdit2, &QSpinBox::valueChanged, this, &TPlotterGraph::SpinEdit2Change);
+    connect(Button1, &QPushButton::clicked, this, guarded(m_prompts, [this] { Button1Click(); }));
+    connect(SpinEdit1, &QSpinBox::valueChanged, this,
+        guarded(m_prompts, [this] { SpinEdit1Change(); }));
+    connect(SpinEdit2, &QSpinBox::valueChanged, this,
+        guarded(m_prompts, [this] { SpinEdit2Change(); }));
     FormCreate();
 }
 

@@ -83,11 +83,12 @@ TQuickChart::TQuickChart(
     ValueListEditor1 = readOutGrid();
     layout->addWidget(ValueListEditor1);
 
-    connect(Button1, &QPushButton::clicked, this, &TQuickChart::Button1Click);
-    connect(Button2, &QPushButton::clicked, this, &TQuickChart::Button2Click);
-    connect(Button3, &QPushButton::clicked, this, &TQuickChart::Button3Click);
-    connect(Button4, &QPushButton::clicked, this, &TQuickChart::Button4Click);
-    connect(SpinEdit1, &QSpinBox::valueChanged, this, &TQuickChart::SpinEdit1Change);
+    connect(Button1, &QPushButton::clicked, this, guarded(m_prompts, [this] { Button1Click(); }));
+    connect(Button2, &QPushButton::clicked, this, guarded(m_prompts, [this] { Button2Click(); }));
+    connect(Button3, &QPushButton::clicked, this, guarded(m_prompts, [this] { Button3Click(); }));
+    connect(Button4, &QPushButton::clicked, this, guarded(m_prompts, [this] { Button4Click(); }));
+    connect(SpinEdit1, &QSpinBox::valueChanged, this,
+        guarded(m_prompts, [this] { SpinEdit1Change(); }));
     FormCreate();
 }
 

@@ -128,12 +128,16 @@ TSetupMultigraph::TSetupMultigraph(Session& session, TMultiChart& view,
         remove->setObjectName(QLatin1String(removeNames[i]));
         QAction* clear = menu->addAction(QStringLiteral("Clear Box"));
         clear->setObjectName(QStringLiteral("ClearBox%1").arg(k));
-        connect(remove, &QAction::triggered, this, removeHandlers[i]);
-        connect(clear, &QAction::triggered, this, clearHandlers[i]);
+        connect(remove, &QAction::triggered, this,
+            guarded(m_prompts, [this, slot = removeHandlers[i]] { (this->*slot)(); }));
+        connect(clear, &QAction::triggered, this,
+            guarded(m_prompts, [this, slot = clearHandlers[i]] { (this->*slot)(); }));
         connect(list, &QWidget::customContextMenuRequested, menu,
-            [menu, list](const QPoint& at) { menu->popup(list->viewport()->mapToGlobal(at)); });
+            guarded(m_prompts, [menu, list](const QPoint& at) {
+                menu->popup(list->viewport()->mapToGlobal(at));
+            }));
         connect(list, &GraphBox::headingDropped, this,
-            [this, k](const QString& name) { dropOnBox(k, name); });
+            guarded(m_prompts, [this, k](const QString& name) { dropOnBox(k, name); }));
         grid->addWidget(group, int(i) / 3, int(i) % 3);
         *groups[i] = group;
         *lists[i] = list;
@@ -172,9 +176,9 @@ TSetupMultigraph::TSetupMultigraph(Session& session, TMultiChart& view,
     buttons->addWidget(Button1);
     right->addLayout(buttons);
     layout->addLayout(right, 3);
-    connect(Button1, &QPushButton::clicked, this, &TSetupMultigraph::Button1Click);
-    connect(Button2, &QPushButton::clicked, this, &TSetupMultigraph::Button2Click);
-    connect(Button3, &QPushButton::clicked, this, &TSetupMultigraph::Button3Click);
+    connect(Button1, &QPushButton::clicked, this, guarded(m_prompts, [this] { Button1Click(); }));
+    connect(Button2, &QPushButton::clicked, this, guarded(m_prompts, [this] { Button2Click(); }));
+    connect(Button3, &QPushButton::clicked, this, guarded(m_prompts, [this] { Button3Click(); }));
 
     resize(820, 520);
     FormCreate(scale);

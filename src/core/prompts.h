@@ -7,6 +7,7 @@
 #include <exception>
 #include <functional>
 #include <new>
+#include <tuple>
 #include <type_traits>
 #include <utility>
 
@@ -55,18 +56,45 @@ template <class Body> bool reportErrors(Prompts& prompts, Body&& body)
     return false;
 }
 
+namespace detail {
+
+// How many of a signal's first arguments slot takes, as Qt's own connections allow: a slot
+// may leave off the last ones (a private signal's tag among them).
+template <class Slot, class Arguments, std::size_t count> constexpr std::size_t argumentsTaken()
+{
+    constexpr bool takes = []<std::size_t... i>(std::index_sequence<i...>)
+    {
+        return std::is_invocable_v<const Slot&, std::tuple_element_t<i, Arguments>...>;
+    }
+    (std::make_index_sequence<count> {});
+    if constexpr (takes) {
+        return count;
+    } else if constexpr (count > 0) {
+        return argumentsTaken<Slot, Arguments, count - 1>();
+    } else {
+        static_assert(count > 0, "the slot takes none of the signal's arguments");
+        return 0;
+    }
+}
+
+} // namespace detail
+
 /// A slot for QObject::connect that runs slot through reportErrors: what the handler throws
 /// is shown once through prompts, which must outlive the connection, and the window stays
-/// usable. slot takes the signal's arguments or none.
+/// usable. slot takes the signal's first arguments, or none.
 template <class Slot> auto guarded(Prompts& prompts, Slot slot)
 {
     return [&prompts, slot = std::move(slot)](auto&&... args) {
         reportErrors(prompts, [&] {
-            if constexpr (std::is_invocable_v<const Slot&, decltype(args)...>) {
-                std::invoke(slot, std::forward<decltype(args)>(args)...);
-            } else {
-                std::invoke(slot);
+            using Arguments = std::tuple<decltype(args)...>;
+            constexpr std::size_t taken
+                = detail::argumentsTaken<Slot, Arguments, sizeof...(args)>();
+            auto all = std::forward_as_tuple(std::forward<decltype(args)>(args)...);
+            [&]<std::size_t... i>(std::index_sequence<i...>)
+            {
+                std::invoke(slot, std::get<i>(std::move(all))...);
             }
+            (std::make_index_sequence<taken> {});
         });
     };
 }

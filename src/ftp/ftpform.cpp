@@ -51,17 +51,17 @@ TForm13::TForm13(Session& session, QWidget* parent)
     // file, which the user never chose: the choice is dropped instead. These connections come
     // before the view's own, so they still see the file the user chose.
     connect(m_files, &QAbstractItemModel::rowsAboutToBeRemoved, this,
-        [this](const QModelIndex& parent, int first, int last) {
+        guarded(m_prompts, [this](const QModelIndex& parent, int first, int last) {
             const QModelIndex chosen = chosenIndex();
             m_choiceGoing = chosen.isValid() && chosen.parent() == parent && chosen.row() >= first
                 && chosen.row() <= last;
-        });
-    connect(m_files, &QAbstractItemModel::rowsRemoved, this, [this] {
+        }));
+    connect(m_files, &QAbstractItemModel::rowsRemoved, this, guarded(m_prompts, [this] {
         if (m_choiceGoing) {
             m_choiceGoing = false;
             ShellListView1->selectionModel()->clear();
         }
-    });
+    }));
     ShellListView1->setModel(m_files);
     ShellListView1->setSelectionMode(QAbstractItemView::SingleSelection);
     ShellListView1->setEditTriggers(
@@ -113,28 +113,31 @@ TForm13::TForm13(Session& session, QWidget* parent)
     layout->addLayout(buttonRow);
     layout->addWidget(GroupBox1);
 
-    connect(Button1, &QPushButton::clicked, this, &TForm13::Button1Click);
-    connect(cancelButton, &QPushButton::clicked, this, &TForm13::cancelUpload);
-    connect(Edit1, &QLineEdit::returnPressed, this, &TForm13::Button1Click);
+    connect(Button1, &QPushButton::clicked, this, guarded(m_prompts, [this] { Button1Click(); }));
+    connect(
+        cancelButton, &QPushButton::clicked, this, guarded(m_prompts, [this] { cancelUpload(); }));
+    connect(Edit1, &QLineEdit::returnPressed, this, guarded(m_prompts, [this] { Button1Click(); }));
     // Escape stops a running upload first; with none running it closes the window.
     auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
-    connect(escape, &QShortcut::activated, this, [this] {
+    connect(escape, &QShortcut::activated, this, guarded(m_prompts, [this] {
         if (m_running) {
             cancelUpload();
         } else {
             close();
         }
-    });
-    connect(ShellComboBox1, &QComboBox::activated, this, &TForm13::ShellComboBox1Change);
+    }));
+    connect(ShellComboBox1, &QComboBox::activated, this,
+        guarded(m_prompts, [this](int index) { ShellComboBox1Change(index); }));
     // Opening a folder in the list shows its content, as in the shell; opening a file
     // uploads it.
-    connect(ShellListView1, &QListView::activated, this, [this](const QModelIndex& index) {
-        if (m_files->isDir(index)) {
-            setFolder(m_files->filePath(index));
-        } else if (index == chosenIndex()) {
-            Button1Click();
-        }
-    });
+    connect(ShellListView1, &QListView::activated, this,
+        guarded(m_prompts, [this](const QModelIndex& index) {
+            if (m_files->isDir(index)) {
+                setFolder(m_files->filePath(index));
+            } else if (index == chosenIndex()) {
+                Button1Click();
+            }
+        }));
 
     m_client.setStatusSink([this](const QString& line) {
         QMetaObject::invokeMethod(
@@ -146,7 +149,8 @@ TForm13::TForm13(Session& session, QWidget* parent)
             this, [this, value] { progressBar->setValue(value); }, Qt::QueuedConnection);
     });
 
-    connect(&session, &Session::reportWritten, this, &TForm13::offerFile);
+    connect(&session, &Session::reportWritten, this,
+        guarded(m_prompts, [this](const QString& path) { offerFile(path); }));
 
     setFolder(m_rec.loadFolder.isEmpty() || !QDir(m_rec.loadFolder).exists() ? QDir::homePath()
                                                                              : m_rec.loadFolder);
@@ -256,16 +260,16 @@ void TForm13::startUpload(const QString& path, const QString& serverFolder)
         Result result;
         result.path = path;
         result.serverFolder = serverFolder;
+        // Whatever else the upload throws goes back to the window: anything left here would
+        // keep the button disabled and come out of the window's destructor.
         try {
             result.done = m_client.upload(account, serverFolder, path, m_cancel)
                 == FtpClient::Outcome::Done;
         } catch (const UntrustedServer& e) {
             result.trust = e.request();
             result.refusal = e.text();
-        } catch (const Error& e) {
-            result.error = e.text();
-        } catch (const std::bad_alloc&) {
-            result.error = QStringLiteral("Out of memory");
+        } catch (...) {
+            result.failure = std::current_exception();
         }
         QMetaObject::invokeMethod(
             this, [this, result] { finishUpload(result); }, Qt::QueuedConnection);
@@ -289,8 +293,8 @@ void TForm13::finishUpload(const Result& result)
     if (!result.done) {
         progressBar->setValue(0);
     }
-    if (!result.error.isEmpty()) {
-        reportErrors(m_prompts, [&] { throw Error(result.error); });
+    if (result.failure) {
+        reportErrors(m_prompts, [&] { std::rethrow_exception(result.failure); });
     }
     // Asked once: a trusted server is remembered and the same upload starts again.
     if (result.trust) {

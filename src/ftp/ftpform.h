@@ -8,6 +8,7 @@
 #include <QModelIndex>
 #include <QWidget>
 #include <atomic>
+#include <exception>
 #include <optional>
 
 class QComboBox;
@@ -69,7 +70,7 @@ signals:
 private:
     struct Result {
         bool done = false;
-        QString error;
+        std::exception_ptr failure; // shown on the window's thread
         std::optional<TrustRequest> trust; // the server the user may choose to trust
         QString refusal; // why that server is not trusted yet
         QString path;

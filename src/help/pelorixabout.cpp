@@ -127,12 +127,13 @@ TPelorixAbout::TPelorixAbout(Session& session, QWidget* parent, AboutLinks links
     Button1->setDefault(true);
     Button1->setGeometry(250, 166, 60, 24);
 
-    connect(Label1, &ClickLabel::clicked, this, &TPelorixAbout::Label1Click);
-    connect(Label2, &ClickLabel::clicked, this, &TPelorixAbout::Label2Click);
-    connect(Label8, &ClickLabel::clicked, this, &TPelorixAbout::Label8Click);
-    connect(Label3, &ClickLabel::doubleClicked, this, &TPelorixAbout::Label3DblClick);
-    connect(Label9, &ClickLabel::clicked, this, &TPelorixAbout::Label9Click);
-    connect(Button1, &QPushButton::clicked, this, &TPelorixAbout::Button1Click);
+    connect(Label1, &ClickLabel::clicked, this, guarded(m_prompts, [this] { Label1Click(); }));
+    connect(Label2, &ClickLabel::clicked, this, guarded(m_prompts, [this] { Label2Click(); }));
+    connect(Label8, &ClickLabel::clicked, this, guarded(m_prompts, [this] { Label8Click(); }));
+    connect(
+        Label3, &ClickLabel::doubleClicked, this, guarded(m_prompts, [this] { Label3DblClick(); }));
+    connect(Label9, &ClickLabel::clicked, this, guarded(m_prompts, [this] { Label9Click(); }));
+    connect(Button1, &QPushButton::clicked, this, guarded(m_prompts, [this] { Button1Click(); }));
 
     FormCreate();
 }

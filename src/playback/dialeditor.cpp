@@ -24,9 +24,10 @@ QDoubleSpinBox* rangeEdit(QWidget* parent, const char* name)
 
 } // namespace
 
-DialEditor::DialEditor(GaugeDial* dial, QWidget* parent)
+DialEditor::DialEditor(GaugeDial* dial, Prompts& prompts, QWidget* parent)
     : QDialog(parent)
     , m_dial(dial)
+    , m_prompts(prompts)
 {
     setWindowTitle(QStringLiteral("Edit Gauge"));
     auto* form = new QFormLayout(this);
@@ -41,14 +42,14 @@ DialEditor::DialEditor(GaugeDial* dial, QWidget* parent)
     form->addRow(buttons);
     connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
-    connect(this, &QDialog::accepted, this, &DialEditor::apply);
-    connect(needleButton, &QPushButton::clicked, this, [this] {
+    connect(this, &QDialog::accepted, this, guarded(m_prompts, [this] { apply(); }));
+    connect(needleButton, &QPushButton::clicked, this, guarded(m_prompts, [this] {
         const QColor c = QColorDialog::getColor(m_needle, this, QStringLiteral("Needle"));
         if (c.isValid()) {
             m_needle = c;
             showColor();
         }
-    });
+    }));
 }
 
 void DialEditor::load()

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "core/prompts.h"
+
 #include <QColor>
 #include <QDialog>
 
@@ -15,7 +17,8 @@ class GaugeDial;
 class DialEditor : public QDialog {
     Q_OBJECT
 public:
-    DialEditor(GaugeDial* dial, QWidget* parent);
+    /// An editor of dial; prompts show what its handlers fail with.
+    DialEditor(GaugeDial* dial, Prompts& prompts, QWidget* parent);
 
     /// Fills the editor from the dial.
     void load();
@@ -30,6 +33,7 @@ private:
     void showColor();
 
     GaugeDial* m_dial;
+    Prompts& m_prompts;
     QColor m_needle;
 };
 

@@ -19,11 +19,12 @@
 
 namespace pelorix {
 
-TDockableForm::TDockableForm(DockManager& docks)
+TDockableForm::TDockableForm(DockManager& docks, Prompts& prompts)
     // A tool window of the main window (the dock manager's owner): above it, not above
     // everything, and not in the task bar.
     : QWidget(docks.owner(), Qt::Tool)
     , m_docks(docks)
+    , m_prompts(prompts)
 {
     setObjectName(QStringLiteral("DockableForm"));
     setFont(designPixelFont(QStringLiteral("MS Sans Serif"), 10, false));
@@ -51,16 +52,17 @@ TDockableForm::TDockableForm(DockManager& docks)
     PopupMenu1->setObjectName(QStringLiteral("PopupMenu1"));
     OpenVisualGauge1 = PopupMenu1->addAction(QStringLiteral("&Toggle Visual Gauge"));
     OpenVisualGauge1->setObjectName(QStringLiteral("OpenVisualGauge1"));
-    connect(OpenVisualGauge1, &QAction::triggered, this, &TDockableForm::OpenVisualGauge1Click);
+    connect(OpenVisualGauge1, &QAction::triggered, this,
+        guarded(m_prompts, [this] { OpenVisualGauge1Click(); }));
     // What a click on the value or on the dial opens, reached from the menu by keyboard.
     Font1 = PopupMenu1->addAction(QStringLiteral("&Font..."));
     Font1->setObjectName(QStringLiteral("Font1"));
-    connect(Font1, &QAction::triggered, this, &TDockableForm::Label1Click);
+    connect(Font1, &QAction::triggered, this, guarded(m_prompts, [this] { Label1Click(); }));
     EditGauge1 = PopupMenu1->addAction(QStringLiteral("&Edit Gauge..."));
     EditGauge1->setObjectName(QStringLiteral("EditGauge1"));
-    connect(EditGauge1, &QAction::triggered, this, &TDockableForm::Chart1Click);
+    connect(EditGauge1, &QAction::triggered, this, guarded(m_prompts, [this] { Chart1Click(); }));
 
-    connect(Chart1, &GaugeDial::clicked, this, &TDockableForm::Chart1Click);
+    connect(Chart1, &GaugeDial::clicked, this, guarded(m_prompts, [this] { Chart1Click(); }));
 
     watch(this);
     watch(Label1);
@@ -159,10 +161,11 @@ void TDockableForm::Label1Click()
         FontDialog1->setObjectName(QStringLiteral("FontDialog1"));
         FontDialog1->setOption(QFontDialog::DontUseNativeDialog);
         FontDialog1->setCurrentFont(designPixelFont(QStringLiteral("MS Sans Serif"), 11, false));
-        connect(FontDialog1, &QFontDialog::fontSelected, this, [this](const QFont& f) {
-            Label1->setFont(f);
-            fitToContent();
-        });
+        connect(FontDialog1, &QFontDialog::fontSelected, this,
+            guarded(m_prompts, [this](const QFont& f) {
+                Label1->setFont(f);
+                fitToContent();
+            }));
     }
     FontDialog1->open();
 }
@@ -172,7 +175,7 @@ void TDockableForm::OpenVisualGauge1Click() { setDialVisible(Chart1->isHidden())
 void TDockableForm::Chart1Click()
 {
     if (!ChartEditor1) {
-        ChartEditor1 = new DialEditor(Chart1, this);
+        ChartEditor1 = new DialEditor(Chart1, m_prompts, this);
         ChartEditor1->setObjectName(QStringLiteral("ChartEditor1"));
     }
     ChartEditor1->load();

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "core/prompts.h"
+
 #include <QPoint>
 #include <QPointer>
 #include <QSize>
@@ -24,7 +26,8 @@ class GaugeDial;
 class TDockableForm : public QWidget {
     Q_OBJECT
 public:
-    explicit TDockableForm(DockManager& docks);
+    /// A gauge window that docks through docks; prompts show what its handlers fail with.
+    TDockableForm(DockManager& docks, Prompts& prompts);
     ~TDockableForm() override;
 
     /// Shows the value text; the window grows to fit it but never shrinks while it plays.
@@ -84,6 +87,7 @@ private:
     void watch(QWidget* widget);
 
     DockManager& m_docks;
+    Prompts& m_prompts;
     QPointer<DockHost> m_host;
     QVBoxLayout* m_layout;
     bool m_dockSite = true;

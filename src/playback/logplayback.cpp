@@ -50,11 +50,11 @@ Tlogplayback::Tlogplayback(Session& session, QWidget* parent)
 
     Timer1.setObjectName(QStringLiteral("Timer1"));
     Timer1.setInterval(1000);
-    connect(&Timer1, &QTimer::timeout, this, &Tlogplayback::Timer1Timer);
+    connect(&Timer1, &QTimer::timeout, this, guarded(m_prompts, [this] { Timer1Timer(); }));
     Timer2.setObjectName(QStringLiteral("Timer2"));
     Timer2.setInterval(1000);
     Timer2.setSingleShot(true);
-    connect(&Timer2, &QTimer::timeout, this, &Tlogplayback::Timer2Timer);
+    connect(&Timer2, &QTimer::timeout, this, guarded(m_prompts, [this] { Timer2Timer(); }));
     Timer2.start();
     FormCreate();
 }
@@ -89,10 +89,13 @@ void Tlogplayback::buildWindow()
     PopupMenu1 = named(new QMenu(this), "PopupMenu1");
     AddGauge1 = PopupMenu1->addAction(QStringLiteral("&Add Gauge"));
     AddGauge1->setObjectName(QStringLiteral("AddGauge1"));
-    connect(AddGauge1, &QAction::triggered, this, &Tlogplayback::AddGauge1Click);
+    connect(AddGauge1, &QAction::triggered, this, guarded(m_prompts, [this] { AddGauge1Click(); }));
     connect(ListBox1, &QWidget::customContextMenuRequested, this,
-        [this](const QPoint& at) { PopupMenu1->popup(ListBox1->viewport()->mapToGlobal(at)); });
-    connect(ListBox1, &QListWidget::currentRowChanged, this, &Tlogplayback::ListBox1Click);
+        guarded(m_prompts, [this](const QPoint& at) {
+            PopupMenu1->popup(ListBox1->viewport()->mapToGlobal(at));
+        }));
+    connect(ListBox1, &QListWidget::currentRowChanged, this,
+        guarded(m_prompts, [this] { ListBox1Click(); }));
     ListBox2 = named(new QListWidget(this), "ListBox2");
     ListBox2->setFont(bold);
     QPalette red = ListBox2->palette();
@@ -132,11 +135,11 @@ void Tlogplayback::buildWindow()
         m_keys.push_back(action);
         target->setToolTip(key.toString(QKeySequence::PortableText));
     }
-    connect(Button1, &QPushButton::clicked, this, &Tlogplayback::Button1Click);
-    connect(Button2, &QPushButton::clicked, this, &Tlogplayback::Button2Click);
-    connect(Button3, &QPushButton::clicked, this, &Tlogplayback::Button3Click);
-    connect(Button4, &QPushButton::clicked, this, &Tlogplayback::Button4Click);
-    connect(Button5, &QPushButton::clicked, this, &Tlogplayback::Button5Click);
+    connect(Button1, &QPushButton::clicked, this, guarded(m_prompts, [this] { Button1Click(); }));
+    connect(Button2, &QPushButton::clicked, this, guarded(m_prompts, [this] { Button2Click(); }));
+    connect(Button3, &QPushButton::clicked, this, guarded(m_prompts, [this] { Button3Click(); }));
+    connect(Button4, &QPushButton::clicked, this, guarded(m_prompts, [this] { Button4Click(); }));
+    connect(Button5, &QPushButton::clicked, this, guarded(m_prompts, [this] { Button5Click(); }));
     buttons->addSpacing(12);
     Label1 = named(new QLabel(QStringLiteral("&Update Speed"), this), "Label1");
     SpinEdit1 = named(new QSpinBox(this), "SpinEdit1");
@@ -146,7 +149,8 @@ void Tlogplayback::buildWindow()
     SpinEdit1->setMinimumWidth(130);
     Label1->setBuddy(SpinEdit1);
     SpinEdit1->installEventFilter(this);
-    connect(SpinEdit1, &QSpinBox::valueChanged, this, &Tlogplayback::SpinEdit1Change);
+    connect(SpinEdit1, &QSpinBox::valueChanged, this,
+        guarded(m_prompts, [this](int value) { SpinEdit1Change(value); }));
     buttons->addWidget(Label1);
     buttons->addWidget(SpinEdit1);
     buttons->addStretch(1);
@@ -211,7 +215,7 @@ TDockableForm* Tlogplayback::makeGauge(int k)
         slot->close();
         delete slot.data();
     }
-    auto* w = new TDockableForm(m_docks);
+    auto* w = new TDockableForm(m_docks, m_prompts);
     w->setAttribute(Qt::WA_QuitOnClose, false);
     w->addActions(m_keys);
     // The caption names the unit too, when the sheet the heading came from gives one.
@@ -339,10 +343,10 @@ void Tlogplayback::Timer1Timer() { PlaybackTick(); }
 
 void Tlogplayback::Timer2Timer()
 {
+    Timer2.stop();
     if (m_scale) {
         m_scale(this, 1024, 768);
     }
-    Timer2.stop();
 }
 
 void Tlogplayback::Button1Click()

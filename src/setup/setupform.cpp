@@ -146,27 +146,29 @@ TSetupForm::TSetupForm(
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(m_pages);
 
-    connect(Button1, &QPushButton::clicked, this, &TSetupForm::Button1Click);
-    connect(Button2, &QPushButton::clicked, this, &TSetupForm::Button2Click);
-    connect(Button3, &QPushButton::clicked, this, &TSetupForm::Button3Click);
-    connect(Button8, &QPushButton::clicked, this, &TSetupForm::Button8Click);
-    connect(Button10, &QPushButton::clicked, this, &TSetupForm::Button10Click);
-    connect(Button4, &QPushButton::clicked, this, &TSetupForm::Button4Click);
-    connect(Button5, &QPushButton::clicked, this, &TSetupForm::Button5Click);
-    connect(Button6, &QPushButton::clicked, this, &TSetupForm::Button6Click);
-    connect(Button7, &QPushButton::clicked, this, &TSetupForm::Button7Click);
-    connect(Button9, &QPushButton::clicked, this, &TSetupForm::Button9Click);
+    connect(Button1, &QPushButton::clicked, this, guarded(m_prompts, [this] { Button1Click(); }));
+    connect(Button2, &QPushButton::clicked, this, guarded(m_prompts, [this] { Button2Click(); }));
+    connect(Button3, &QPushButton::clicked, this, guarded(m_prompts, [this] { Button3Click(); }));
+    connect(Button8, &QPushButton::clicked, this, guarded(m_prompts, [this] { Button8Click(); }));
+    connect(Button10, &QPushButton::clicked, this, guarded(m_prompts, [this] { Button10Click(); }));
+    connect(Button4, &QPushButton::clicked, this, guarded(m_prompts, [this] { Button4Click(); }));
+    connect(Button5, &QPushButton::clicked, this, guarded(m_prompts, [this] { Button5Click(); }));
+    connect(Button6, &QPushButton::clicked, this, guarded(m_prompts, [this] { Button6Click(); }));
+    connect(Button7, &QPushButton::clicked, this, guarded(m_prompts, [this] { Button7Click(); }));
+    connect(Button9, &QPushButton::clicked, this, guarded(m_prompts, [this] { Button9Click(); }));
 
     // A new entry shows the theme; a click on the entry already shown shows it again, which
     // drops edits not yet applied. Entries changed by the program itself are not shown here.
-    connect(ListBox1, &QListWidget::itemSelectionChanged, this, &TSetupForm::ListBox1Click);
-    connect(ListBox1, &QListWidget::itemClicked, this, [this](QListWidgetItem* item) {
-        if (ListBox1->row(item) == m_rowBeforePress) {
-            ListBox1Click();
-        }
-    });
+    connect(ListBox1, &QListWidget::itemSelectionChanged, this,
+        guarded(m_prompts, [this] { ListBox1Click(); }));
+    connect(ListBox1, &QListWidget::itemClicked, this,
+        guarded(m_prompts, [this](QListWidgetItem* item) {
+            if (ListBox1->row(item) == m_rowBeforePress) {
+                ListBox1Click();
+            }
+        }));
     ListBox1->viewport()->installEventFilter(this);
-    connect(&m_themes, &ThemeList::changed, this, &TSetupForm::fillListBox);
+    connect(&m_themes, &ThemeList::changed, this, guarded(m_prompts, [this] { fillListBox(); }));
 }
 
 QWidget* TSetupForm::buildSetupPage()
@@ -211,12 +213,13 @@ QWidget* TSetupForm::buildSetupPage()
     ShellTreeView1->setSelectionMode(QAbstractItemView::SingleSelection);
     ShellTreeView1->setMinimumSize(420, 240);
     ShellTreeView1->setContextMenuPolicy(Qt::CustomContextMenu);
-    connect(ShellTreeView1, &QWidget::customContextMenuRequested, this, [this](const QPoint& pos) {
-        const QModelIndex index = ShellTreeView1->indexAt(pos);
-        if (index.isValid()) {
-            ShellTreeView1->setCurrentIndex(index);
-        }
-    });
+    connect(ShellTreeView1, &QWidget::customContextMenuRequested, this,
+        guarded(m_prompts, [this](const QPoint& pos) {
+            const QModelIndex index = ShellTreeView1->indexAt(pos);
+            if (index.isValid()) {
+                ShellTreeView1->setCurrentIndex(index);
+            }
+        }));
     grid->addWidget(ShellTreeView1, r++, 0, 1, 3);
 
     Button8 = button(QStringLiteral("&Apply"), "Button8");
@@ -269,12 +272,13 @@ QWidget* TSetupForm::buildThemesPage()
         m_boxes[i] = box;
         // The example follows a colour as it is typed, once it is a whole one; half typed or
         // mistyped it keeps the last colour it showed, without an error box in between.
-        connect(m_themeEdits[i + 1], &QLineEdit::textEdited, box, [box](const QString& text) {
-            static const QRegularExpression colour(QStringLiteral("^#[0-9A-Fa-f]{6}$"));
-            if (colour.match(text).hasMatch()) {
-                paintBox(box, HexToColor(text));
-            }
-        });
+        connect(m_themeEdits[i + 1], &QLineEdit::textEdited, box,
+            guarded(m_prompts, [box](const QString& text) {
+                static const QRegularExpression colour(QStringLiteral("^#[0-9A-Fa-f]{6}$"));
+                if (colour.match(text).hasMatch()) {
+                    paintBox(box, HexToColor(text));
+                }
+            }));
     }
     Edit1 = m_boxes[0];
     Edit2 = m_boxes[1];
@@ -356,8 +360,9 @@ QWidget* TSetupForm::buildFtpPage()
                                            "do not allow renaming."));
     grid->addWidget(ftptempname, r++, 1);
     // The port follows the protocol while it shows a standard port the user did not type.
-    connect(ftpport, &QLineEdit::textEdited, this, [this] { m_portTyped = true; });
-    connect(ftpprotocol, &QComboBox::currentIndexChanged, this, [this](int) {
+    connect(
+        ftpport, &QLineEdit::textEdited, this, guarded(m_prompts, [this] { m_portTyped = true; }));
+    connect(ftpprotocol, &QComboBox::currentIndexChanged, this, guarded(m_prompts, [this] {
         const QString port = ftpport->text().trimmed();
         FtpProtocol protocol = FtpProtocol::Ftp;
         ftpProtocolOf(ftpprotocol->currentData().toString(), protocol);
@@ -365,7 +370,7 @@ QWidget* TSetupForm::buildFtpPage()
             && (port.isEmpty() || port == QLatin1String("21") || port == QLatin1String("22"))) {
             ftpport->setText(QString::number(defaultFtpPort(protocol)));
         }
-    });
+    }));
     Button7 = button(QStringLiteral("Apply &Changes"), "Button7");
     Button7->setAccessibleDescription(QStringLiteral("Saves the FTP account"));
     grid->addWidget(Button7, r, 1, Qt::AlignRight);

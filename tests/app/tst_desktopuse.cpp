@@ -268,7 +268,7 @@ void TestDesktopUse::everyWindowNamesItsControls()
         auto* chart = shownWindow<TQuickChart>(&form);
         shown = chart;
         if (chart && window == "chart editor") {
-            own = std::make_unique<TChartEditor>(chart->Chart1, true);
+            own = std::make_unique<TChartEditor>(chart->Chart1, true, *program->prompts);
             shown = own.get();
         }
     } else if (window == "plotter graph") {
@@ -281,7 +281,8 @@ void TestDesktopUse::everyWindowNamesItsControls()
             shown = program->playback->gauge(1);
         }
         if (window == "gauge editor") {
-            own = std::make_unique<DialEditor>(program->playback->gauge(1)->Chart1, nullptr);
+            own = std::make_unique<DialEditor>(
+                program->playback->gauge(1)->Chart1, *program->prompts, nullptr);
             shown = own.get();
         }
     } else if (window == "upload") {
@@ -292,7 +293,7 @@ void TestDesktopUse::everyWindowNamesItsControls()
         shown = own.get();
     } else if (window == "open as") {
         own = std::make_unique<OpenAsDialog>(QStringLiteral("run.csv"),
-            LogHead { "Time;RPM;AFR\n1;800;14,7\n2;900;14,2\n", true }, false);
+            LogHead { "Time;RPM;AFR\n1;800;14,7\n2;900;14,2\n", true }, false, *program->prompts);
         shown = own.get();
     }
     QVERIFY2(shown, "the window was not made");

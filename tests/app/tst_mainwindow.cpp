@@ -50,6 +50,7 @@
 #include <QToolButton>
 #include <QUndoStack>
 #include <QWebEngineView>
+#include <new>
 
 using namespace pelorix;
 
@@ -186,6 +187,28 @@ private slots:
         QVERIFY(!form->findChild<QAction*>("GraphColumn1")->isEnabled());
         QVERIFY(!form->findChild<QAction*>("Stripit1")->isEnabled());
         QCOMPARE(form->SpeedButton1->toolTip(), QStringLiteral("Show HTML in Browser"));
+    }
+
+    // "Log Playback" loaded the playback unguarded: out of memory there ended the program.
+    void aWindowThatFailsToOpenSaysItOnceAndItsButtonWorksAgain()
+    {
+        auto form = makeForm();
+        bool fail = true;
+        int opened = 0;
+        WindowOpeners windows;
+        windows.playback = [&] {
+            if (fail) {
+                throw std::bad_alloc();
+            }
+            ++opened;
+        };
+        form->setWindows(windows);
+        QTest::mouseClick(form->BitBtn6, Qt::LeftButton);
+        QCOMPARE(m_prompts->errors, QStringList { "Out of memory" });
+        fail = false;
+        QTest::mouseClick(form->BitBtn6, Qt::LeftButton);
+        QCOMPARE(opened, 1);
+        QCOMPARE(m_prompts->errors.size(), 1);
     }
 
     void uploadFilesShowsTheFtpWindowWithoutModality()

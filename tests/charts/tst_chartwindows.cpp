@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+#include "allocationfailure.h"
 #include "charts/charteditor.h"
 #include "charts/charttools.h"
 #include "charts/keyvaluegrid.h"
@@ -15,6 +16,7 @@
 #include <QSpinBox>
 #include <QTest>
 #include <climits>
+#include <memory>
 
 using namespace pelorix;
 
@@ -60,6 +62,8 @@ private slots:
     void plotterReadsTheSourceRow();
     void plotterFiltersFollowEachOther();
     void closedWindowsAreFreed();
+    void outOfMemoryWhileChartingSaysItOnce_data();
+    void outOfMemoryWhileChartingSaysItOnce();
 };
 
 void TestChartWindows::quickChartShowsItselfAfterASecond()
@@ -343,6 +347,54 @@ void TestChartWindows::closedWindowsAreFreed()
     plotter->close();
     QTRY_VERIFY(chart.isNull());
     QTRY_VERIFY(plotter.isNull());
+}
+
+void TestChartWindows::outOfMemoryWhileChartingSaysItOnce_data()
+{
+    QTest::addColumn<bool>("plotter");
+    QTest::newRow("Graph It") << false;
+    QTest::newRow("Graph Data") << true;
+}
+
+void TestChartWindows::outOfMemoryWhileChartingSaysItOnce()
+{
+    // Charting a big log ran out of memory in the button's handler, which ended the program.
+    QFETCH(bool, plotter);
+    TestSession<Session> test;
+    constexpr int rows = 20000;
+    QStringList lines;
+    for (int r = 0; r < rows; ++r) {
+        lines << QStringLiteral("%1,%2,1").arg(r).arg(r % 50);
+    }
+    test.session().book().replaceContents(1, grid(lines, { "X", "Y", "T" }));
+    std::unique_ptr<ColumnChartWindow> window;
+    QPushButton* draw = nullptr;
+    if (plotter) {
+        auto* w = new TPlotterGraph(test.session());
+        window.reset(w);
+        w->ListBox1->setCurrentRow(0);
+        w->ListBox2->setCurrentRow(1);
+        draw = w->Button1;
+    } else {
+        auto* w = new TQuickChart(test.session());
+        window.reset(w);
+        w->ListBox1->setCurrentRow(1);
+        w->ListBox2->setCurrentRow(0);
+        w->ListBox3->setCurrentRow(2);
+        draw = w->Button1;
+    }
+    showNow(*window);
+    {
+        // The points of a 20000-row column need more than this; the window itself does not.
+        const AllocationFailure full(64 * 1024, 1);
+        QTest::mouseClick(draw, Qt::LeftButton);
+    }
+    QCOMPARE(test.prompts().errors, QStringList { "Out of memory" });
+    QCOMPARE(window->Chart1->graph(0)->dataCount(), 0);
+    QTest::mouseClick(draw, Qt::LeftButton);
+    QCOMPARE(window->Chart1->graph(0)->dataCount(), rows);
+    QCOMPARE(window->sourceRows().size(), std::size_t(rows));
+    QCOMPARE(test.prompts().errors.size(), 1);
 }
 
 QTEST_MAIN(TestChartWindows)

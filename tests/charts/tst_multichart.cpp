@@ -24,7 +24,9 @@
 #include <QSpinBox>
 #include <QTemporaryDir>
 #include <QTest>
+#include <new>
 #include <qcustomplot.h>
+#include <stdexcept>
 
 using namespace pelorix;
 
@@ -111,6 +113,8 @@ private slots:
     void massMove();
     void popupMenusAndOpenChart();
     void closedSetupIsFreed();
+    void aFailedOpenChartSaysItOnceAndTheSetupGoesOn();
+    void aFailedFitSaysItOnceAndTheViewGoesOn();
 };
 
 void TestMultiChart::createdHiddenWithFillers()
@@ -512,6 +516,32 @@ void TestMultiChart::closedSetupIsFreed()
     QApplication::processEvents();
     setup->close();
     QTRY_VERIFY(setup.isNull());
+}
+
+void TestMultiChart::aFailedOpenChartSaysItOnceAndTheSetupGoesOn()
+{
+    Fixture f;
+    TSetupMultigraph setup(f.session, f.view);
+    f.prompts.failNext = std::make_exception_ptr(std::bad_alloc());
+    QTest::mouseClick(setup.Button1, Qt::LeftButton); // box 1 empty: its notice fails
+    QCOMPARE(f.prompts.errors, QStringList { "Out of memory" });
+    setup.dropOnBox(1, QStringLiteral("RPM"));
+    QTest::mouseClick(setup.Button1, Qt::LeftButton);
+    QCOMPARE(f.points(1), 4);
+    QCOMPARE(f.prompts.errors.size(), 1);
+}
+
+void TestMultiChart::aFailedFitSaysItOnceAndTheViewGoesOn()
+{
+    Fixture f;
+    f.view.setScaleToScreen([](QWidget*, int, int) { throw std::runtime_error("probe"); });
+    f.view.Timer1->start(1);
+    QTRY_COMPARE(f.prompts.errors, QStringList { "probe" });
+    QTest::qWait(50);
+    QCOMPARE(f.prompts.errors.size(), 1);
+    f.view.BuildCharts(boxes({ { "RPM" }, {}, {}, {}, {} }), false, 99);
+    QVERIFY(f.view.isVisible());
+    QCOMPARE(f.points(1), 4);
 }
 
 QTEST_MAIN(TestMultiChart)

@@ -6,6 +6,7 @@
 #include <QList>
 #include <QString>
 #include <QStringList>
+#include <exception>
 
 namespace pelorix {
 
@@ -18,6 +19,9 @@ public:
     void error(const QString& text) override;
     SaveAnswer askSave(const QString& text) override;
 
+    /// Thrown, once, by the next confirm or inform in place of showing it: a handler that
+    /// fails halfway.
+    std::exception_ptr failNext;
     QList<bool> answers; // next answers to confirm, front first
     bool defaultAnswer = true; // the answer once the queue is empty
     QStringList questions;

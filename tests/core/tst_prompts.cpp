@@ -14,6 +14,7 @@ class Sender : public QObject {
     Q_OBJECT
 signals:
     void clicked(bool checked);
+    void moved(int row, int column);
 };
 
 } // namespace
@@ -44,6 +45,10 @@ private slots:
         }));
         int bare = 0;
         connect(&button, &Sender::clicked, &button, guarded(prompts, [&] { ++bare; }));
+        int row = 0;
+        connect(&button, &Sender::moved, &button, guarded(prompts, [&](int r) { row = r; }));
+        emit button.moved(7, 3);
+        QCOMPARE(row, 7);
         emit button.clicked(false);
         QCOMPARE(prompts.errors, QStringList { "probe" });
         fail = false;

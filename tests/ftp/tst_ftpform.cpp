@@ -20,6 +20,7 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
+#include <stdexcept>
 
 using namespace pelorix;
 
@@ -97,6 +98,7 @@ private slots:
     void uploadSendsTheFileChosenInTheFolderShown();
     void aChosenFileThatGoesIsNotReplacedByItsNeighbour_data();
     void aChosenFileThatGoesIsNotReplacedByItsNeighbour();
+    void anyFailureOfTheWorkerGivesTheWindowBack();
     void listShowsFoldersFirstAndHiddenItems();
     void folderChooserGoesUp();
     void certificateIsAskedOnceAndRemembered();
@@ -320,6 +322,29 @@ void TestFtpForm::aChosenFileThatGoesIsNotReplacedByItsNeighbour()
     QTRY_VERIFY(form.Button1->isEnabled());
     QCOMPARE(readBytes(server.root() + "/b.csv"), QByteArray("<missing>"));
     QVERIFY(!form.Memo1->toPlainText().contains(QStringLiteral("b.csv")));
+}
+
+void TestFtpForm::anyFailureOfTheWorkerGivesTheWindowBack()
+{
+    // Any failure but two kinds left "Upload Selected File" disabled for good and came out of
+    // the window's destructor, which ended the program.
+    QTemporaryDir local;
+    InstallRec rec;
+    rec.loadFolder = local.path();
+    rec.ftpHost = QStringLiteral("127.0.0.1"); // never reached: the probe throws before
+    ScriptedPrompts prompts;
+    Session session(rec, prompts);
+    {
+        TForm13 form(session);
+        form.client().setStatusSink([](const QString&) { throw std::runtime_error("probe"); });
+        QTest::mouseClick(form.Button1, Qt::LeftButton);
+        QVERIFY(!form.Button1->isEnabled());
+        QTRY_VERIFY(form.Button1->isEnabled());
+        QVERIFY(!form.cancelButton->isEnabled());
+        QCOMPARE(prompts.errors, QStringList { "probe" });
+    }
+    QCoreApplication::processEvents();
+    QCOMPARE(prompts.errors.size(), 1);
 }
 
 void TestFtpForm::listShowsFoldersFirstAndHiddenItems()

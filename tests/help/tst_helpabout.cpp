@@ -19,6 +19,8 @@
 #include <QTest>
 #include <QWebEngineView>
 #include <memory>
+#include <stdexcept>
+#include <utility>
 
 using namespace pelorix;
 
@@ -53,6 +55,7 @@ class TestHelpAbout : public QObject {
     std::unique_ptr<QTemporaryDir> m_tmp;
     TestHome m_home;
     QList<QUrl> m_opened;
+    bool m_openFails = false; // the next link fails to open, as on a desktop without a browser
     TestSession<Session> m_session;
 
     std::unique_ptr<TPelorixAbout> makeAbout()
@@ -60,6 +63,9 @@ class TestHelpAbout : public QObject {
         m_opened.clear();
         auto about = std::make_unique<TPelorixAbout>(
             m_session.session(), nullptr, AboutLinks {}, [this](const QUrl& url) {
+                if (std::exchange(m_openFails, false)) {
+                    throw std::runtime_error("probe");
+                }
                 m_opened << url;
                 return true;
             });
@@ -181,6 +187,21 @@ private slots:
         clickAt(*about, point, doubleClick);
         QCOMPARE(m_opened, expected);
         QVERIFY(about->isVisible());
+    }
+
+    void aLinkThatFailsToOpenSaysItOnce()
+    {
+        auto about = makeAbout();
+        about->show();
+        QVERIFY(QTest::qWaitForWindowExposed(about.get()));
+        m_session.prompts().errors.clear();
+        m_openFails = true;
+        clickAt(*about, QPoint(40, 175), false);
+        QCOMPARE(m_session.prompts().errors, QStringList { "probe" });
+        QVERIFY(m_opened.isEmpty());
+        clickAt(*about, QPoint(40, 175), false);
+        QCOMPARE(m_opened, QList<QUrl> { QUrl(AboutLinks().productPage) });
+        QCOMPARE(m_session.prompts().errors.size(), 1);
     }
 
     void okHidesTheBox()

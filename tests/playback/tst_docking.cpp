@@ -5,6 +5,7 @@
 #include "playback/dockmanager.h"
 #include "playback/gaugedial.h"
 #include "playback/tabdockhost.h"
+#include "scriptedprompts.h"
 
 #include <QFontDialog>
 #include <QLabel>
@@ -20,12 +21,13 @@ class TestDocking : public QObject {
     Q_OBJECT
 
     std::unique_ptr<DockManager> m_docks;
+    ScriptedPrompts m_prompts;
     std::vector<QPointer<TDockableForm>> m_windows;
 
     // A shown gauge window titled title with its client area at (x, y).
     TDockableForm* gauge(const QString& title, int x, int y)
     {
-        auto* w = new TDockableForm(*m_docks);
+        auto* w = new TDockableForm(*m_docks, m_prompts);
         w->setWindowTitle(title);
         w->Label2->setText(title);
         w->Label1->setText(QStringLiteral("Empty"));

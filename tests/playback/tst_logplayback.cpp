@@ -15,6 +15,7 @@
 #include <QSpinBox>
 #include <QTest>
 #include <memory>
+#include <stdexcept>
 
 using namespace pelorix;
 
@@ -422,6 +423,21 @@ private slots:
         QVERIFY(!form->Timer1.isActive());
         QVERIFY(form->gauge(0)->isHidden());
         QVERIFY(!form->isVisible());
+    }
+
+    // A handler that fails (here the fit a second after start) says so once; playing goes on.
+    void aFailedFitSaysItOnceAndThePlaybackGoesOn()
+    {
+        sheet(tenRows(), { "RPM", "AFR", "Note" }, "run.csv");
+        m_form = std::make_unique<Tlogplayback>(m_session->session());
+        m_form->setScaleToScreen([](QWidget*, int, int) { throw std::runtime_error("probe"); });
+        m_form->Timer2.start(1);
+        QTRY_COMPARE(m_session->prompts().errors, QStringList { "probe" });
+        m_form->Open();
+        click(m_form->Button3);
+        QCOMPARE(m_form->StatusPanel2->text(), QStringLiteral("2"));
+        QCOMPARE(m_form->gauge(0)->Label1->text(), QStringLiteral("200"));
+        QCOMPARE(m_session->prompts().errors.size(), 1);
     }
 
     void fitsToTheScreenOnce()

@@ -26,6 +26,7 @@
 #include <QTimer>
 #include <QTreeView>
 #include <memory>
+#include <stdexcept>
 
 using namespace pelorix;
 
@@ -188,6 +189,7 @@ private slots:
     void themeSequences();
     void cancelledQuestionsChangeNothing();
     void failedThemeSaveLeavesFileAndList();
+    void aHandlerThatFailsSaysItOnceAndTheDialogGoesOn();
 
 private:
     TestHome m_home;
@@ -722,6 +724,19 @@ void TestSetupForm::cancelledQuestionsChangeNothing()
     QCOMPARE(f.titles(), (QStringList { "Theme 0", "Theme 1" }));
     QCOMPARE(f.form->ListBox1->currentRow(), 0);
     QCOMPARE(f.list.count(), 2);
+}
+
+void TestSetupForm::aHandlerThatFailsSaysItOnceAndTheDialogGoesOn()
+{
+    Fixture f;
+    QVERIFY(f.form->FormCreate());
+    f.prompts.failNext = std::make_exception_ptr(std::runtime_error("probe"));
+    QTest::mouseClick(f.form->Button4, Qt::LeftButton);
+    QCOMPARE(f.prompts.errors, QStringList { "probe" });
+    QCOMPARE(f.list.count(), 2);
+    QTest::mouseClick(f.form->Button4, Qt::LeftButton);
+    QCOMPARE(f.titles(), (QStringList { "Theme 0", "Theme 1", "- New Theme -" }));
+    QCOMPARE(f.prompts.errors.size(), 1);
 }
 
 void TestSetupForm::failedThemeSaveLeavesFileAndList()
