@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "app/desktopintegration.h"
+#include "app/guardedapplication.h"
 #include "app/instanceguard.h"
 #include "app/mainwindow.h"
 #include "app/messageprompts.h"
@@ -21,6 +22,7 @@
 
 #include <QApplication>
 #include <QPointer>
+#include <QScopeGuard>
 #include <unistd.h>
 
 int main(int argc, char* argv[])
@@ -33,7 +35,7 @@ int main(int argc, char* argv[])
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     // The FTP library sets itself up once, before any thread of ours starts.
     pelorix::FtpClient::initLibrary();
-    QApplication app(argc, argv);
+    pelorix::GuardedApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("pelorix2"));
     QApplication::setApplicationVersion(pelorix::versionText);
     pelorix::joinDesktop(app);
@@ -44,13 +46,15 @@ int main(int argc, char* argv[])
                 QStringLiteral("TForm1"), true)) {
             return 0;
         }
-    } catch (const pelorix::Error& e) {
-        pelorix::MessagePrompts().error(e.text());
+    } catch (...) {
+        pelorix::MessagePrompts().error(pelorix::failureText(std::current_exception()));
         return 1;
     }
 
     // The session comes first and goes last: every window below ends before what it reads.
     pelorix::MessagePrompts prompts;
+    app.setPrompts(&prompts);
+    const auto lastResortEnds = qScopeGuard([&app] { app.setPrompts(nullptr); });
     pelorix::ProgramSession session(pelorix::installrec, prompts);
     pelorix::TForm1 form(session, guard.parameters());
     prompts.setParentWindow(&form);
