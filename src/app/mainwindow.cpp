@@ -913,8 +913,10 @@ void TForm1::WMCopyData(const QByteArray& record)
 void TForm1::takeHandOffs()
 {
     // A question or a menu open now is about the sheet in view: a file opened under it would
-    // change what the answer acts on. What was handed over waits until it has closed.
-    if (QApplication::activeModalWidget() || QApplication::activePopupWidget()) {
+    // change what the answer acts on. What was handed over waits until it has closed. During a
+    // job (its progress dialog, its questions) the busy state holds back what it would start.
+    if (!m_busy.isBusy()
+        && (QApplication::activeModalWidget() || QApplication::activePopupWidget())) {
         if (!m_handOffsWaiting) {
             m_handOffsWaiting = true;
             QTimer::singleShot(100, this, [this] {

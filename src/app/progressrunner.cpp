@@ -3,52 +3,63 @@
 
 #include "core/version.h"
 
-#include <QApplication>
-#include <QEvent>
-#include <QEventLoop>
+#include <QCloseEvent>
 #include <QFutureWatcher>
 #include <QProgressDialog>
+#include <QPushButton>
+#include <QSemaphore>
 #include <QTimer>
 #include <QtConcurrent/QtConcurrentRun>
 #include <exception>
+#include <memory>
 
 namespace pelorix {
 
 namespace {
 
-// While the worker reads or fills a sheet, the user must not edit it: input is held back
-// from every window but the progress dialog, which may not be showing yet.
-class InputBlocker : public QObject {
+// A job this short is over before a dialog would be worth showing: the window waits for it
+// as it stands, and nothing flickers on screen.
+constexpr int shortJobMs = 50;
+
+// The wait for a job. Its modal loop holds back input to every window while the worker reads
+// or fills a sheet, and it goes only when the job has ended: Cancel, Escape and the close
+// button ask the job to stop.
+class JobDialog : public QProgressDialog {
 public:
-    explicit InputBlocker(const QWidget* allowed)
-        : m_allowed(allowed)
+    JobDialog(const QString& label, QWidget* parent)
+        : QProgressDialog(label, QStringLiteral("Cancel"), 0, 1000, parent)
     {
-        qApp->installEventFilter(this);
+        // A progress dialog hides itself on Cancel, which would end the wait too early.
+        QObject::disconnect(this, &QProgressDialog::canceled, this, nullptr);
+        setObjectName(QStringLiteral("progressDialog"));
+        setWindowTitle(applicationTitle);
+        setWindowModality(Qt::ApplicationModal);
+        setAutoClose(false);
+        setAutoReset(false);
+        setValue(0);
     }
-    ~InputBlocker() override { qApp->removeEventFilter(this); }
+
+    /// The job has ended: the dialog goes, and its modal loop with it.
+    void finish()
+    {
+        m_ended = true;
+        hide();
+    }
 
 protected:
-    bool eventFilter(QObject* watched, QEvent* event) override
+    void reject() override { emit canceled(); }
+    void closeEvent(QCloseEvent* event) override
     {
-        switch (event->type()) {
-        case QEvent::KeyPress:
-        case QEvent::KeyRelease:
-        case QEvent::ShortcutOverride:
-        case QEvent::MouseButtonPress:
-        case QEvent::MouseButtonRelease:
-        case QEvent::MouseButtonDblClick:
-        case QEvent::ContextMenu:
-        case QEvent::Drop: {
-            auto* widget = qobject_cast<QWidget*>(watched);
-            return widget && widget->window() != m_allowed;
+        if (m_ended) {
+            event->accept();
+            return;
         }
-        default:
-            return false;
-        }
+        event->ignore();
+        emit canceled();
     }
 
 private:
-    const QWidget* m_allowed;
+    bool m_ended = false;
 };
 
 } // namespace
@@ -59,49 +70,47 @@ bool ProgressRunner::run(QWidget* parent, const QString& label, const Work& work
     std::atomic<std::int64_t> done = 0;
     std::atomic<std::int64_t> total = 0;
     std::exception_ptr failure;
+    QSemaphore ended;
     const Progress progress = [&](std::int64_t d, std::int64_t t) {
         done = d;
         total = t;
     };
 
+    std::unique_ptr<JobDialog> dialog;
     QFutureWatcher<void> watcher;
-    QEventLoop loop;
-    QObject::connect(&watcher, &QFutureWatcher<void>::finished, &loop, &QEventLoop::quit);
+    QObject::connect(&watcher, &QFutureWatcher<void>::finished, [&] {
+        if (dialog) {
+            dialog->finish();
+        }
+    });
     watcher.setFuture(QtConcurrent::run([&] {
         try {
             work(cancel, progress);
         } catch (...) {
             failure = std::current_exception();
         }
+        ended.release();
     }));
 
-    QProgressDialog dialog(label, QStringLiteral("Cancel"), 0, 1000, parent);
-    dialog.setObjectName(QStringLiteral("progressDialog"));
-    dialog.setWindowTitle(applicationTitle);
-    dialog.setWindowModality(Qt::WindowModal);
-    dialog.setMinimumDuration(500);
-    dialog.setAutoClose(false);
-    dialog.setAutoReset(false);
-    dialog.setValue(0);
-    QObject::connect(&dialog, &QProgressDialog::canceled, [&] { cancel = true; });
-
-    const InputBlocker blocker(&dialog);
-
-    QTimer tick;
-    QObject::connect(&tick, &QTimer::timeout, [&] {
-        const std::int64_t t = total;
-        dialog.setValue(t > 0 ? int(done * 1000 / t) : 0);
-    });
-    tick.start(50);
-
-    if (!watcher.isFinished()) {
-        loop.exec();
+    if (!ended.tryAcquire(1, shortJobMs)) {
+        dialog = std::make_unique<JobDialog>(label, parent);
+        QObject::connect(dialog.get(), &QProgressDialog::canceled, [&] {
+            cancel = true;
+            if (auto* button = dialog->findChild<QPushButton*>()) {
+                button->setEnabled(false);
+            }
+        });
+        QTimer tick;
+        QObject::connect(&tick, &QTimer::timeout, [&] {
+            const std::int64_t t = total;
+            dialog->setValue(t > 0 ? int(done * 1000 / t) : 0);
+        });
+        tick.start(50);
+        if (!watcher.isFinished()) {
+            dialog->exec();
+        }
     }
     watcher.waitForFinished();
-    tick.stop();
-    // Closing a progress dialog reports a cancel of its own; the work has ended by now.
-    QObject::disconnect(&dialog, &QProgressDialog::canceled, nullptr, nullptr);
-    dialog.close();
 
     if (cancel) {
         return false;

@@ -10,8 +10,9 @@ class QWidget;
 
 namespace pelorix {
 
-/// Runs long work (an import, a report) on a worker thread while the window keeps painting;
-/// after half a second a progress dialog with Cancel appears.
+/// Runs long work (an import, a report) on a worker thread. Unless the work ends at once, a
+/// modal progress dialog with Cancel waits for it: the windows keep painting and take no
+/// input meanwhile.
 class ProgressRunner {
 public:
     using Progress = std::function<void(std::int64_t done, std::int64_t total)>;

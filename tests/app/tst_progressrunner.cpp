@@ -5,6 +5,7 @@
 
 #include <QApplication>
 #include <QLabel>
+#include <QLineEdit>
 #include <QProgressDialog>
 #include <QPushButton>
 #include <QTest>
@@ -75,6 +76,35 @@ private slots:
         QVERIFY(!finished);
         QVERIFY(sawCancel);
         QCOMPARE(label, QStringLiteral("Writing r.html"));
+    }
+
+    // The worker reads or fills a sheet meanwhile: no window but the dialog takes input.
+    void otherWindowsTakeNoInputWhileTheWorkRuns()
+    {
+        QWidget window;
+        window.show();
+        QLineEdit other;
+        other.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&other));
+        other.setFocus();
+        std::atomic<bool> tried = false;
+        QTimer poll;
+        connect(&poll, &QTimer::timeout, &window, [&] {
+            auto* dialog = window.findChild<QProgressDialog*>();
+            if (dialog && dialog->isVisible()) {
+                poll.stop();
+                QTest::keyClick(other.windowHandle(), Qt::Key_X);
+                QTest::mouseClick(other.windowHandle(), Qt::LeftButton);
+                tried = true;
+            }
+        });
+        poll.start(20);
+        QVERIFY(ProgressRunner::run(&window, QStringLiteral("Opening a.csv"),
+            [&](const std::atomic<bool>&, const ProgressRunner::Progress&) { waitFor(tried); }));
+        QVERIFY(tried);
+        QCOMPARE(other.text(), QString());
+        QTest::keyClick(other.windowHandle(), Qt::Key_Y);
+        QCOMPARE(other.text(), QStringLiteral("y"));
     }
 
     void whatTheWorkThrowsReachesTheErrorReport_data()
