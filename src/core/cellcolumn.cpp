@@ -733,6 +733,19 @@ void CellColumn::copyRows(const CellColumn& src, std::size_t from, std::size_t c
     Assign<ColumnSource>::run(*this, at, count, source);
 }
 
+void CellColumn::replaceRows(
+    std::size_t from, std::size_t to, const std::vector<std::pair<std::size_t, Cell>>& pairs)
+{
+    if (from >= to) {
+        return;
+    }
+    // One pass: the blocks that hold rows of pairs take them, the others in the rows lose
+    // what they held.
+    PairSource source;
+    source.pairs = &pairs;
+    Assign<PairSource>::run(*this, from, to - from, source);
+}
+
 std::size_t CellColumn::nextStored(std::size_t r) const
 {
     const std::size_t i = lowerBound(r >> blockShift);

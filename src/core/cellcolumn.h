@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -208,6 +209,39 @@ public:
             }
         }
     }
+
+    /// Calls one(row, cell) for each cell that holds something in rows [from, to), in row
+    /// order: a pass over the stored cells there, never over the rows between them.
+    template <class One> void visitIn(std::size_t from, std::size_t to, One&& one) const
+    {
+        for (std::size_t i = lowerBound(from >> blockShift); i < m_blocks.size(); ++i) {
+            const Block& b = m_blocks[i];
+            const std::size_t row = b.number() << blockShift;
+            if (row >= to) {
+                return;
+            }
+            const std::size_t lo = std::max(from, row) - row;
+            const std::size_t hi = std::min(to - row, blockRows);
+            if (b.dense()) {
+                for (std::size_t o = lo; o < hi; ++o) {
+                    if (!b.cells[o].isEmpty()) {
+                        one(row + o, b.cells[o]);
+                    }
+                }
+            } else {
+                for (std::size_t k = 0; k < b.count; ++k) {
+                    const std::size_t o = b.entries[k].offset;
+                    if (o >= lo && o < hi) {
+                        one(row + o, b.entries[k].cell);
+                    }
+                }
+            }
+        }
+    }
+    /// Rows [from, to) take the cells of pairs (row, cell), given in rising row order within
+    /// them; every other row there is emptied.
+    void replaceRows(
+        std::size_t from, std::size_t to, const std::vector<std::pair<std::size_t, Cell>>& pairs);
 
     /// Gives every text cell the offset map(offset).
     template <class Map> void mapTexts(Map&& map)

@@ -705,6 +705,11 @@ void Worksheet::DeleteCells(int row1, int col1, int row2, int col2, int shift)
 struct Worksheet::ReorderRoom {
     blockmemory::LargeRoom flat;
     blockmemory::LargeRoom out;
+    // For a reorder of the listed rows only.
+    std::vector<std::pair<std::size_t, Cell>> stored;
+    std::vector<Cell> cells;
+    std::vector<Cell> back;
+    std::vector<std::pair<std::size_t, Cell>> pairs;
 };
 
 void Worksheet::reorder(CellColumn& column, std::size_t first,
@@ -760,6 +765,120 @@ void Worksheet::reorder(CellColumn& column, std::size_t first,
     column.write(first, n, out, full);
 }
 
+namespace {
+
+// The order a sort puts m keys in (keyAt(i) is the key of item i): numbers, then a NaN left by
+// a calculation, then texts, then empty cells, or texts, NaN, numbers, empty when descending;
+// ties keep their order. keyed: how many of the keys are not empty (they come first).
+template <class KeyAt>
+std::vector<std::uint32_t> sortOrder(
+    std::size_t m, const KeyAt& keyAt, const TextPool& pool, bool ascending, std::size_t& keyed)
+{
+    std::vector<OrderKey> numbers;
+    std::vector<std::uint32_t> nans;
+    std::vector<TextItem> texts;
+    std::vector<std::uint32_t> empties;
+    numbers.reserve(m);
+    for (std::size_t i = 0; i < m; ++i) {
+        const Cell c = keyAt(i);
+        const auto index = std::uint32_t(i);
+        if (c.isEmpty()) {
+            empties.push_back(index);
+        } else if (c.isText()) {
+            texts.push_back(textItem(pool.at(c.textOffset()), index));
+        } else if (c.number() != c.number()) {
+            nans.push_back(index);
+        } else {
+            const std::uint64_t bits = orderedBits(c.number());
+            numbers.push_back({ ascending ? bits : ~bits, index });
+        }
+    }
+    sortKeys(numbers);
+    auto textAt = [&](std::uint32_t i) { return pool.at(keyAt(i).textOffset()); };
+    std::sort(texts.begin(), texts.end(), [&](const TextItem& a, const TextItem& b) {
+        const int order = compareItems(a, b, textAt);
+        if (order != 0) {
+            return ascending == (order < 0);
+        }
+        return a.index < b.index;
+    });
+
+    std::vector<std::uint32_t> order;
+    order.reserve(m);
+    auto takeNumbers = [&] {
+        for (const OrderKey& k : numbers) {
+            order.push_back(k.index);
+        }
+    };
+    auto takeTexts = [&] {
+        for (const TextItem& t : texts) {
+            order.push_back(t.index);
+        }
+    };
+    if (ascending) {
+        takeNumbers();
+        order.insert(order.end(), nans.begin(), nans.end());
+        takeTexts();
+    } else {
+        takeTexts();
+        order.insert(order.end(), nans.begin(), nans.end());
+        takeNumbers();
+    }
+    keyed = order.size();
+    order.insert(order.end(), empties.begin(), empties.end());
+    return order;
+}
+
+} // namespace
+
+void Worksheet::reorderListed(
+    CellColumn& column, const RowOrder& order, bool inverse, ReorderRoom& room)
+{
+    const auto first = std::size_t(order.firstRow - 1);
+    const std::vector<std::uint32_t>& source = inverse ? order.to : order.from;
+    const std::vector<std::uint32_t>& target = inverse ? order.from : order.to;
+    ReorderRoom& r = room;
+    r.stored.clear();
+    column.visitIn(first, first + order.span,
+        [&](std::size_t row, Cell cell) { r.stored.emplace_back(row - first, cell); });
+    if (r.stored.empty()) {
+        return;
+    }
+    // The cells of the listed source rows, in their order (a row the column leaves empty
+    // reads empty).
+    r.cells.assign(source.size(), Cell::empty());
+    std::size_t k = 0;
+    for (std::size_t j = 0; j < source.size() && k < r.stored.size(); ++j) {
+        while (k < r.stored.size() && r.stored[k].first < source[j]) {
+            ++k;
+        }
+        if (k < r.stored.size() && r.stored[k].first == source[j]) {
+            r.cells[j] = r.stored[k].second;
+        }
+    }
+    r.pairs.clear();
+    if (!inverse) {
+        for (std::size_t i = 0; i < target.size(); ++i) {
+            const Cell c = r.cells[order.order[i]];
+            if (!c.isEmpty()) {
+                r.pairs.emplace_back(first + target[i], c);
+            }
+        }
+    } else {
+        // Row to[i] goes back to from[order[i]]: laid out by from's place, which rises.
+        r.back.assign(target.size(), Cell::empty());
+        for (std::size_t i = 0; i < source.size(); ++i) {
+            r.back[order.order[i]] = r.cells[i];
+        }
+        for (std::size_t j = 0; j < target.size(); ++j) {
+            if (!r.back[j].isEmpty()) {
+                r.pairs.emplace_back(first + target[j], r.back[j]);
+            }
+        }
+    }
+    column.replaceRows(first, first + order.span, r.pairs);
+}
+
 RowOrder Worksheet::sortBlock(int row1, int col1, int row2, int col2, int keyCol, bool ascending)
 {
     orderCorners(row1, col1, row2, col2);
@@ -783,81 +902,89 @@ RowOrder Worksheet::sortBlock(int row1, int col1, int row2, int col2, int keyCol
 
     static const CellColumn none;
     const CellColumn& keyColumn = std::size_t(keyCol) <= m_cols.size() ? m_cols[keyCol - 1] : none;
+    RowOrder result { row1, col1, int(lastCol), std::uint32_t(n), {}, {}, {} };
 
-    // Numbers, then a NaN left by a calculation, then texts, then empty cells; ties keep
-    // their order.
-    std::vector<OrderKey> numbers;
-    std::vector<std::uint32_t> nans;
-    std::vector<TextItem> texts;
-    std::vector<std::uint32_t> empties;
-    numbers.reserve(n);
-    const ColumnView key(keyColumn, first, n);
-    const ColumnView::Reader keyAt = key.reader();
-    for (std::size_t i = 0; i < n; ++i) {
-        const Cell c = keyAt(i);
-        const auto index = std::uint32_t(i);
-        if (c.isEmpty()) {
-            empties.push_back(index);
-        } else if (c.isText()) {
-            texts.push_back(textItem(m_pool.at(c.textOffset()), index));
-        } else if (c.number() != c.number()) {
-            nans.push_back(index);
+    // Where the busiest column holds most rows of the span, the sort goes over every row of
+    // it; otherwise over the rows that hold something, so far-apart cells cost what they hold.
+    std::size_t busiest = 0;
+    for (std::size_t c = std::size_t(col1); c <= lastCol && busiest * 4 < n * 3; ++c) {
+        busiest = std::max(busiest, m_cols[c - 1].storedIn(first, hi));
+    }
+    std::size_t keyed = 0;
+    if (busiest * 4 >= n * 3) {
+        const ColumnView key(keyColumn, first, n);
+        result.order = sortOrder(n, key.reader(), m_pool, ascending, keyed);
+        bool unchanged = true;
+        for (std::size_t i = 0; i < n && unchanged; ++i) {
+            unchanged = result.order[i] == i;
+        }
+        if (unchanged) {
+            return {};
+        }
+        ReorderRoom room;
+        for (std::size_t c = std::size_t(col1); c <= lastCol; ++c) {
+            CellColumn& column = m_cols[c - 1];
+            if (column.end() > first) {
+                reorder(column, first, result.order, false, room);
+            }
+        }
+        forgetExtent();
+        return result;
+    }
+
+    // The rows that hold something in any column of the block, and their keys.
+    std::vector<std::uint32_t>& from = result.from;
+    for (std::size_t c = std::size_t(col1); c <= lastCol; ++c) {
+        m_cols[c - 1].visitIn(
+            first, hi, [&](std::size_t row, Cell) { from.push_back(std::uint32_t(row - first)); });
+        if (c > std::size_t(col1)) {
+            std::sort(from.begin(), from.end());
+            from.erase(std::unique(from.begin(), from.end()), from.end());
+        }
+    }
+    std::vector<Cell> keys(from.size(), Cell::empty());
+    {
+        std::size_t j = 0;
+        keyColumn.visitIn(first, hi, [&](std::size_t row, Cell cell) {
+            const auto at = std::uint32_t(row - first);
+            while (from[j] < at) {
+                ++j;
+            }
+            keys[j] = cell;
+        });
+    }
+    const std::size_t m = from.size();
+    result.order = sortOrder(
+        m, [&](std::size_t i) { return keys[i]; }, m_pool, ascending, keyed);
+    // Keyed rows go to the top in their sorted order; the rows without a key follow in the
+    // order they stood, after every row of the span before them that held no key either.
+    std::vector<std::uint32_t>& to = result.to;
+    to.resize(m);
+    for (std::size_t i = 0; i < keyed; ++i) {
+        to[i] = std::uint32_t(i);
+    }
+    std::size_t keyedAbove = 0;
+    std::size_t next = keyed;
+    for (std::size_t j = 0; j < m; ++j) {
+        if (keys[j].isEmpty()) {
+            to[next++] = std::uint32_t(keyed + from[j] - keyedAbove);
         } else {
-            const std::uint64_t bits = orderedBits(c.number());
-            numbers.push_back({ ascending ? bits : ~bits, index });
+            ++keyedAbove;
         }
     }
-    sortKeys(numbers);
-    const TextPool& pool = m_pool;
-    auto textAt = [&](std::uint32_t i) { return pool.at(key[i].textOffset()); };
-    std::sort(texts.begin(), texts.end(), [&](const TextItem& a, const TextItem& b) {
-        const int order = compareItems(a, b, textAt);
-        if (order != 0) {
-            return ascending == (order < 0);
-        }
-        return a.index < b.index;
-    });
-
-    std::vector<std::uint32_t> order;
-    order.reserve(n);
-    auto takeNumbers = [&] {
-        for (const OrderKey& k : numbers) {
-            order.push_back(k.index);
-        }
-    };
-    auto takeTexts = [&] {
-        for (const TextItem& t : texts) {
-            order.push_back(t.index);
-        }
-    };
-    if (ascending) {
-        takeNumbers();
-        order.insert(order.end(), nans.begin(), nans.end());
-        takeTexts();
-    } else {
-        takeTexts();
-        order.insert(order.end(), nans.begin(), nans.end());
-        takeNumbers();
-    }
-    order.insert(order.end(), empties.begin(), empties.end());
-
-    bool unchanged = true;
-    for (std::size_t i = 0; i < n && unchanged; ++i) {
-        unchanged = order[i] == i;
+    bool unchanged = to == from;
+    for (std::size_t i = 0; i < m && unchanged; ++i) {
+        unchanged = result.order[i] == i;
     }
     if (unchanged) {
         return {};
     }
-
     ReorderRoom room;
     for (std::size_t c = std::size_t(col1); c <= lastCol; ++c) {
-        CellColumn& column = m_cols[c - 1];
-        if (column.end() > first) {
-            reorder(column, first, order, false, room);
-        }
+        reorderListed(m_cols[c - 1], result, false, room);
     }
     forgetExtent();
-    return { row1, col1, int(lastCol), std::move(order) };
+    return result;
 }
 
 void Worksheet::SortRange(
@@ -894,7 +1021,9 @@ void Worksheet::applyRowOrder(const RowOrder& order, bool inverse)
     ReorderRoom room;
     for (std::size_t c = std::size_t(order.col1); c <= lastCol; ++c) {
         CellColumn& column = m_cols[c - 1];
-        if (column.end() > first) {
+        if (!order.from.empty()) {
+            reorderListed(column, order, inverse, room);
+        } else if (column.end() > first) {
             reorder(column, first, order.order, inverse, room);
         }
     }

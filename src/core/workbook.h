@@ -73,13 +73,20 @@ private:
 
 struct CellBlock;
 
-/// How a sort reordered the rows of a block: row firstRow + i of columns col1..col2 took the
-/// cells that were in row firstRow + order[i]. An empty order moved nothing.
+/// How a sort reordered the rows of a block, counted from firstRow: row to[i] of columns
+/// col1..col2 took the cells that were in row from[order[i]], and the other rows of the span
+/// (rows 0 to span - 1) were left empty. Only rows that held something are listed, so a sort
+/// of far-apart cells keeps no entry for the rows between them; when every row of the span
+/// is one of them, from and to stay empty and stand for 0, 1, 2, ... An empty order moved
+/// nothing.
 struct RowOrder {
     int firstRow = 1;
     int col1 = 1;
     int col2 = 0;
+    std::uint32_t span = 0;
     std::vector<std::uint32_t> order;
+    std::vector<std::uint32_t> from; // rising
+    std::vector<std::uint32_t> to; // rising
 };
 
 /// One sheet of the workbook: cells, headings, widths, title, active cell and selection.
@@ -242,6 +249,7 @@ private:
     struct ReorderRoom;
     void reorder(CellColumn& column, std::size_t first, const std::vector<std::uint32_t>& order,
         bool inverse, ReorderRoom& room);
+    void reorderListed(CellColumn& column, const RowOrder& order, bool inverse, ReorderRoom& room);
     std::uint64_t adoptTexts(const Worksheet& block);
     void forgetExtent();
     void releasePoolIfEmpty();

@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+#include "allocationfailure.h"
 #include "core/numbers.h"
 #include "core/workbook.h"
 #include "scriptedprompts.h"
@@ -13,6 +14,7 @@
 #include <QTest>
 #include <QUndoStack>
 #include <random>
+#include <set>
 
 using namespace pelorix;
 
@@ -149,6 +151,8 @@ private slots:
     void textsSurviveTheSheetEmptying();
     void editCellSignals();
     void undoStacksPerSheet();
+    void sortsOfFarApartCellsKeepToTheCells_data();
+    void sortsOfFarApartCellsKeepToTheCells();
 };
 
 void TestSheetCommands::deleteColumn_data()
@@ -725,6 +729,69 @@ void TestSheetCommands::undoStacksPerSheet()
     fill(book, grid({ "7" }));
     QVERIFY(!history.group().canUndo());
     QVERIFY(!history.group().canRedo());
+}
+
+// A sort's row order was as long as the column's span: sorting cells 300 million rows apart
+// asked for gigabytes. It now lists only the rows that hold something, undo included.
+void TestSheetCommands::sortsOfFarApartCellsKeepToTheCells_data()
+{
+    QTest::addColumn<QString>("command");
+    QTest::addColumn<QStringList>("after"); // row:column 1|column 2, rows that hold something
+    QTest::newRow("Sort This Column Only")
+        << "Sort This Column Only"
+        << QStringList { "1:1|", "2:2|a", "3:x|", "5:|b", "9:|c", "150000001:|e", "300000000:|d" };
+    QTest::newRow("Sort all Form Values")
+        << "Sort all Form Values" << QStringList { "1:1|a", "2:2|b", "3:x|c", "4:|d", "5:|e" };
+    QTest::newRow("Sort descending, both columns")
+        << "Sort descending" << QStringList { "1:x|d", "2:2|a", "3:1|b", "10:|c", "150000002:|e" };
+}
+
+void TestSheetCommands::sortsOfFarApartCellsKeepToTheCells()
+{
+    QFETCH(QString, command);
+    QFETCH(QStringList, after);
+    constexpr int far = 300'000'000;
+    Workbook book;
+    Worksheet& sheet = book.active();
+    sheet.setCellNumber(2, 1, 2);
+    sheet.setCellText(2, 2, u"a");
+    sheet.setCellNumber(5, 1, 1);
+    sheet.setCellText(5, 2, u"b");
+    sheet.setCellText(9, 2, u"c");
+    sheet.setCellText(far, 1, u"x");
+    sheet.setCellText(far, 2, u"d");
+    sheet.setCellText(150'000'001, 2, u"e");
+    sheet.ActivateCell(1, 1);
+    sheet.setSelection(1, 1, far, 2);
+    // The rows that hold something, each with its two cells.
+    auto stored = [&] {
+        std::set<int> rows;
+        for (int c = 1; c <= 2; ++c) {
+            sheet.cellColumn(c)->visitIn(
+                0, std::size_t(far), [&](std::size_t r, Cell) { rows.insert(int(r) + 1); });
+        }
+        QStringList out;
+        for (const int r : rows) {
+            out << QStringLiteral("%1:%2|%3")
+                       .arg(r)
+                       .arg(sheet.CellText(r, 1), sheet.CellText(r, 2));
+        }
+        return out;
+    };
+    const QStringList before = stored();
+    ScriptedPrompts prompts;
+    QUndoStack undo;
+    {
+        // Nothing of a megabyte or more: the rows between the cells cost nothing.
+        const AllocationFailure noLargeBlock(1 << 20, 1);
+        QVERIFY(run(command, book, prompts, undo));
+        QCOMPARE(stored(), after);
+        undo.undo();
+        QCOMPARE(stored(), before);
+        undo.redo();
+        QCOMPARE(stored(), after);
+    }
+    QVERIFY(prompts.errors.isEmpty());
 }
 
 QTEST_MAIN(TestSheetCommands)
