@@ -6,6 +6,8 @@
 #include "workbook/sheetundo.h"
 
 #include <algorithm>
+#include <climits>
+#include <cstdint>
 
 namespace pelorix {
 
@@ -15,11 +17,42 @@ SheetModel::SheetModel(Worksheet& sheet, Workbook* book, SheetUndo* undo, QObjec
     , m_book(book)
     , m_undo(undo)
 {
-    m_rows = wantedRows();
+    m_rows = offeredRows();
     m_cols = wantedCols();
 }
 
-int SheetModel::wantedRows() const { return std::max(m_sheet->LastRow() + spareRows, minRows); }
+int SheetModel::gridRows() const
+{
+    if (!m_sheet) {
+        return 0;
+    }
+    const std::int64_t rows = std::int64_t(m_sheet->LastRow()) + spareRows;
+    return int(std::clamp<std::int64_t>(rows, minRows, INT_MAX));
+}
+
+int SheetModel::clampedOffset(int offset) const
+{
+    return std::clamp(offset, 0, std::max(0, gridRows() - windowRows));
+}
+
+QModelIndex SheetModel::indexOfCell(int row, int col) const
+{
+    const std::int64_t r = std::int64_t(row) - 1 - m_first;
+    return r >= 0 && r < m_rows ? index(int(r), col - 1) : QModelIndex();
+}
+
+bool SheetModel::setRowOffset(int offset)
+{
+    offset = clampedOffset(offset);
+    if (!m_sheet || offset == m_first) {
+        return false;
+    }
+    beginResetModel();
+    m_first = offset;
+    m_rows = offeredRows();
+    endResetModel();
+    return true;
+}
 
 int SheetModel::wantedCols() const { return std::max(m_sheet->usedCols() + spareCols, minCols); }
 
@@ -27,6 +60,7 @@ void SheetModel::detach()
 {
     beginResetModel();
     m_sheet = nullptr;
+    m_first = 0;
     m_rows = 0;
     m_cols = 0;
     endResetModel();
@@ -38,7 +72,8 @@ void SheetModel::reload()
         return;
     }
     beginResetModel();
-    m_rows = wantedRows();
+    m_first = clampedOffset(m_first);
+    m_rows = offeredRows();
     m_cols = wantedCols();
     endResetModel();
 }
@@ -48,7 +83,7 @@ void SheetModel::updateShape()
     if (!m_sheet) {
         return;
     }
-    const int rows = wantedRows();
+    const int rows = offeredRows();
     if (rows > m_rows) {
         beginInsertRows({}, m_rows, rows - 1);
         m_rows = rows;
@@ -74,7 +109,7 @@ QVariant SheetModel::data(const QModelIndex& index, int role) const
     if (!index.isValid() || !m_sheet) {
         return {};
     }
-    const int row = index.row() + 1;
+    const int row = sheetRow(index.row());
     const int col = index.column() + 1;
     switch (role) {
     case Qt::DisplayRole:
@@ -100,7 +135,7 @@ bool SheetModel::setData(const QModelIndex& index, const QVariant& value, int ro
     if (!index.isValid() || role != Qt::EditRole || !m_sheet) {
         return false;
     }
-    const int row = index.row() + 1;
+    const int row = sheetRow(index.row());
     const int col = index.column() + 1;
     const QString text = value.toString();
     if (m_book && m_undo) {
@@ -125,7 +160,10 @@ QVariant SheetModel::headerData(int section, Qt::Orientation orientation, int ro
     if (role != Qt::DisplayRole) {
         return QAbstractTableModel::headerData(section, orientation, role);
     }
-    if (orientation == Qt::Vertical || !m_sheet) {
+    if (orientation == Qt::Vertical) {
+        return QString::number(sheetRow(section));
+    }
+    if (!m_sheet) {
         return QString::number(section + 1);
     }
     const QString heading = m_sheet->ColumnHeading(section + 1);

@@ -5,13 +5,16 @@
 
 #include <QAbstractItemDelegate>
 #include <QApplication>
+#include <QHBoxLayout>
 #include <QHeaderView>
 #include <QItemSelectionModel>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QScrollBar>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTableView>
+#include <QTimer>
 #include <QVBoxLayout>
 #include <algorithm>
 
@@ -20,6 +23,9 @@ namespace pelorix {
 namespace {
 
 SheetModel* modelOf(QTableView* table) { return static_cast<SheetModel*>(table->model()); }
+
+// Each table stands in a page of its own beside the row bar that the page holds.
+QWidget* pageOf(QTableView* table) { return table->parentWidget(); }
 
 } // namespace
 
@@ -95,7 +101,8 @@ void WorkbookView::syncSheets()
         if (found == m_tables.end()) {
             QTableView* table = makeTable(sheet);
             m_tables.insert(m_tables.begin() + i, table);
-            m_tabs->insertTab(i, table, sheet.title);
+            m_tabs->insertTab(i, pageOf(table), sheet.title);
+            syncRowBar(table);
         } else {
             m_tabs->setTabText(i, sheet.title);
         }
@@ -115,11 +122,12 @@ void WorkbookView::dropTable(QTableView* table)
     // The focus moves to the grid in view rather than to nowhere, so keys go on working.
     const QWidget* focus = QApplication::focusWidget();
     const bool hadFocus = focus && (focus == table || table->isAncestorOf(focus));
-    m_tabs->removeTab(m_tabs->indexOf(table));
-    table->hide();
+    QWidget* page = pageOf(table);
+    m_tabs->removeTab(m_tabs->indexOf(page));
+    page->hide();
     // The table may be the sender of what runs now (its own menu, a key in it), so it goes
     // once control is back in the event loop.
-    table->deleteLater();
+    page->deleteLater();
     if (hadFocus) {
         if (QWidget* next = m_tabs->currentWidget()) {
             next->setFocus();
@@ -129,7 +137,18 @@ void WorkbookView::dropTable(QTableView* table)
 
 QTableView* WorkbookView::makeTable(Worksheet& sheet)
 {
-    auto* table = new QTableView;
+    auto* page = new QWidget;
+    auto* table = new QTableView(page);
+    auto* rowBar = new QScrollBar(Qt::Vertical, page);
+    rowBar->setObjectName(QStringLiteral("rowBar"));
+    rowBar->setAccessibleName(QStringLiteral("Rows"));
+    rowBar->hide();
+    auto* pageLayout = new QHBoxLayout(page);
+    pageLayout->setContentsMargins(0, 0, 0, 0);
+    pageLayout->setSpacing(0);
+    pageLayout->addWidget(table);
+    pageLayout->addWidget(rowBar);
+    page->setFocusProxy(table);
     auto* model = new SheetModel(sheet, &m_workbook, m_undo, table);
     table->setModel(model);
     table->setToolTip(QStringLiteral("Right Click for Options"));
@@ -154,12 +173,20 @@ QTableView* WorkbookView::makeTable(Worksheet& sheet)
         }
     });
     connect(table->selectionModel(), &QItemSelectionModel::currentChanged, this,
-        [table](const QModelIndex& current) {
+        [this, table](const QModelIndex& current) {
             Worksheet* sheet = modelOf(table)->sheet();
-            if (current.isValid() && sheet) {
-                sheet->ActivateCell(current.row() + 1, current.column() + 1);
+            if (current.isValid() && sheet && !m_movingRows) {
+                sheet->ActivateCell(modelOf(table)->sheetRow(current.row()), current.column() + 1);
             }
         });
+    // The view scrolls in rows (per item), so its bar's value is the rows above the view.
+    table->setVerticalScrollMode(QAbstractItemView::ScrollPerItem);
+    connect(table->verticalScrollBar(), &QScrollBar::valueChanged, this,
+        [this, table] { syncRowBar(table); });
+    connect(table->verticalScrollBar(), &QScrollBar::rangeChanged, this,
+        [this, table] { syncRowBar(table); });
+    connect(rowBar, &QScrollBar::valueChanged, this,
+        [this, table](int value) { followRowBar(table, value); });
     connect(table->selectionModel(), &QItemSelectionModel::selectionChanged, this,
         [this, table] { selectionToSheet(table); });
     // Enter after typing a value moves down a row, as in a spreadsheet.
@@ -212,12 +239,13 @@ bool WorkbookView::eventFilter(QObject* watched, QEvent* event)
             leaveGrid(back);
             return true;
         }
-        if (key->key() == Qt::Key_End && key->modifiers() == Qt::ControlModifier) {
+        // Ctrl+Home and Ctrl+End go to the sheet's first and last cells, also where those
+        // lie outside the rows the table holds now.
+        const bool home = key->key() == Qt::Key_Home;
+        if ((home || key->key() == Qt::Key_End) && key->modifiers() == Qt::ControlModifier) {
             if (const Worksheet* sheet = modelOf(table)->sheet()) {
-                const QModelIndex last = table->model()->index(
-                    std::max(sheet->LastRow(), 1) - 1, std::max(sheet->LastCol(), 1) - 1);
-                table->setCurrentIndex(last);
-                table->scrollTo(last);
+                showCell(m_workbook.sheetNumber(*sheet), home ? 1 : std::max(sheet->LastRow(), 1),
+                    home ? 1 : std::max(sheet->LastCol(), 1));
             }
             return true;
         }
@@ -279,27 +307,139 @@ void WorkbookView::reloadSheet(int sheet)
     }
 }
 
+void WorkbookView::showCell(int sheet, int row, int col)
+{
+    QTableView* table = tableOf(sheet);
+    Worksheet* ws = table ? modelOf(table)->sheet() : nullptr;
+    if (!ws) {
+        return;
+    }
+    ws->ActivateCell(row, col);
+    ws->setSelection(row, col, row, col);
+    showCursor(sheet);
+}
+
 void WorkbookView::showCursor(int sheet)
 {
     QTableView* table = tableOf(sheet);
     if (!table) {
         return;
     }
-    const Worksheet* ws = modelOf(table)->sheet();
+    SheetModel* model = modelOf(table);
+    const Worksheet* ws = model->sheet();
     if (!ws) {
         return;
     }
-    const QModelIndex index = table->model()->index(ws->Row() - 1, ws->Col() - 1);
+    QModelIndex index = model->indexOfCell(ws->Row(), ws->Col());
+    if (!index.isValid() && ws->Row() <= model->gridRows()) {
+        moveRows(table, ws->Row() - SheetModel::windowRows / 2);
+        index = model->indexOfCell(ws->Row(), ws->Col());
+    }
     if (index.isValid() && index != table->currentIndex()) {
         table->setCurrentIndex(index);
         table->scrollTo(index);
     }
 }
 
+QScrollBar* WorkbookView::rowBarOf(QTableView* table) const
+{
+    return pageOf(table)->findChild<QScrollBar*>(
+        QStringLiteral("rowBar"), Qt::FindDirectChildrenOnly);
+}
+
+void WorkbookView::moveRows(QTableView* table, int offset)
+{
+    SheetModel* model = modelOf(table);
+    const Worksheet* sheet = model->sheet();
+    if (!sheet) {
+        return;
+    }
+    QScrollBar* rows = table->verticalScrollBar();
+    const int top = model->rowOffset() + rows->value();
+    const int across = table->horizontalScrollBar()->value();
+    m_movingRows = true;
+    if (model->setRowOffset(offset)) {
+        applyWidths(table);
+        // The cursor and the selection are the sheet's; the table shows what of them it holds.
+        QItemSelectionModel* selection = table->selectionModel();
+        selection->setCurrentIndex(
+            model->indexOfCell(sheet->Row(), sheet->Col()), QItemSelectionModel::NoUpdate);
+        const int first = std::max(sheet->SelStartRow(), model->rowOffset() + 1);
+        const int last = std::min(sheet->SelEndRow(), model->rowOffset() + model->rowCount());
+        if (first <= last) {
+            selection->select(QItemSelection(model->indexOfCell(first, sheet->SelStartCol()),
+                                  model->indexOfCell(last, sheet->SelEndCol())),
+                QItemSelectionModel::ClearAndSelect);
+        }
+        rows->setValue(top - model->rowOffset());
+        table->horizontalScrollBar()->setValue(across);
+    }
+    m_movingRows = false;
+    syncRowBar(table);
+}
+
+void WorkbookView::syncRowBar(QTableView* table)
+{
+    if (m_movingRows) {
+        return;
+    }
+    SheetModel* model = modelOf(table);
+    QScrollBar* bar = rowBarOf(table);
+    const bool windowed = model->sheet() && model->windowed();
+    const Qt::ScrollBarPolicy policy = windowed ? Qt::ScrollBarAlwaysOff : Qt::ScrollBarAsNeeded;
+    if (table->verticalScrollBarPolicy() != policy) {
+        table->setVerticalScrollBarPolicy(policy);
+    }
+    bar->setVisible(windowed);
+    if (!windowed) {
+        return;
+    }
+    const QScrollBar* rows = table->verticalScrollBar();
+    const int page = rows->pageStep();
+    {
+        const QSignalBlocker quiet(bar);
+        bar->setRange(0, std::max(0, model->gridRows() - page));
+        bar->setPageStep(page);
+        bar->setSingleStep(rows->singleStep());
+        bar->setValue(model->rowOffset() + rows->value());
+    }
+    // Near either end of the rows held, they move on once the view has done what it does
+    // now (a key, a scroll), so that the table is never reset in the middle of it.
+    const int margin = SheetModel::windowRows / 8;
+    const bool nearTop = rows->value() < margin && model->rowOffset() > 0;
+    const bool nearEnd = rows->value() + page > model->rowCount() - margin
+        && model->rowOffset() + model->rowCount() < model->gridRows();
+    if (nearTop || nearEnd) {
+        QTimer::singleShot(0, table, [this, table] {
+            const SheetModel* shown = modelOf(table);
+            if (shown->sheet()) {
+                const QScrollBar* now = table->verticalScrollBar();
+                moveRows(table,
+                    shown->rowOffset() + now->value()
+                        - (SheetModel::windowRows - now->pageStep()) / 2);
+            }
+        });
+    }
+}
+
+void WorkbookView::followRowBar(QTableView* table, int value)
+{
+    SheetModel* model = modelOf(table);
+    if (!model->sheet()) {
+        return;
+    }
+    QScrollBar* rows = table->verticalScrollBar();
+    const int page = rows->pageStep();
+    if (value < model->rowOffset() || value + page > model->rowOffset() + model->rowCount()) {
+        moveRows(table, value - (SheetModel::windowRows - page) / 2);
+    }
+    rows->setValue(value - model->rowOffset());
+}
+
 void WorkbookView::selectionToSheet(QTableView* table)
 {
     Worksheet* shown = modelOf(table)->sheet();
-    if (!shown) {
+    if (!shown || m_movingRows) {
         return;
     }
     Worksheet& sheet = *shown;
@@ -315,7 +455,8 @@ void WorkbookView::selectionToSheet(QTableView* table)
         bottom = std::max(bottom, range.bottom());
         right = std::max(right, range.right());
     }
-    sheet.setSelection(top + 1, left + 1, bottom + 1, right + 1);
+    const SheetModel* model = modelOf(table);
+    sheet.setSelection(model->sheetRow(top), left + 1, model->sheetRow(bottom), right + 1);
 }
 
 } // namespace pelorix
