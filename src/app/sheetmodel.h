@@ -22,8 +22,9 @@ public:
     static constexpr int spareCols = 10;
     static constexpr int minRows = 200;
     static constexpr int minCols = 26;
-    /// Above a million rows, so a log of a million rows is offered whole.
-    static constexpr int windowRows = 1 << 20;
+    /// A window that costs the view under a megabyte, with room for long scrolls between its
+    /// moves.
+    static constexpr int windowRows = 1 << 16;
 
     /// With undo set, typed entries go onto the sheet's history so they can be taken back.
     explicit SheetModel(Worksheet& sheet, Workbook* book = nullptr, SheetUndo* undo = nullptr,

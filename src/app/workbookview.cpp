@@ -331,11 +331,13 @@ void WorkbookView::showCursor(int sheet)
         return;
     }
     QModelIndex index = model->indexOfCell(ws->Row(), ws->Col());
+    bool moved = false;
     if (!index.isValid() && ws->Row() <= model->gridRows()) {
         moveRows(table, ws->Row() - SheetModel::windowRows / 2);
         index = model->indexOfCell(ws->Row(), ws->Col());
+        moved = true;
     }
-    if (index.isValid() && index != table->currentIndex()) {
+    if (index.isValid() && (moved || index != table->currentIndex())) {
         table->setCurrentIndex(index);
         table->scrollTo(index);
     }
@@ -409,8 +411,11 @@ void WorkbookView::syncRowBar(QTableView* table)
     const bool nearTop = rows->value() < margin && model->rowOffset() > 0;
     const bool nearEnd = rows->value() + page > model->rowCount() - margin
         && model->rowOffset() + model->rowCount() < model->gridRows();
-    if (nearTop || nearEnd) {
+    static const char* const movePending = "rowsMovePending";
+    if ((nearTop || nearEnd) && !table->property(movePending).toBool()) {
+        table->setProperty(movePending, true);
         QTimer::singleShot(0, table, [this, table] {
+            table->setProperty(movePending, false);
             const SheetModel* shown = modelOf(table);
             if (shown->sheet()) {
                 const QScrollBar* now = table->verticalScrollBar();
@@ -456,6 +461,11 @@ void WorkbookView::selectionToSheet(QTableView* table)
         right = std::max(right, range.right());
     }
     const SheetModel* model = modelOf(table);
+    if (model->windowed() && top == 0 && bottom == model->rowCount() - 1) {
+        // Every row held, as a click on a column's heading selects them: the whole column.
+        sheet.setSelection(1, left + 1, model->gridRows(), right + 1);
+        return;
+    }
     sheet.setSelection(model->sheetRow(top), left + 1, model->sheetRow(bottom), right + 1);
 }
 
