@@ -7,6 +7,7 @@
 #include "app/openasdialog.h"
 #include "app/progressrunner.h"
 #include "app/reportpane.h"
+#include "app/sheetmodel.h"
 #include "app/workbookview.h"
 #include "core/settings.h"
 #include "core/version.h"
@@ -28,6 +29,7 @@
 #include <QElapsedTimer>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -35,6 +37,7 @@
 #include <QProcess>
 #include <QProgressDialog>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QStatusBar>
 #include <QStyle>
 #include <QTableView>
@@ -369,6 +372,84 @@ private slots:
         QTest::keyClick(table, Qt::Key_Home, Qt::ControlModifier);
         QCOMPARE(book.Row(), 1);
         QCOMPARE(book.Col(), 1);
+    }
+
+    // The grid kept every row of a sheet in its header, so a tall sheet cost the window
+    // gigabytes; it now holds some of them at a time. A sheet taller than that is walked as
+    // any other: keys, typing, the menu and the row bar act on the sheet's own rows.
+    void aSheetTallerThanTheGridHoldsMovesAsAnyOther()
+    {
+        constexpr int rows = 70000;
+        QByteArray log = "Row,Twice\n";
+        for (int r = 1; r <= rows; ++r) {
+            log += QByteArray::number(r) + ',' + QByteArray::number(2 * r) + '\n';
+        }
+        auto form = makeForm();
+        QVERIFY(form->OpenLogFile(writeLog("tall.csv", log)));
+        Workbook& book = form->book();
+        QTableView* table = form->F1Book1->activeTable();
+        QScrollBar* rowBar = form->F1Book1->rowBarOf(table);
+        QVERIFY(!rowBar->isHidden());
+        QVERIFY(table->model()->rowCount() < rows);
+        table->setFocus();
+        // What the grid shows at the active cell: its row's label and its text.
+        const auto shown = [&] {
+            const QModelIndex current = table->currentIndex();
+            return table->model()->headerData(current.row(), Qt::Vertical).toString() + u':'
+                + current.data().toString();
+        };
+
+        QTest::keyClick(table, Qt::Key_End, Qt::ControlModifier);
+        QCoreApplication::processEvents();
+        QCOMPARE(book.Row(), rows);
+        QCOMPARE(book.Col(), 2);
+        QCOMPARE(shown(), QStringLiteral("70000:140000"));
+        QTest::keyClick(table, Qt::Key_F2);
+        QWidget* editor = QApplication::focusWidget();
+        QVERIFY(editor && editor != table);
+        QTest::keyClicks(editor, "7");
+        QTest::keyClick(editor, Qt::Key_Return);
+        QCoreApplication::processEvents();
+        QCOMPARE(book.CellNumber(rows, 2), 7.0);
+        QCOMPARE(book.Row(), rows + 1);
+
+        QTest::keyClick(table, Qt::Key_Home, Qt::ControlModifier);
+        QCoreApplication::processEvents();
+        QCOMPARE(shown(), QStringLiteral("1:1"));
+        // The row bar most of the way down the rows held first, a click on a row in view,
+        // then page by page past them.
+        rowBar->setValue(table->model()->rowCount() - 10000);
+        QCoreApplication::processEvents();
+        QTest::mouseClick(table->viewport(), Qt::LeftButton, {}, QPoint(5, 5));
+        QVERIFY(book.Row() > table->model()->rowCount() - 10000);
+        for (int press = 0; press < 5000 && book.Row() <= table->model()->rowCount(); ++press) {
+            QTest::keyClick(table, Qt::Key_PageDown);
+            QCoreApplication::processEvents();
+        }
+        const int row = book.Row();
+        QVERIFY(row > table->model()->rowCount());
+        QCOMPARE(shown(), QString::number(row) + u':' + QString::number(row));
+
+        m_prompts->answers = { true };
+        rightClickCell(table, table->currentIndex().row(), 0);
+        pelorix::chooseFromMenu(form->PopupMenu1, "DeleteRow1");
+        QCoreApplication::processEvents();
+        QCOMPARE(m_prompts->questions.last(), QStringLiteral("Delete Row ?"));
+        QCOMPARE(book.CellNumber(row, 1), double(row + 1));
+        QCOMPARE(book.LastRow(), rows - 1);
+
+        rowBar->triggerAction(QAbstractSlider::SliderToMaximum);
+        QCoreApplication::processEvents();
+        const int bottom = table->rowAt(table->viewport()->height() - 1);
+        QCOMPARE(table->model()->headerData(bottom, Qt::Vertical).toString(),
+            QString::number(rows - 1 + SheetModel::spareRows));
+        // A column picked by its heading is the whole column of the sheet.
+        auto* headings = table->horizontalHeader();
+        QTest::mouseClick(headings->viewport(), Qt::LeftButton, {},
+            QPoint(headings->sectionViewportPosition(1) + 5, headings->height() / 2));
+        QCOMPARE(book.active().SelStartRow(), 1);
+        QVERIFY(book.active().SelEndRow() >= book.LastRow());
+        QCOMPARE(book.SelStartCol(), 2);
     }
 
     // A second start while the window showed a question waited 30 s for its answer, and a file
