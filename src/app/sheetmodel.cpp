@@ -51,6 +51,8 @@ bool SheetModel::setRowOffset(int offset)
     m_first = offset;
     m_rows = offeredRows();
     endResetModel();
+    // The row labels are other numbers now, maybe longer: the header measures them again.
+    emit headerDataChanged(Qt::Vertical, 0, m_rows - 1);
     return true;
 }
 
