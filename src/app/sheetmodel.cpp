@@ -47,12 +47,16 @@ bool SheetModel::setRowOffset(int offset)
     if (!m_sheet || offset == m_first) {
         return false;
     }
+    const auto digits = [this] { return QString::number(m_first + m_rows).size(); };
+    const qsizetype before = digits();
     beginResetModel();
     m_first = offset;
     m_rows = offeredRows();
     endResetModel();
-    // The row labels are other numbers now, maybe longer: the header measures them again.
-    emit headerDataChanged(Qt::Vertical, 0, m_rows - 1);
+    // Row labels of another length: the header measures them again.
+    if (digits() != before) {
+        emit headerDataChanged(Qt::Vertical, 0, m_rows - 1);
+    }
     return true;
 }
 

@@ -356,6 +356,12 @@ void WorkbookView::moveRows(QTableView* table, int offset)
     if (!sheet) {
         return;
     }
+    if (QWidget* editor = table->indexWidget(table->currentIndex())) {
+        // What is being typed goes into its cell before the rows move from under it.
+        QMetaObject::invokeMethod(table, "commitData", Q_ARG(QWidget*, editor));
+        QMetaObject::invokeMethod(table, "closeEditor", Q_ARG(QWidget*, editor),
+            Q_ARG(QAbstractItemDelegate::EndEditHint, QAbstractItemDelegate::NoHint));
+    }
     QScrollBar* rows = table->verticalScrollBar();
     const int top = model->rowOffset() + rows->value();
     const int across = table->horizontalScrollBar()->value();

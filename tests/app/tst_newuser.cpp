@@ -437,7 +437,18 @@ private slots:
         QCOMPARE(m_prompts->questions.last(), QStringLiteral("Delete Row ?"));
         QCOMPARE(book.CellNumber(row, 1), double(row + 1));
         QCOMPARE(book.LastRow(), rows - 1);
+        QCOMPARE(shown(), QString::number(row) + u':' + QString::number(row + 1));
 
+        // A value being typed when the row bar takes the view far away goes into its cell.
+        QTest::keyClick(table, Qt::Key_Right);
+        QTest::keyClick(table, Qt::Key_Right);
+        QTest::keyClick(table, Qt::Key_F2);
+        QWidget* typing = table->indexWidget(table->currentIndex());
+        QVERIFY(typing);
+        QTest::keyClicks(typing, "9");
+        rowBar->triggerAction(QAbstractSlider::SliderToMinimum);
+        QCoreApplication::processEvents();
+        QCOMPARE(book.CellNumber(row, 3), 9.0);
         rowBar->triggerAction(QAbstractSlider::SliderToMaximum);
         QCoreApplication::processEvents();
         const int bottom = table->rowAt(table->viewport()->height() - 1);
