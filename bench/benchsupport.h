@@ -7,12 +7,14 @@
 #include <QFile>
 #include <QString>
 #include <QtGlobal>
+#include <algorithm>
 #include <charconv>
 #include <cstdio>
 #include <cstring>
 #include <initializer_list>
 #include <string>
 #include <sys/resource.h>
+#include <vector>
 
 namespace pelorix {
 
@@ -60,6 +62,13 @@ inline double statusMegabytes(const char* name)
         }
     }
     return -1;
+}
+
+/// The middle of some figures; 0 when there are none.
+inline double median(std::vector<double> v)
+{
+    std::sort(v.begin(), v.end());
+    return v.empty() ? 0 : v[v.size() / 2];
 }
 
 /// The process's peak resident memory so far, in MB.

@@ -27,12 +27,6 @@ namespace {
 
 double millis(const QElapsedTimer& t) { return double(t.nsecsElapsed()) / 1e6; }
 
-double median(std::vector<double> v)
-{
-    std::sort(v.begin(), v.end());
-    return v.empty() ? 0 : v[v.size() / 2];
-}
-
 } // namespace
 
 int main(int argc, char** argv)

@@ -5,19 +5,15 @@
 // the rows the table holds, and the peak memory.
 // Exit 0 when it ran to its end, 1 on the import's own message, 3 out of memory.
 #include "app/workbookview.h"
-#include "core/error.h"
+#include "memorylimit.h"
 #include "workbook/logimport.h"
 
 #include <QApplication>
-#include <QFile>
 #include <QHeaderView>
 #include <QScrollBar>
 #include <QTableView>
 #include <QTest>
 #include <cstdio>
-#include <cstdlib>
-#include <new>
-#include <sys/resource.h>
 
 using namespace pelorix;
 
@@ -40,15 +36,8 @@ int main(int argc, char** argv)
     if (argc < 3) {
         return 2;
     }
-    // Only the soft limit: the spreadsheet helper sets its own above it.
-    rlimit limit {};
-    getrlimit(RLIMIT_AS, &limit);
-    limit.rlim_cur = rlim_t(std::atol(argv[1])) << 20;
-    if (setrlimit(RLIMIT_AS, &limit) != 0) {
-        return 2;
-    }
-    QApplication app(argc, argv);
-    try {
+    return runUnderLimit(argv[1], [&] {
+        QApplication app(argc, argv);
         Workbook book;
         {
             Worksheet sheet;
@@ -75,20 +64,5 @@ int main(int argc, char** argv)
         std::printf("bottom row %s\n",
             qPrintable(table->model()->headerData(bottom, Qt::Vertical).toString()));
         std::printf("held %d rows\n", table->model()->rowCount());
-    } catch (const Error& e) {
-        std::printf("error %s\n", qPrintable(e.text()));
-        return 1;
-    } catch (const std::bad_alloc&) {
-        std::printf("out of memory\n");
-        return 3;
-    }
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (status.open(QIODevice::ReadOnly)) {
-        for (const QByteArray& line : status.readAll().split('\n')) {
-            if (line.startsWith("VmHWM") || line.startsWith("VmPeak")) {
-                std::printf("%s\n", line.simplified().constData());
-            }
-        }
-    }
-    return 0;
+    });
 }
