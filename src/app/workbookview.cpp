@@ -374,9 +374,10 @@ void WorkbookView::moveRows(QTableView* table, int offset)
             model->indexOfCell(sheet->Row(), sheet->Col()), QItemSelectionModel::NoUpdate);
         const int first = std::max(sheet->SelStartRow(), model->rowOffset() + 1);
         const int last = std::min(sheet->SelEndRow(), model->rowOffset() + model->rowCount());
-        if (first <= last) {
+        const int right = std::min(sheet->SelEndCol(), model->columnCount());
+        if (first <= last && sheet->SelStartCol() <= right) {
             selection->select(QItemSelection(model->indexOfCell(first, sheet->SelStartCol()),
-                                  model->indexOfCell(last, sheet->SelEndCol())),
+                                  model->indexOfCell(last, right)),
                 QItemSelectionModel::ClearAndSelect);
         }
         rows->setValue(top - model->rowOffset());
