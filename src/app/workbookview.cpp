@@ -142,6 +142,8 @@ QTableView* WorkbookView::makeTable(Worksheet& sheet)
     auto* rowBar = new QScrollBar(Qt::Vertical, page);
     rowBar->setObjectName(QStringLiteral("rowBar"));
     rowBar->setAccessibleName(QStringLiteral("Rows"));
+    // Like the table's own bar, it takes the mouse and the wheel, not the focus.
+    rowBar->setFocusPolicy(Qt::NoFocus);
     rowBar->hide();
     auto* pageLayout = new QHBoxLayout(page);
     pageLayout->setContentsMargins(0, 0, 0, 0);
