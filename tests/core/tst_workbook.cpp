@@ -427,10 +427,14 @@ void TestWorkbook::sortMatchesReference_data()
 {
     QTest::addColumn<int>("rows");
     QTest::addColumn<bool>("ascending");
-    QTest::newRow("small ascending") << 300 << true;
-    QTest::newRow("small descending") << 300 << false;
-    QTest::newRow("large ascending") << 6000 << true;
-    QTest::newRow("large descending") << 6000 << false;
+    QTest::addColumn<int>("every"); // rows that hold something: every such row
+    QTest::newRow("small ascending") << 300 << true << 1;
+    QTest::newRow("small descending") << 300 << false << 1;
+    QTest::newRow("large ascending") << 6000 << true << 1;
+    QTest::newRow("large descending") << 6000 << false << 1;
+    // Mostly empty rows: the sort goes over the rows that hold something alone.
+    QTest::newRow("sparse ascending") << 30000 << true << 5;
+    QTest::newRow("sparse descending") << 30000 << false << 5;
 }
 
 // The bulk sort against a plain stable sort with QString::compare, on keys that share long
@@ -439,6 +443,7 @@ void TestWorkbook::sortMatchesReference()
 {
     QFETCH(int, rows);
     QFETCH(bool, ascending);
+    QFETCH(int, every);
 
     const QStringList pieces = { "a", "A", "b", "K", QString(QChar(0x212A)), "s",
         QString(QChar(0x017F)), QString::fromUtf8("é"), QString::fromUtf8("É"), "_", "0", "RPM ",
@@ -448,6 +453,9 @@ void TestWorkbook::sortMatchesReference()
     std::mt19937 rng(7);
     Worksheet sheet;
     for (int r = 1; r <= rows; ++r) {
+        if (r % every != 0) {
+            continue;
+        }
         const unsigned kind = rng() % 10;
         if (kind < 4) {
             sheet.setCellNumber(
@@ -487,9 +495,13 @@ void TestWorkbook::sortMatchesReference()
         return ascending ? order < 0 : order > 0;
     });
 
+    std::vector<double> tags(rows + 1);
+    for (int r = 1; r <= rows; ++r) {
+        tags[r] = sheet.CellNumber(r, 2);
+    }
     sheet.sortRows(1, 1, rows, 2, 1, ascending);
     for (int r = 1; r <= rows; ++r) {
-        QCOMPARE(sheet.CellNumber(r, 2), double(expected[r - 1]));
+        QCOMPARE(sheet.CellNumber(r, 2), tags[expected[r - 1]]);
     }
 }
 
