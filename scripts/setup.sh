@@ -9,7 +9,7 @@ packages=(
     qt6-base-dev qt6-base-dev-tools libqt6opengl6-dev qt6-webengine-dev
     libqcustomplot-dev libqcustomplot2.1-qt6 qt6-svg-dev
     libfreexl-dev libcurl4-openssl-dev libssl-dev libsodium-dev qtkeychain-qt6-dev libxcb1-dev
-    libquazip1-qt6-dev python3-openpyxl
+    libquazip1-qt6-dev python3-openpyxl libmuparser-dev
     xvfb xauth openbox python3-pyftpdlib python3-openssl openssh-server openssh-client
     fonts-liberation locales librsvg2-bin desktop-file-utils xdg-utils
     clang-format
