@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "app/mainwindow.h"
 
+#include "app/computedcolumndialog.h"
 #include "app/filemenuhandler.h"
 #include "app/instanceguard.h"
 #include "app/openasdialog.h"
@@ -348,6 +349,7 @@ void TForm1::buildPopupMenu()
         { "ClearSheet1", "Clear Sheet", true },
         { "UpdateAutoWidths1", "&Update Auto Widths", true },
         { "ConvertTemp1", "Convert Temp", true },
+        { "AddComputedColumn1", "&Add Computed Column...", true },
     };
     for (const Item& item : after) {
         namedAction(PopupMenu1, QString::fromLatin1(item.caption), item.name)
@@ -384,6 +386,7 @@ void TForm1::buildPopupMenu()
         { "ClearSheet1", &TForm1::ClearSheet1Click },
         { "UpdateAutoWidths1", &TForm1::UpdateAutoWidths1Click },
         { "ConvertTemp1", &TForm1::ConvertTemp1Click },
+        { "AddComputedColumn1", &TForm1::AddComputedColumn1Click },
     };
     for (const Handler& h : handlers) {
         QAction* action = PopupMenu1->findChild<QAction*>(QString::fromLatin1(h.name));
@@ -1020,6 +1023,14 @@ void TForm1::UpdateAutoWidths1Click()
 void TForm1::ConvertTemp1Click()
 {
     reportErrors(m_prompts, [this] { convertTemp(m_book, m_history.activeStack()); });
+}
+
+void TForm1::AddComputedColumn1Click()
+{
+    reportErrors(*m_prompts, [this] {
+        ComputedColumnDialog dialog(m_book, m_history.activeStack(), *m_prompts, this);
+        dialog.exec();
+    });
 }
 
 void TForm1::Timer1Timer()

@@ -156,6 +156,7 @@ public slots:
     void ClearSheet1Click();
     void UpdateAutoWidths1Click();
     void ConvertTemp1Click();
+    void AddComputedColumn1Click();
     void Setup1Click();
     void Help2Click();
     void AboutPelorix1Click();

@@ -3,12 +3,14 @@
 
 #include "core/error.h"
 #include "core/numbers.h"
+#include "core/rowexpression.h"
 
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QStringList>
 #include <QUndoStack>
 #include <algorithm>
+#include <cmath>
 #include <functional>
 #include <memory>
 #include <new>
@@ -242,7 +244,69 @@ private:
     Worksheet m_other;
 };
 
+// A column of its own: taken back by emptying it, done again by putting its cells back.
+class ComputedColumnCommand : public SheetCommand {
+public:
+    ComputedColumnCommand(Workbook& book, Worksheet& sheet, int col, QString name, CellBlock cells)
+        : SheetCommand(book, sheet, QStringLiteral("Add Computed Column"))
+        , m_col(col)
+        , m_name(std::move(name))
+        , m_cells(std::move(cells))
+    {
+    }
+
+    void apply() override
+    {
+        m_sheet.putBlock(1, m_col, m_cells);
+        m_sheet.setColumnHeading(m_col, m_name);
+    }
+    void revert() override
+    {
+        m_sheet.emptyBlock(1, m_col, std::max(m_cells.rows, 1), m_col);
+        m_sheet.setColumnHeading(m_col, QString());
+    }
+
+private:
+    int m_col;
+    QString m_name;
+    CellBlock m_cells;
+};
+
 } // namespace
+
+int addComputedColumn(
+    Workbook& book, QUndoStack& undo, const QString& name, const QString& expression)
+{
+    Worksheet& sheet = book.active();
+    const QString heading = name.trimmed();
+    if (heading.isEmpty()) {
+        throw Error(QStringLiteral("The new column needs a name."));
+    }
+    const int used = sheet.usedCols();
+    for (int c = 1; c <= used; ++c) {
+        if (sheet.ColumnHeading(c).trimmed().compare(heading, Qt::CaseInsensitive) == 0) {
+            throw Error(QStringLiteral("A column named \"%1\" is there already.").arg(heading));
+        }
+    }
+    const RowExpression e(expression, sheet);
+    const int rows = sheet.LastRow();
+    const std::vector<double> values = e.values(sheet, rows);
+    CellBlock cells;
+    cells.rows = rows;
+    cells.cols = 1;
+    for (int r = 1; r <= rows; ++r) {
+        const double v = values[std::size_t(r - 1)];
+        if (!std::isnan(v)) {
+            cells.cells.setCellNumber(r, 1, v);
+        }
+    }
+    const int col = used + 1;
+    auto command
+        = std::make_unique<ComputedColumnCommand>(book, sheet, col, heading, std::move(cells));
+    command->apply();
+    pushDone(undo, std::move(command));
+    return col;
+}
 
 bool deleteColumn(Workbook& book, Prompts& prompts, QUndoStack& undo)
 {

@@ -41,6 +41,12 @@ bool clearSheet(Workbook& book, Prompts& prompts, QUndoStack& undo);
 /// "Convert Temp": the active cell's column from degrees Celsius to Fahrenheit, rows 1 to
 /// LastRow; a text or empty cell counts as 0.
 bool convertTemp(Workbook& book, QUndoStack& undo);
+/// "Add Computed Column...": a new column after the sheet's used ones, headed name, holding
+/// expression's value on every row that has one (rows without stay empty). Throws
+/// ExpressionError for an expression that cannot be read and Error for a name that is empty or
+/// already heads a column; the sheet is then unchanged. Answers the new column's number.
+int addComputedColumn(
+    Workbook& book, QUndoStack& undo, const QString& name, const QString& expression);
 /// The sort dialog's sort: the rows of the block by the sheet column keyCol (inside the block).
 bool sortBlock(Workbook& book, QUndoStack& undo, int row1, int col1, int row2, int col2, int keyCol,
     bool ascending);

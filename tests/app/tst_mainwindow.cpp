@@ -1,4 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+#include "accessiblecheck.h"
+#include "app/computedcolumndialog.h"
 #include "app/filemenuhandler.h"
 #include "app/mainwindow.h"
 #include "app/sheetmodel.h"
@@ -25,6 +27,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
+#include <QDialogButtonBox>
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
@@ -829,6 +832,58 @@ private slots:
         form->PopupMenu1->findChild<QAction*>("DeleteRow1")->trigger();
         QCOMPARE(m_prompts->questions.last(), QStringLiteral("Delete Row ?"));
         QCOMPARE(book.CellNumber(1, 2), 212.0);
+    }
+
+    void computedColumnFromTheGridsMenu()
+    {
+        auto form = makeForm();
+        QVERIFY(
+            form->OpenLogFile(writeLog("afr.csv", "RPM,AFR\n900,14.7\n950,OPEN\n3000,11.76\n")));
+        Workbook& book = form->book();
+        QStringList faults;
+        bool ok = false;
+        // The dialog is modal: it is filled in as the user would, once it shows.
+        QTimer::singleShot(0, form.get(), [&] {
+            auto* dialog = qobject_cast<ComputedColumnDialog*>(QApplication::activeModalWidget());
+            if (!dialog) {
+                return;
+            }
+            ok = unnamedControls(dialog).isEmpty();
+            QTest::keyClicks(dialog->NameEdit, "Lambda");
+            QTest::keyClicks(dialog->ExpressionEdit, "[AFR] / 14.7 * [Boost]");
+            dialog->Buttons->button(QDialogButtonBox::Ok)->click();
+            faults << dialog->FaultLabel->text();
+            QCOMPARE(dialog->ExpressionEdit->cursorPosition(), 15);
+            // Mended by picking the column from the list.
+            dialog->ExpressionEdit->setText(QStringLiteral("[RPM] * 0 + "));
+            dialog->ExpressionEdit->end(false);
+            dialog->ColumnList->setCurrentRow(1);
+            QTest::keyClick(dialog->ColumnList, Qt::Key_Return);
+            dialog->ExpressionEdit->insert(QStringLiteral(" / 14.7"));
+            dialog->Buttons->button(QDialogButtonBox::Ok)->click();
+        });
+        form->PopupMenu1->findChild<QAction*>("AddComputedColumn1")->trigger();
+        QVERIFY(ok);
+        QCOMPARE(faults, QStringList { "Unknown column \"[Boost]\" at position 16" });
+        QCOMPARE(book.ColumnHeading(3), QStringLiteral("Lambda"));
+        QCOMPARE(dumpColumn(book, 3), QStringList({ "1", "", "0.8" }));
+        QTableView* table = form->F1Book1->tableOf(1);
+        QCOMPARE(
+            table->model()->headerData(2, Qt::Horizontal).toString(), QStringLiteral("Lambda"));
+        form->Undo1->trigger();
+        QVERIFY(book.ColumnHeading(3).isEmpty());
+        QCOMPARE(book.LastCol(), 2);
+        form->Redo1->trigger();
+        QCOMPARE(dumpColumn(book, 3), QStringList({ "1", "", "0.8" }));
+    }
+
+    static QStringList dumpColumn(const Workbook& book, int col)
+    {
+        QStringList out;
+        for (int r = 1; r <= book.LastRow(); ++r) {
+            out << book.CellText(r, col);
+        }
+        return out;
     }
 
     void gridCommandsThatRunOutOfMemorySayItAndChangeNothing_data()

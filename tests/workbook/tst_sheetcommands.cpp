@@ -1,9 +1,13 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "allocationfailure.h"
 #include "core/numbers.h"
+#include "core/rowexpression.h"
 #include "core/workbook.h"
+#include "samplelog.h"
 #include "scriptedprompts.h"
 #include "sheetfixtures.h"
+#include "testfiles.h"
+#include "workbook/logimport.h"
 #include "workbook/sheetcommands.h"
 #include "workbook/sheetundo.h"
 
@@ -112,6 +116,9 @@ bool run(const QString& command, Workbook& book, Prompts& prompts, QUndoStack& u
         return sortBlock(book, undo, s.SelStartRow(), s.SelStartCol(), s.SelEndRow(), s.SelEndCol(),
             s.Col(), false);
     }
+    if (command.startsWith(QLatin1String("Compute "))) {
+        return addComputedColumn(book, undo, QStringLiteral("Computed"), command.mid(8)) > 0;
+    }
     if (command.startsWith(QLatin1String("Type "))) {
         Worksheet& s = book.active();
         undo.push(new EditCellCommand(book, s, s.Row(), s.Col(), command.mid(5)));
@@ -137,6 +144,8 @@ private slots:
     void sortThisColumnOnly();
     void sortAllFormValues();
     void convertTemp();
+    void computedColumnMatchesAPlainComputation();
+    void computedColumnRefusals();
     void clearSheet_data();
     void clearSheet();
     void closeAndDeleteSheet();
@@ -373,6 +382,77 @@ void TestSheetCommands::convertTemp()
     QCOMPARE(book.CellNumber(1, 3), 7.0);
 }
 
+void TestSheetCommands::computedColumnMatchesAPlainComputation()
+{
+    Worksheet log;
+    readLog(log, sampleLogPath(), ImportOptions {});
+    QVERIFY(log.LastRow() > 1000);
+    // A text and a hole, which hold no value.
+    log.setCellText(5, 7, QStringLiteral("lean"));
+    log.setCellText(9, 19, QString());
+    Workbook book;
+    fill(book, std::move(log));
+    const Worksheet& sheet = book.active();
+    QCOMPARE(sheet.ColumnHeading(7), QStringLiteral("AFR"));
+    QCOMPARE(sheet.ColumnHeading(19), QStringLiteral("LTFT"));
+    QUndoStack undo;
+
+    const int ratio = addComputedColumn(
+        book, undo, QStringLiteral("AFR ratio"), QStringLiteral("[AFR] / 14.7"));
+    const int trim
+        = addComputedColumn(book, undo, QStringLiteral("Trim"), QStringLiteral("[STFT] + [LTFT]"));
+    QCOMPARE(ratio, 21);
+    QCOMPARE(trim, 22);
+    QCOMPARE(undo.count(), 2);
+    QCOMPARE(sheet.ColumnHeading(ratio), QStringLiteral("AFR ratio"));
+    for (int r = 1; r <= sheet.LastRow(); ++r) {
+        if (r == 5) {
+            QVERIFY(sheet.isEmpty(r, ratio));
+        } else {
+            QCOMPARE(sheet.CellNumber(r, ratio), sheet.CellNumber(r, 7) / 14.7);
+        }
+        if (r == 9) {
+            QVERIFY(sheet.isEmpty(r, trim));
+        } else {
+            QCOMPARE(sheet.CellNumber(r, trim), sheet.CellNumber(r, 18) + sheet.CellNumber(r, 19));
+        }
+    }
+
+    // One step each: the trims go, then the ratio; both come back.
+    const QStringList done = snapshot(sheet);
+    undo.undo();
+    QVERIFY(sheet.ColumnHeading(trim).isEmpty());
+    QCOMPARE(sheet.LastCol(), ratio);
+    undo.undo();
+    QCOMPARE(sheet.LastCol(), 20);
+    QCOMPARE(sheet.usedCols(), 20);
+    undo.redo();
+    undo.redo();
+    QCOMPARE(snapshot(sheet), done);
+}
+
+void TestSheetCommands::computedColumnRefusals()
+{
+    Workbook book;
+    fill(book, grid({ "1,2", "3,4" }, { "RPM", "MAP" }));
+    const QStringList before = snapshot(book.active());
+    QUndoStack undo;
+    QCOMPARE(errorOf([&] {
+        addComputedColumn(book, undo, QStringLiteral(" "), QStringLiteral("[RPM]"));
+    }),
+        QStringLiteral("The new column needs a name."));
+    QCOMPARE(errorOf([&] {
+        addComputedColumn(book, undo, QStringLiteral("map"), QStringLiteral("[RPM]"));
+    }),
+        QStringLiteral("A column named \"map\" is there already."));
+    QCOMPARE(errorOf([&] {
+        addComputedColumn(book, undo, QStringLiteral("Load"), QStringLiteral("[RPM] * [Boost]"));
+    }),
+        QStringLiteral("Unknown column \"[Boost]\" at position 9"));
+    QCOMPARE(snapshot(book.active()), before);
+    QCOMPARE(undo.count(), 0);
+}
+
 void TestSheetCommands::clearSheet_data()
 {
     QTest::addColumn<QStringList>("rows");
@@ -512,6 +592,8 @@ void TestSheetCommands::undoRestoresExactly_data()
     QTest::newRow("Clear Sheet") << "Clear Sheet" << 1 << 1 << one;
     QTest::newRow("Convert Temp on texts") << "Convert Temp" << 1 << 2 << one;
     QTest::newRow("Convert Temp past the column") << "Convert Temp" << 1 << 5 << one;
+    QTest::newRow("Computed column after the headed ones")
+        << "Compute [Time] * 2 + [Load]" << 1 << 1 << one;
     QTest::newRow("Type a number over a text") << "Type 12.5" << 1 << 2 << one;
     QTest::newRow("Type a text into a hole") << "Type Öl" << 1 << 4 << one;
     QTest::newRow("Type nothing over the last row") << "Type " << 4 << 1 << one;
