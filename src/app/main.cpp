@@ -6,6 +6,7 @@
 #include "app/messageprompts.h"
 #include "app/programsession.h"
 #include "app/scaletoscreen.h"
+#include "charts/bintablewindow.h"
 #include "charts/multichart.h"
 #include "charts/plottergraph.h"
 #include "charts/quickchart.h"
@@ -115,6 +116,7 @@ int main(int argc, char* argv[])
     };
     windows.plotterGraph
         = [&] { new pelorix::TPlotterGraph(session, &pelorix::ScaleToScreen, &form); };
+    windows.table = [&] { (new pelorix::TBinTableWindow(session, &form))->show(); };
     form.setWindows(std::move(windows));
     QObject::connect(
         &guard, &pelorix::InstanceGuard::handOffReceived, &form, &pelorix::TForm1::WMCopyData);

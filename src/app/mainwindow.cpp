@@ -298,6 +298,11 @@ void TForm1::buildMenus()
     N1->setVisible(false);
     FTP1 = named(bar->addMenu(QStringLiteral("FTP")), "FTP1");
     UploadFiles1 = namedAction(FTP1, QStringLiteral("Upload Files"), "UploadFiles1");
+    Analysis1 = named(bar->addMenu(QStringLiteral("&Analysis")), "Analysis1");
+    Table1 = namedAction(Analysis1, QStringLiteral("&Table..."), "Table1");
+    Table1->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_T));
+    FindPulls1 = namedAction(Analysis1, QStringLiteral("Find &Pulls..."), "FindPulls1");
+    FindPulls1->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_P));
     Help1 = named(bar->addMenu(QStringLiteral("&Help")), "Help1");
     Help2 = namedAction(Help1, QStringLiteral("Pelorix &Help"), "Help2");
     Help2->setShortcut(QKeySequence::HelpContents);
@@ -314,6 +319,9 @@ void TForm1::buildMenus()
         guarded(m_prompts, [this] { AboutPelorix1Click(); }));
     connect(UploadFiles1, &QAction::triggered, this,
         guarded(m_prompts, [this] { UploadFiles1Click(); }));
+    connect(Table1, &QAction::triggered, this, guarded(m_prompts, [this] { open(m_windows.table); }));
+    connect(FindPulls1, &QAction::triggered, this,
+        guarded(m_prompts, [this] { open(m_windows.findPulls); }));
 }
 
 void TForm1::buildPopupMenu()

@@ -44,6 +44,8 @@ struct WindowOpeners {
     std::function<void()> quickChart; // "Quick Chart": a new window each press
     std::function<void()> multiChart; // "Multi Chart": a new setup window each press
     std::function<void()> plotterGraph; // "Plotter Graph": a new window each press
+    std::function<void()> table; // Analysis > Table...: a new window each time
+    std::function<void()> findPulls; // Analysis > Find Pulls...: a new window each time
 };
 
 /// The main window: the browser pane, the workbook grid, the command buttons, the report
@@ -120,6 +122,9 @@ public:
     QAction* N1;
     QMenu* FTP1;
     QAction* UploadFiles1;
+    QMenu* Analysis1;
+    QAction* Table1;
+    QAction* FindPulls1;
     QMenu* Help1;
     QAction* Help2;
     QAction* AboutPelorix1;

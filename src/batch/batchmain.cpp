@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+#include "charts/bintable.h"
 #include "core/error.h"
 #include "core/prompts.h"
+#include "core/rowexpression.h"
 #include "core/settings.h"
 #include "core/version.h"
 #include "core/wholefilewriter.h"
@@ -15,6 +17,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QStringList>
 #include <algorithm>
 #include <cstdio>
@@ -168,6 +171,11 @@ struct BatchOptions {
     std::optional<bool> trim;
     bool convertLs1m = false;
     DialectChoices dialect;
+    // A binned table in place of the report: the X, Y and Z column names, the bins, a filter.
+    QStringList binColumns;
+    int xBins = 16;
+    int yBins = 16;
+    QString where;
 };
 
 // The options of a dialect, in the order parseArguments names them.
@@ -243,6 +251,20 @@ bool readDialectChoices(
     return true;
 }
 
+// "A,B,C" or "[A],[B],[C]", the brackets for names that hold a comma.
+QStringList columnNames(const QString& text)
+{
+    if (!text.contains(u'[')) {
+        return text.split(u',');
+    }
+    QStringList names;
+    static const QRegularExpression bracketed(QStringLiteral("\\[([^\\]]*)\\]"));
+    for (auto m = bracketed.globalMatch(text); m.hasNext();) {
+        names << m.next().captured(1);
+    }
+    return names;
+}
+
 // Answers the options, or the exit status when the program is to end here.
 std::optional<BatchOptions> parseArguments(const QStringList& arguments, int& status)
 {
@@ -295,13 +317,26 @@ std::optional<BatchOptions> parseArguments(const QStringList& arguments, int& st
         QStringLiteral("Rows of one sample each into one column per name: the columns of the "
                        "time (0: none), the name, the value and the unit (0 or left out: none)."),
         QStringLiteral("TIME,NAME,VALUE[,UNIT]"));
+    const QCommandLineOption binTable(QStringLiteral("bin-table"),
+        QStringLiteral("Writes a table of Z by bins of X and Y as CSV (with --output) in place of "
+                       "the report: one row per cell that holds values, with its bins' edges, "
+                       "count, mean, min and max. Names in brackets may hold commas."),
+        QStringLiteral("X,Y,Z"));
+    const QCommandLineOption bins(QStringLiteral("bins"),
+        QStringLiteral("Equal bins of X and of Y from the lowest to the highest value counted "
+                       "(default: 16,16)."),
+        QStringLiteral("NX,NY"));
+    const QCommandLineOption where(QStringLiteral("where"),
+        QStringLiteral("Counts only the rows that pass the filter, such as "
+                       "\"[TPS] > 90 and [RPM] > 2000\"."),
+        QStringLiteral("EXPR"));
     const QCommandLineOption version(
         QStringLiteral("version"), QStringLiteral("Shows the version and ends."));
     const QCommandLineOption help(
         { QStringLiteral("h"), QStringLiteral("help") }, QStringLiteral("Shows this help."));
     parser.addOptions({ output, title, bold, disable, theme, themeFile, trim, noTrim, convert,
         plain, separator, decimalComma, decimalPoint, quotes, noQuotes, headingLine, unitsRows,
-        nameValue, version, help });
+        nameValue, binTable, bins, where, version, help });
     parser.addPositionalArgument(
         QStringLiteral("LOG"), QStringLiteral("A CSV, LOG or XLS log."), QStringLiteral("LOG..."));
 
@@ -357,6 +392,34 @@ std::optional<BatchOptions> parseArguments(const QStringList& arguments, int& st
                 unitsRows, nameValue })) {
         return std::nullopt;
     }
+    if (parser.isSet(binTable)) {
+        o.binColumns = columnNames(parser.value(binTable));
+        if (o.binColumns.size() != 3) {
+            printError(QStringLiteral("--bin-table takes three column names, X,Y,Z"));
+            return std::nullopt;
+        }
+        if (!parser.isSet(output)) {
+            printError(QStringLiteral("--bin-table writes to the file --output names"));
+            return std::nullopt;
+        }
+        if (parser.isSet(bins)) {
+            const QStringList counts = parser.value(bins).split(u',');
+            bool xOk = false;
+            bool yOk = false;
+            if (counts.size() == 2) {
+                o.xBins = counts[0].trimmed().toInt(&xOk);
+                o.yBins = counts[1].trimmed().toInt(&yOk);
+            }
+            if (!xOk || !yOk || o.xBins < 1 || o.yBins < 1 || o.xBins > 10000 || o.yBins > 10000) {
+                printError(QStringLiteral("--bins takes two whole numbers from 1 to 10000, NX,NY"));
+                return std::nullopt;
+            }
+        }
+        o.where = parser.value(where);
+    } else if (parser.isSet(bins) || parser.isSet(where)) {
+        printError(QStringLiteral("--bins and --where go with --bin-table"));
+        return std::nullopt;
+    }
     return o;
 }
 
@@ -381,11 +444,12 @@ ReportColors chooseColors(const BatchOptions& o, const InstallRec& settings)
 }
 
 // Imports one log as the program's open does and writes its report; answers whether it did.
-bool reportLog(const QString& log, const BatchOptions& o, const InstallRec& settings,
-    const ReportColors& colors, Prompts& prompts)
+// Imports one log as the program's open does, in the dialect the options choose; answers
+// whether it was read.
+bool importLog(Worksheet& sheet, const QString& log, const BatchOptions& o,
+    const InstallRec& settings, Prompts& prompts)
 {
-    Worksheet sheet;
-    const bool imported = reportErrors(prompts, [&] {
+    return reportErrors(prompts, [&] {
         ImportOptions options { settings.trimLog == 1 };
         if (o.dialect.any()) {
             options.dialect = o.dialect.dialectOf(log);
@@ -393,7 +457,13 @@ bool reportLog(const QString& log, const BatchOptions& o, const InstallRec& sett
         readLog(sheet, log, options);
         finishImport(sheet, settings, prompts);
     });
-    if (!imported) {
+}
+
+bool reportLog(const QString& log, const BatchOptions& o, const InstallRec& settings,
+    const ReportColors& colors, Prompts& prompts)
+{
+    Worksheet sheet;
+    if (!importLog(sheet, log, o, settings, prompts)) {
         return false;
     }
     sheet.title = QFileInfo(log).fileName();
@@ -417,6 +487,38 @@ bool reportLog(const QString& log, const BatchOptions& o, const InstallRec& sett
     }
     printLine(stdout, QDir::toNativeSeparators(path));
     return true;
+}
+
+// Imports one log and writes its binned table; answers whether it did.
+bool tableOfLog(
+    const QString& log, const BatchOptions& o, const InstallRec& settings, Prompts& prompts)
+{
+    Worksheet sheet;
+    if (!importLog(sheet, log, o, settings, prompts)) {
+        return false;
+    }
+    BinTableRequest request;
+    int* cols[] = { &request.xCol, &request.yCol, &request.zCol };
+    for (int i = 0; i < 3; ++i) {
+        *cols[i] = columnNamed(sheet, o.binColumns[i]);
+        if (*cols[i] == 0) {
+            printError(QDir::toNativeSeparators(log)
+                + QStringLiteral(": no column named \"%1\"").arg(o.binColumns[i]));
+            return false;
+        }
+    }
+    request.xBins = o.xBins;
+    request.yBins = o.yBins;
+    return reportErrors(prompts, [&] {
+        try {
+            request.mask = RowFilter(o.where, sheet).passes(sheet, sheet.LastRow());
+        } catch (const ExpressionError& e) {
+            throw Error(QStringLiteral("--where: ") + e.text());
+        }
+        writeWholeFile(
+            o.output, binTableCsv(buildBinTable(sheet, request)), Durability::Regenerated);
+        printLine(stdout, QDir::toNativeSeparators(o.output));
+    });
 }
 
 } // namespace
@@ -445,7 +547,9 @@ int main(int argc, char* argv[])
         if (options->trim) {
             settings.trimLog = *options->trim ? 1 : 0;
         }
-        colors = chooseColors(*options, settings);
+        if (options->binColumns.isEmpty()) {
+            colors = chooseColors(*options, settings);
+        }
     });
     if (!ready) {
         return 1;
@@ -453,7 +557,10 @@ int main(int argc, char* argv[])
 
     bool allWritten = true;
     for (const QString& log : options->logs) {
-        allWritten = reportLog(log, *options, settings, colors, prompts) && allWritten;
+        const bool written = options->binColumns.isEmpty()
+            ? reportLog(log, *options, settings, colors, prompts)
+            : tableOfLog(log, *options, settings, prompts);
+        allWritten = written && allWritten;
     }
     return allWritten ? 0 : 1;
 }

@@ -36,31 +36,6 @@ double logicNot(double a) { return std::isnan(a) ? noValue : double(a == 0); }
 // The parser's name of the variable that stands for a sheet column.
 std::string variableName(int col) { return "_col" + std::to_string(col) + "_"; }
 
-// The first column that answers to name: its heading as it stands, else without the blanks
-// around it, else without regard to case. 0 when none does.
-int columnNamed(const Worksheet& sheet, const QString& name)
-{
-    const int cols = sheet.usedCols();
-    QStringList headings;
-    headings.reserve(cols);
-    for (int c = 1; c <= cols; ++c) {
-        headings << sheet.ColumnHeading(c);
-    }
-    const QString trimmed = name.trimmed();
-    for (int pass = 0; pass < 3; ++pass) {
-        for (int c = 1; c <= cols; ++c) {
-            const QString& h = headings[c - 1];
-            const bool match = pass == 0 ? h == name
-                : pass == 1              ? h.trimmed() == trimmed
-                                         : h.trimmed().compare(trimmed, Qt::CaseInsensitive) == 0;
-            if (match && !h.trimmed().isEmpty()) {
-                return c;
-            }
-        }
-    }
-    return 0;
-}
-
 bool isWordChar(QChar c) { return c.isLetterOrNumber() || c == u'_'; }
 
 // A parser with our operators in place of the built-in ones, at their precedences.
@@ -87,6 +62,29 @@ std::unique_ptr<mu::Parser> makeParser()
 }
 
 } // namespace
+
+int columnNamed(const Worksheet& sheet, const QString& name)
+{
+    const int cols = sheet.usedCols();
+    QStringList headings;
+    headings.reserve(cols);
+    for (int c = 1; c <= cols; ++c) {
+        headings << sheet.ColumnHeading(c);
+    }
+    const QString trimmed = name.trimmed();
+    for (int pass = 0; pass < 3; ++pass) {
+        for (int c = 1; c <= cols; ++c) {
+            const QString& h = headings[c - 1];
+            const bool match = pass == 0 ? h == name
+                : pass == 1              ? h.trimmed() == trimmed
+                                         : h.trimmed().compare(trimmed, Qt::CaseInsensitive) == 0;
+            if (match && !h.trimmed().isEmpty()) {
+                return c;
+            }
+        }
+    }
+    return 0;
+}
 
 std::vector<double> numberColumn(const Worksheet& sheet, int col, int rows)
 {

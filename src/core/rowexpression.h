@@ -31,6 +31,10 @@ private:
     int m_position;
 };
 
+/// The first column that answers to name: its heading as it stands, else without the blanks
+/// around it, else without regard to case. 0 when none does.
+int columnNamed(const Worksheet& sheet, const QString& name);
+
 /// The numbers of rows 1..rows of a column: a number cell's number; NaN for a text or empty
 /// cell, which holds no value.
 std::vector<double> numberColumn(const Worksheet& sheet, int col, int rows);

@@ -238,6 +238,14 @@ QString csvFileName(const QString& title)
     return name + QStringLiteral(".csv");
 }
 
+QByteArray csvField(QStringView text)
+{
+    QByteArray out(text.size() * 6 + 2, Qt::Uninitialized);
+    bool quoted = false;
+    out.truncate(putField(out.data(), text, quoted) - out.data());
+    return out;
+}
+
 QString quotedFieldsNotice(int quotedFields)
 {
     if (quotedFields == 1) {

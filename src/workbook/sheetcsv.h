@@ -32,6 +32,10 @@ int savedColumnCount(const Worksheet& sheet);
 /// thread once sheet.LastRow() has been asked on the sheet's own thread.
 int saveSheetCsv(const Worksheet& sheet, const QString& path, const SaveControl& control = {});
 
+/// A field as a saved sheet writes it: UTF-8, quoted when it holds a comma, a double quote or
+/// a line break.
+QByteArray csvField(QStringView text);
+
 /// The file name a save proposes for a sheet: its title with ".csv" in place of a log's
 /// extension.
 QString csvFileName(const QString& title);

@@ -9,7 +9,10 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
+#include <array>
 #include <cerrno>
+#include <cmath>
+#include <map>
 
 using pelorix::readBytes;
 using pelorix::writeBytes;
@@ -512,6 +515,119 @@ private slots:
         const Run r = run({ QStringLiteral("-o"), out, path(QStringLiteral("logs/none.csv")) });
         QCOMPARE(r.status, 1);
         QCOMPARE(readBytes(out), QByteArray("earlier\r\n"));
+    }
+
+    void binTableMatchesAPlainComputation()
+    {
+        writeSettings(true, 0);
+        const QString sample = qEnvironmentVariable("PELORIX_DATA_DIR")
+            + QStringLiteral("/samples/engine_sample.csv");
+        const QString out = path(QStringLiteral("out/table.csv"));
+        QDir().mkpath(path(QStringLiteral("out")));
+        const Run r = run({ QStringLiteral("--bin-table"), QStringLiteral("RPM,MAP,AFR"),
+            QStringLiteral("--bins"), QStringLiteral("32,24"), QStringLiteral("--where"),
+            QStringLiteral("[TPS] > 90 and [RPM] > 2000"), QStringLiteral("-o"), out, sample });
+        QCOMPARE(r.err, QStringList());
+        QCOMPARE(r.status, 0);
+        QCOMPARE(r.out, QStringList { QDir::toNativeSeparators(out) });
+
+        // The log read field by field, the filter and the bins written out.
+        struct Plain {
+            int count = 0;
+            double sum = 0, minimum = INFINITY, maximum = -INFINITY;
+        };
+        QList<QByteArray> lines = readBytes(sample).split('\n');
+        const QList<QByteArray> heading = lines.takeFirst().trimmed().split(',');
+        const int rpm = int(heading.indexOf("RPM"));
+        const int map = int(heading.indexOf("MAP"));
+        const int afr = int(heading.indexOf("AFR"));
+        const int tps = int(heading.indexOf("TPS"));
+        std::vector<std::array<double, 3>> rows;
+        double xLo = INFINITY, xHi = -INFINITY, yLo = INFINITY, yHi = -INFINITY;
+        for (const QByteArray& line : lines) {
+            const QList<QByteArray> f = line.trimmed().split(',');
+            if (f.size() < heading.size()
+                || !(f[tps].toDouble() > 90 && f[rpm].toDouble() > 2000)) {
+                continue;
+            }
+            rows.push_back({ f[rpm].toDouble(), f[map].toDouble(), f[afr].toDouble() });
+            xLo = std::min(xLo, rows.back()[0]);
+            xHi = std::max(xHi, rows.back()[0]);
+            yLo = std::min(yLo, rows.back()[1]);
+            yHi = std::max(yHi, rows.back()[1]);
+        }
+        QVERIFY(rows.size() > 500);
+        auto edge = [](double lo, double hi, int n, int i) {
+            return i == n ? hi : lo + i * ((hi - lo) / n);
+        };
+        auto bin = [&](double v, double lo, double hi, int n) {
+            int i = 0;
+            while (i < n - 1 && v >= edge(lo, hi, n, i + 1)) {
+                ++i;
+            }
+            return i;
+        };
+        std::map<std::pair<int, int>, Plain> cells;
+        for (const auto& row : rows) {
+            Plain& c = cells[{ bin(row[0], xLo, xHi, 32), bin(row[1], yLo, yHi, 24) }];
+            ++c.count;
+            c.sum += row[2];
+            c.minimum = std::min(c.minimum, row[2]);
+            c.maximum = std::max(c.maximum, row[2]);
+        }
+
+        const QStringList table = QString::fromUtf8(readBytes(out)).split(QStringLiteral("\r\n"));
+        QCOMPARE(
+            table.first(), QStringLiteral("RPM_low,RPM_high,MAP_low,MAP_high,count,mean,min,max"));
+        QCOMPARE(table.last(), QString());
+        QCOMPARE(table.size(), int(cells.size()) + 2);
+        auto near = [](double a, double b) { return std::abs(a - b) <= 1e-12 * std::abs(b); };
+        int i = 1;
+        for (const auto& [bins, c] : cells) {
+            const QStringList f = table[i++].split(u',');
+            QCOMPARE(f.size(), 8);
+            QVERIFY(near(f[0].toDouble(), edge(xLo, xHi, 32, bins.first)));
+            QVERIFY(near(f[1].toDouble(), edge(xLo, xHi, 32, bins.first + 1)));
+            QVERIFY(near(f[2].toDouble(), edge(yLo, yHi, 24, bins.second)));
+            QVERIFY(near(f[3].toDouble(), edge(yLo, yHi, 24, bins.second + 1)));
+            QCOMPARE(f[4].toInt(), c.count);
+            QVERIFY2(near(f[5].toDouble(), c.sum / c.count), qPrintable(table[i - 1]));
+            QCOMPARE(f[6].toDouble(), c.minimum);
+            QCOMPARE(f[7].toDouble(), c.maximum);
+        }
+    }
+
+    void binTableRefusals_data()
+    {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<QString>("error");
+        const QString o = QStringLiteral("-o");
+        QTest::newRow("two names") << QStringList { "--bin-table", "Time,Value", o, "t.csv" }
+                                   << "--bin-table takes three column names, X,Y,Z";
+        QTest::newRow("no output") << QStringList { "--bin-table", "Time,Value,Value" }
+                                   << "--bin-table writes to the file --output names";
+        QTest::newRow("bins") << QStringList { "--bin-table", "Time,Value,Value", "--bins", "8", o,
+            "t.csv" } << "--bins takes two whole numbers from 1 to 10000, NX,NY";
+        QTest::newRow("filter without a table")
+            << QStringList { "--where", "[Time] > 1" } << "--bins and --where go with --bin-table";
+        QTest::newRow("unknown column") << QStringList { "--bin-table", "[Time],[Value],[Boost]", o,
+            "t.csv" } << "<log>: no column named \"Boost\"";
+        QTest::newRow("filter fault") << QStringList { "--bin-table", "Time,Value,Value", "--where",
+            "[Time] >", o, "t.csv" } << "--where: Unexpected end of expression at position 9";
+    }
+
+    void binTableRefusals()
+    {
+        QFETCH(QStringList, arguments);
+        QFETCH(QString, error);
+        writeSettings(true, 0);
+        const QString log = writeLog(QStringLiteral("run.csv"));
+        const Run r = run(arguments << log);
+        QCOMPARE(r.status, 1);
+        QCOMPARE(r.err,
+            QStringList {
+                "pelorix2-report: " + error.replace("<log>", QDir::toNativeSeparators(log)) });
+        QVERIFY(!QFileInfo::exists(path(QStringLiteral("cwd/t.csv"))));
     }
 };
 

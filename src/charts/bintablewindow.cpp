@@ -1,0 +1,311 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "charts/bintablewindow.h"
+
+#include "core/numbers.h"
+#include "core/objectname.h"
+#include "core/wholefilewriter.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QComboBox>
+#include <QFileDialog>
+#include <QFormLayout>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QKeySequence>
+#include <QLabel>
+#include <QLineEdit>
+#include <QLinearGradient>
+#include <QPainter>
+#include <QPushButton>
+#include <QShortcut>
+#include <QSpinBox>
+#include <QTableWidget>
+#include <QVBoxLayout>
+#include <cmath>
+
+namespace pelorix {
+
+ColourKey::ColourKey(QWidget* parent)
+    : QWidget(parent)
+{
+    setMinimumWidth(60);
+}
+
+void ColourKey::setRange(const QString& low, const QString& high)
+{
+    m_low = low;
+    m_high = high;
+    update();
+}
+
+void ColourKey::paintEvent(QPaintEvent*)
+{
+    if (m_low.isEmpty()) {
+        return;
+    }
+    QPainter p(this);
+    const int text = fontMetrics().height();
+    const QRect bar(4, text + 4, 18, height() - 2 * text - 8);
+    QLinearGradient gradient(bar.bottomLeft(), bar.topLeft());
+    for (int i = 0; i <= 4; ++i) {
+        gradient.setColorAt(i / 4.0, binColour(i / 4.0));
+    }
+    p.fillRect(bar, gradient);
+    p.setPen(palette().color(QPalette::WindowText));
+    p.drawRect(bar.adjusted(0, 0, -1, -1));
+    p.drawText(QRect(0, 0, width(), text + 2), Qt::AlignLeft | Qt::AlignVCenter, m_high);
+    p.drawText(
+        QRect(0, height() - text - 2, width(), text + 2), Qt::AlignLeft | Qt::AlignVCenter, m_low);
+}
+
+TBinTableWindow::TBinTableWindow(Workbook& book, Prompts& prompts, QWidget* parent)
+    : QWidget(parent, Qt::Window)
+    , m_book(book)
+    , m_prompts(prompts)
+{
+    setObjectName(QStringLiteral("TableWindow"));
+    setWindowTitle(QStringLiteral("Kestrel Forge : Pelorix Table"));
+    setAttribute(Qt::WA_DeleteOnClose);
+    resize(1000, 640);
+
+    QStringList headings;
+    const Worksheet& sheet = book.active();
+    for (int c = 1; c <= sheet.LastCol(); ++c) {
+        headings << sheet.ColumnHeading(c);
+    }
+    auto combo = [&](const char* name, const QString& accessible, int current) {
+        auto* box = named(new QComboBox(this), name);
+        box->addItems(headings);
+        box->setCurrentIndex(std::min(current, int(headings.size()) - 1));
+        box->setAccessibleName(accessible);
+        return box;
+    };
+    XColumn = combo("XColumn", QStringLiteral("X column"), 0);
+    YColumn = combo("YColumn", QStringLiteral("Y column"), 1);
+    ZColumn = combo("ZColumn", QStringLiteral("Z column"), 2);
+    auto spin = [&](const char* name, const QString& accessible, int low, int high, int value) {
+        auto* box = named(new QSpinBox(this), name);
+        box->setRange(low, high);
+        box->setValue(value);
+        box->setAccessibleName(accessible);
+        return box;
+    };
+    XBins = spin("XBins", QStringLiteral("X bins"), 1, 500, 16);
+    YBins = spin("YBins", QStringLiteral("Y bins"), 1, 500, 16);
+    MinimumCount = spin("MinimumCount", QStringLiteral("Fewest rows"), 1, 1000000, 3);
+    MinimumCount->setToolTip(QStringLiteral("Cells counting fewer rows are greyed"));
+    auto edit = [&](const char* name, const QString& accessible, const QString& hint) {
+        auto* line = named(new QLineEdit(this), name);
+        line->setAccessibleName(accessible);
+        line->setPlaceholderText(hint);
+        return line;
+    };
+    XEdges
+        = edit("XEdges", QStringLiteral("X edges"), QStringLiteral("or edges: 1000, 2000, 3000"));
+    YEdges = edit("YEdges", QStringLiteral("Y edges"), QStringLiteral("or edges: 20, 40, 60, 80"));
+    FilterEdit = edit("FilterEdit", QStringLiteral("Filter"), QStringLiteral("[TPS] > 90"));
+    Statistic = named(new QComboBox(this), "Statistic");
+    Statistic->addItems({ QStringLiteral("Mean"), QStringLiteral("Count"),
+        QStringLiteral("Minimum"), QStringLiteral("Maximum") });
+    Statistic->setAccessibleName(QStringLiteral("Statistic"));
+    BuildButton = named(new QPushButton(QStringLiteral("&Build Table"), this), "BuildButton");
+    BuildButton->setDefault(true);
+    CopyButton = named(new QPushButton(QStringLiteral("&Copy"), this), "CopyButton");
+    CopyButton->setToolTip(QStringLiteral("The table as tab-separated text (Ctrl+C)"));
+    SaveButton = named(new QPushButton(QStringLiteral("Sa&ve CSV..."), this), "SaveButton");
+    FaultLabel = named(new QLabel(this), "FaultLabel");
+    FaultLabel->setWordWrap(true);
+    QPalette red = FaultLabel->palette();
+    red.setColor(QPalette::WindowText, Qt::red);
+    FaultLabel->setPalette(red);
+    FaultLabel->hide();
+
+    auto* form = new QFormLayout;
+    auto row = [&](const QString& caption, QWidget* field) {
+        auto* label = new QLabel(caption, this);
+        label->setBuddy(field);
+        form->addRow(label, field);
+    };
+    row(QStringLiteral("&X column"), XColumn);
+    row(QStringLiteral("X b&ins"), XBins);
+    row(QStringLiteral("X &edges"), XEdges);
+    row(QStringLiteral("&Y column"), YColumn);
+    row(QStringLiteral("Y bi&ns"), YBins);
+    row(QStringLiteral("Y e&dges"), YEdges);
+    row(QStringLiteral("&Z column"), ZColumn);
+    row(QStringLiteral("&Statistic"), Statistic);
+    row(QStringLiteral("&Filter"), FilterEdit);
+    row(QStringLiteral("Fewest &rows"), MinimumCount);
+    auto* controls = new QVBoxLayout;
+    controls->addLayout(form);
+    controls->addWidget(FaultLabel);
+    controls->addWidget(BuildButton);
+    controls->addWidget(CopyButton);
+    controls->addWidget(SaveButton);
+    controls->addStretch(1);
+
+    TableGrid = named(new QTableWidget(this), "TableGrid");
+    TableGrid->setAccessibleName(QStringLiteral("Table"));
+    TableGrid->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    TableGrid->setWordWrap(true);
+    Key = named(new ColourKey(this), "ColourKey");
+
+    auto* layout = new QHBoxLayout(this);
+    layout->addLayout(controls);
+    layout->addWidget(TableGrid, 1);
+    layout->addWidget(Key);
+
+    connect(BuildButton, &QPushButton::clicked, this, &TBinTableWindow::buildTable);
+    connect(FilterEdit, &QLineEdit::returnPressed, this, &TBinTableWindow::buildTable);
+    connect(CopyButton, &QPushButton::clicked, this, &TBinTableWindow::copyTable);
+    connect(SaveButton, &QPushButton::clicked, this, &TBinTableWindow::saveTable);
+    connect(Statistic, &QComboBox::currentIndexChanged, this, &TBinTableWindow::showTable);
+    connect(MinimumCount, &QSpinBox::valueChanged, this, &TBinTableWindow::showTable);
+    auto* copy = new QShortcut(QKeySequence::Copy, TableGrid);
+    connect(copy, &QShortcut::activated, this, &TBinTableWindow::copyTable);
+    auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
+    connect(escape, &QShortcut::activated, this, &QWidget::close);
+    CopyButton->setEnabled(false);
+    SaveButton->setEnabled(false);
+}
+
+void TBinTableWindow::buildTable()
+{
+    FaultLabel->hide();
+    reportErrors(m_prompts, [this] {
+        try {
+            const Worksheet& sheet = m_book.active();
+            BinTableRequest request;
+            request.xCol = XColumn->currentIndex() + 1;
+            request.yCol = YColumn->currentIndex() + 1;
+            request.zCol = ZColumn->currentIndex() + 1;
+            if (request.xCol < 1 || request.yCol < 1 || request.zCol < 1) {
+                throw Error(QStringLiteral("The sheet has no columns to tabulate."));
+            }
+            request.xBins = XBins->value();
+            request.yBins = YBins->value();
+            request.xEdges = parseEdges(XEdges->text());
+            request.yEdges = parseEdges(YEdges->text());
+            request.mask = RowFilter(FilterEdit->text(), sheet).passes(sheet, sheet.LastRow());
+            m_table = buildBinTable(sheet, request);
+        } catch (const ExpressionError& e) {
+            FaultLabel->setText(QStringLiteral("Filter: ") + e.text());
+            FaultLabel->show();
+            FilterEdit->setFocus();
+            if (e.position() >= 0) {
+                FilterEdit->setCursorPosition(e.position());
+            }
+            return;
+        } catch (const Error& e) {
+            FaultLabel->setText(e.text());
+            FaultLabel->show();
+            return;
+        }
+        if (m_table.counted() == 0) {
+            FaultLabel->setText(QStringLiteral("No row has numbers in all three columns, passes "
+                                               "the filter and lies within the edges."));
+            FaultLabel->show();
+        }
+        showTable();
+    });
+}
+
+void TBinTableWindow::showTable()
+{
+    const BinTable& t = m_table;
+    const auto statistic = BinStatistic(std::max(0, Statistic->currentIndex()));
+    const int fewest = MinimumCount->value();
+    const int nx = t.x.count();
+    const int ny = t.y.count();
+    TableGrid->clear();
+    TableGrid->setColumnCount(nx);
+    TableGrid->setRowCount(ny);
+    auto range = [](const BinAxis& axis, int i) {
+        return formatMarkValue(axis.edges[std::size_t(i)]) + QStringLiteral(" -\n")
+            + formatMarkValue(axis.edges[std::size_t(i) + 1]);
+    };
+    QStringList columns;
+    for (int xi = 0; xi < nx; ++xi) {
+        columns << range(t.x, xi);
+    }
+    QStringList rows;
+    for (int yi = ny - 1; yi >= 0; --yi) {
+        rows << range(t.y, yi);
+    }
+    TableGrid->setHorizontalHeaderLabels(columns);
+    TableGrid->setVerticalHeaderLabels(rows);
+    // The colours span what the cells with enough rows hold.
+    double lo = INFINITY;
+    double hi = -INFINITY;
+    for (const BinCell& c : t.cells) {
+        if (c.count >= fewest) {
+            lo = std::min(lo, statisticOf(c, statistic));
+            hi = std::max(hi, statisticOf(c, statistic));
+        }
+    }
+    for (int xi = 0; xi < nx; ++xi) {
+        for (int yi = 0; yi < ny; ++yi) {
+            const BinCell& c = t.at(xi, yi);
+            if (c.count == 0) {
+                continue;
+            }
+            const double v = statisticOf(c, statistic);
+            auto* item
+                = new QTableWidgetItem(formatMarkValue(v) + QStringLiteral("\n(%1)").arg(c.count));
+            item->setTextAlignment(Qt::AlignCenter);
+            if (c.count < fewest) {
+                item->setBackground(QColor(0xD0, 0xD0, 0xD0));
+                item->setForeground(QColor(0x70, 0x70, 0x70));
+                item->setToolTip(QStringLiteral("%1 rows, fewer than %2").arg(c.count).arg(fewest));
+            } else {
+                item->setBackground(binColour(hi > lo ? (v - lo) / (hi - lo) : 0.5));
+                item->setForeground(Qt::black);
+            }
+            TableGrid->setItem(ny - 1 - yi, xi, item);
+        }
+    }
+    TableGrid->horizontalHeader()->setToolTip(t.xName);
+    TableGrid->verticalHeader()->setToolTip(t.yName);
+    TableGrid->resizeColumnsToContents();
+    TableGrid->resizeRowsToContents();
+    if (lo <= hi) {
+        Key->setRange(formatMarkValue(lo), formatMarkValue(hi));
+    } else {
+        Key->setRange(QString(), QString());
+    }
+    const bool any = t.counted() > 0;
+    CopyButton->setEnabled(any);
+    SaveButton->setEnabled(any);
+    if (!any && nx >= 0 && !FaultLabel->isVisible() && !t.zName.isNull()) {
+        FaultLabel->setText(
+            QStringLiteral("No row has numbers in all three columns and passes the filter."));
+        FaultLabel->show();
+    }
+}
+
+void TBinTableWindow::copyTable()
+{
+    if (m_table.counted() == 0) {
+        return;
+    }
+    QApplication::clipboard()->setText(
+        binTableText(m_table, BinStatistic(std::max(0, Statistic->currentIndex()))));
+}
+
+void TBinTableWindow::saveCsv(const QString& path) const
+{
+    writeWholeFile(path, binTableCsv(m_table), Durability::Regenerated);
+}
+
+void TBinTableWindow::saveTable()
+{
+    const QString path = QFileDialog::getSaveFileName(this, QStringLiteral("Save Table"), QString(),
+        QStringLiteral("CSV File (*.csv)"), nullptr, QFileDialog::DontUseNativeDialog);
+    if (path.isEmpty()) {
+        return;
+    }
+    reportErrors(m_prompts, [&] { saveCsv(path); });
+}
+
+} // namespace pelorix

@@ -1,0 +1,106 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "accessiblecheck.h"
+#include "charts/bintablewindow.h"
+#include "samplelog.h"
+#include "scriptedprompts.h"
+#include "sheetfixtures.h"
+#include "testfiles.h"
+#include "workbook/logimport.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QStandardPaths>
+#include <QTableWidget>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace pelorix;
+
+class TestAnalysisWindows : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase() { QStandardPaths::setTestModeEnabled(true); }
+    void tableWindowBuildsColoursCopiesAndSaves();
+    void tableWindowShowsFaults();
+};
+
+void TestAnalysisWindows::tableWindowBuildsColoursCopiesAndSaves()
+{
+    Workbook book;
+    // RPM 1000..4000 in two bins, MAP in one; AFR by cell: 14 and 12 (two rows), 11 (one row).
+    book.replaceContents(1,
+        grid({ "1000,30,14", "1500,30,14", "3000,50,12", "3500,40,12", "4000,60,11", "2000,40,x" },
+            { "RPM", "MAP", "AFR" }));
+    ScriptedPrompts prompts;
+    TBinTableWindow window(book, prompts);
+    window.show();
+    QVERIFY(unnamedControls(&window).isEmpty());
+    window.XBins->setValue(3);
+    window.YBins->setValue(1);
+    window.MinimumCount->setValue(2);
+    QTest::keyClicks(window.FilterEdit, "[RPM] != 3500");
+    QTest::mouseClick(window.BuildButton, Qt::LeftButton);
+    QApplication::processEvents();
+
+    QVERIFY(!window.FaultLabel->isVisible());
+    QCOMPARE(window.TableGrid->columnCount(), 3);
+    QCOMPARE(window.TableGrid->rowCount(), 1);
+    QCOMPARE(window.TableGrid->horizontalHeaderItem(0)->text(), QStringLiteral("1,000 -\n2,000"));
+    QCOMPARE(window.TableGrid->item(0, 0)->text(), QStringLiteral("14\n(2)"));
+    QVERIFY(window.TableGrid->item(0, 1) == nullptr); // no row there
+    QCOMPARE(window.TableGrid->item(0, 2)->text(), QStringLiteral("11.5\n(2)"));
+    // The highest mean is red, the lowest blue.
+    QCOMPARE(window.TableGrid->item(0, 0)->background().color(), binColour(1));
+    QCOMPARE(window.TableGrid->item(0, 2)->background().color(), binColour(0));
+
+    // Counts and the minimum: a cell of one row is greyed.
+    window.Statistic->setCurrentIndex(1);
+    window.MinimumCount->setValue(3);
+    QCOMPARE(window.TableGrid->item(0, 0)->text(), QStringLiteral("2\n(2)"));
+    QCOMPARE(window.TableGrid->item(0, 0)->background().color(), QColor(0xD0, 0xD0, 0xD0));
+
+    QTest::mouseClick(window.CopyButton, Qt::LeftButton);
+    QCOMPARE(QApplication::clipboard()->text(),
+        QStringLiteral("MAP \\ RPM\t1000 - 2000\t2000 - 3000\t3000 - 4000\r\n30 - 60\t2\t\t2\r\n"));
+    QTemporaryDir dir;
+    window.saveCsv(dir.filePath("table.csv"));
+    QCOMPARE(readBytes(dir.filePath("table.csv")),
+        QByteArray("RPM_low,RPM_high,MAP_low,MAP_high,count,mean,min,max\r\n"
+                   "1000,2000,30,60,2,14,14,14\r\n"
+                   "3000,4000,30,60,2,11.5,11,12\r\n"));
+}
+
+void TestAnalysisWindows::tableWindowShowsFaults()
+{
+    Workbook book;
+    book.replaceContents(1, grid({ "1,2,3" }, { "A", "B", "C" }));
+    ScriptedPrompts prompts;
+    TBinTableWindow window(book, prompts);
+    window.show();
+    QTest::keyClicks(window.FilterEdit, "[A] > [D]");
+    QTest::keyClick(window.FilterEdit, Qt::Key_Return);
+    QVERIFY(window.FaultLabel->isVisible());
+    QCOMPARE(
+        window.FaultLabel->text(), QStringLiteral("Filter: Unknown column \"[D]\" at position 7"));
+    QCOMPARE(window.FilterEdit->cursorPosition(), 6);
+    QVERIFY(!window.CopyButton->isEnabled());
+
+    window.FilterEdit->clear();
+    window.XEdges->setText("5, 1");
+    QTest::mouseClick(window.BuildButton, Qt::LeftButton);
+    QCOMPARE(window.FaultLabel->text(), QStringLiteral("Bin edges must rise: 1 follows 5."));
+    window.XEdges->setText("10, 20");
+    QTest::mouseClick(window.BuildButton, Qt::LeftButton);
+    QCOMPARE(window.FaultLabel->text(),
+        QStringLiteral("No row has numbers in all three columns, passes the filter and lies within "
+                       "the edges."));
+    QVERIFY(prompts.errors.isEmpty());
+}
+
+QTEST_MAIN(TestAnalysisWindows)
+#include "tst_analysiswindows.moc"
