@@ -33,7 +33,8 @@ ComputedColumnDialog::ComputedColumnDialog(
     ExpressionEdit->setPlaceholderText(QStringLiteral("[AFR] / 14.7"));
     ExpressionEdit->setToolTip(QStringLiteral(
         "Columns in brackets, + - * / ^, comparisons, and, or, not, a ? b : c, abs, min, max, "
-        "sqrt ...; a row with text or nothing in a column it reads stays empty"));
+        "sqrt ...; row is the row's number; a row with text or nothing in a column it reads stays "
+        "empty"));
     ColumnList = named(new QListWidget(this), "ColumnList");
     ColumnList->setAccessibleName(QStringLiteral("Columns"));
     ColumnList->setAccessibleDescription(

@@ -7,6 +7,7 @@
 #include "app/programsession.h"
 #include "app/scaletoscreen.h"
 #include "charts/bintablewindow.h"
+#include "charts/findpulls.h"
 #include "charts/multichart.h"
 #include "charts/plottergraph.h"
 #include "charts/quickchart.h"
@@ -117,6 +118,7 @@ int main(int argc, char* argv[])
     windows.plotterGraph
         = [&] { new pelorix::TPlotterGraph(session, &pelorix::ScaleToScreen, &form); };
     windows.table = [&] { (new pelorix::TBinTableWindow(session, &form))->show(); };
+    windows.findPulls = [&] { (new pelorix::TFindPulls(session, &form))->show(); };
     form.setWindows(std::move(windows));
     QObject::connect(
         &guard, &pelorix::InstanceGuard::handOffReceived, &form, &pelorix::TForm1::WMCopyData);

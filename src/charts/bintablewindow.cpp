@@ -10,6 +10,7 @@
 #include <QComboBox>
 #include <QFileDialog>
 #include <QFormLayout>
+#include <QGridLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QKeySequence>
@@ -150,11 +151,19 @@ TBinTableWindow::TBinTableWindow(Workbook& book, Prompts& prompts, QWidget* pare
     TableGrid->setEditTriggers(QAbstractItemView::NoEditTriggers);
     TableGrid->setWordWrap(true);
     Key = named(new ColourKey(this), "ColourKey");
+    TitleLabel = named(new QLabel(this), "TitleLabel");
+    QFont bold = TitleLabel->font();
+    bold.setBold(true);
+    TitleLabel->setFont(bold);
 
+    auto* grid = new QGridLayout;
+    grid->addWidget(TitleLabel, 0, 0, 1, 2);
+    grid->addWidget(TableGrid, 1, 0);
+    grid->addWidget(Key, 1, 1);
+    grid->setColumnStretch(0, 1);
     auto* layout = new QHBoxLayout(this);
     layout->addLayout(controls);
-    layout->addWidget(TableGrid, 1);
-    layout->addWidget(Key);
+    layout->addLayout(grid, 1);
 
     connect(BuildButton, &QPushButton::clicked, this, &TBinTableWindow::buildTable);
     connect(FilterEdit, &QLineEdit::returnPressed, this, &TBinTableWindow::buildTable);
@@ -264,6 +273,14 @@ void TBinTableWindow::showTable()
             }
             TableGrid->setItem(ny - 1 - yi, xi, item);
         }
+    }
+    if (nx > 0 && ny > 0) {
+        TitleLabel->setText(QStringLiteral("%1 (%2) of %3 rows: %4 across, %5 down")
+                                .arg(t.zName, Statistic->currentText().toLower())
+                                .arg(t.counted())
+                                .arg(t.xName, t.yName));
+    } else {
+        TitleLabel->clear();
     }
     TableGrid->horizontalHeader()->setToolTip(t.xName);
     TableGrid->verticalHeader()->setToolTip(t.yName);

@@ -51,6 +51,7 @@ public:
     QLineEdit *XEdges, *YEdges, *FilterEdit;
     QPushButton *BuildButton, *CopyButton, *SaveButton;
     QLabel* FaultLabel;
+    QLabel* TitleLabel;
     QTableWidget* TableGrid;
     ColourKey* Key;
 

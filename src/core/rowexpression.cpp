@@ -147,6 +147,9 @@ RowExpression::RowExpression(const QString& text, const Worksheet& sheet)
                 put(" || ", i);
             } else if (lower == QLatin1String("not")) {
                 put(" ! ", i);
+            } else if (lower == QLatin1String("row")) {
+                put(" _row_ ", i);
+                m_readsRow = true;
             } else {
                 put(word.toStdString(), i);
             }
@@ -176,9 +179,10 @@ RowExpression::RowExpression(const QString& text, const Worksheet& sheet)
         throw ExpressionError(QStringLiteral("The expression is empty"), -1);
     }
     // Read once now, over a row of zeros, so that faults show when the text is given.
-    std::vector<double> zeros(m_columns.size(), 0.0);
+    std::vector<double> zeros(m_columns.size() + 1, 0.0);
     try {
         auto parser = makeParser();
+        parser->DefineVar("_row_", &zeros.back());
         for (std::size_t k = 0; k < m_columns.size(); ++k) {
             parser->DefineVar(variableName(m_columns[k]), &zeros[k]);
         }
@@ -247,8 +251,15 @@ std::vector<double> RowExpression::values(const Worksheet& sheet, int rows) cons
     if (rows == 0) {
         return results;
     }
+    std::vector<double> rowNumbers(m_readsRow ? std::size_t(rows) : 1, 0.0);
+    if (m_readsRow) {
+        for (int r = 0; r < rows; ++r) {
+            rowNumbers[std::size_t(r)] = r + 1;
+        }
+    }
     try {
         auto parser = makeParser();
+        parser->DefineVar("_row_", rowNumbers.data());
         for (std::size_t k = 0; k < m_columns.size(); ++k) {
             // Over many rows each variable is read as an array, one element per row.
             parser->DefineVar(variableName(m_columns[k]), inputs[k].data());

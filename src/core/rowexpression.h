@@ -42,9 +42,9 @@ std::vector<double> numberColumn(const Worksheet& sheet, int col, int rows);
 /// An expression over the columns of a sheet, each named by its heading in brackets:
 /// "[TPS] > 90 and [RPM] > 2000", "[AFR] / 14.7", "[STFT] + [LTFT]". Arithmetic, comparisons,
 /// "and", "or", "not" (or &&, ||, !), "a ? b : c" and the usual functions (abs, min, max,
-/// sqrt, ...); a single "=" compares. Evaluated row by row over numbers: a row where a column
-/// it reads holds text or nothing has no value, and so has one where a division by zero
-/// occurs (comparisons and logic with no value give none either).
+/// sqrt, ...); "row" is the row's number; a single "=" compares. Evaluated row by row over numbers:
+/// a row where a column it reads holds text or nothing has no value, and so has one where a
+/// division by zero occurs (comparisons and logic with no value give none either).
 class RowExpression {
 public:
     /// Reads text against the headings of sheet. Throws ExpressionError for an unknown
@@ -68,6 +68,7 @@ private:
     QString m_text;
     std::string m_translated; // the text as the parser reads it: columns as variables
     std::vector<int> m_columns;
+    bool m_readsRow = false;
 };
 
 /// A filter typed by the user: an empty text passes every row.

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "accessiblecheck.h"
 #include "charts/bintablewindow.h"
+#include "charts/findpulls.h"
 #include "samplelog.h"
 #include "scriptedprompts.h"
 #include "sheetfixtures.h"
@@ -10,9 +11,12 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QComboBox>
+#include <QDoubleSpinBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QSpinBox>
 #include <QStandardPaths>
 #include <QTableWidget>
@@ -27,6 +31,7 @@ private slots:
     void initTestCase() { QStandardPaths::setTestModeEnabled(true); }
     void tableWindowBuildsColoursCopiesAndSaves();
     void tableWindowShowsFaults();
+    void findPullsListsPicksAndRemembers();
 };
 
 void TestAnalysisWindows::tableWindowBuildsColoursCopiesAndSaves()
@@ -100,6 +105,43 @@ void TestAnalysisWindows::tableWindowShowsFaults()
         QStringLiteral("No row has numbers in all three columns, passes the filter and lies within "
                        "the edges."));
     QVERIFY(prompts.errors.isEmpty());
+}
+
+void TestAnalysisWindows::findPullsListsPicksAndRemembers()
+{
+    Workbook book;
+    Worksheet log;
+    readLog(log, sampleLogPath(), ImportOptions {});
+    book.replaceContents(1, std::move(log));
+    ScriptedPrompts prompts;
+    AnalysisLink link;
+    QSignalSpy picked(&link, &AnalysisLink::rowsPicked);
+    {
+        TFindPulls window(book, link, prompts);
+        window.show();
+        QVERIFY(unnamedControls(&window).isEmpty());
+        // Found by their names at first.
+        QCOMPARE(window.ThrottleColumn->currentText(), QStringLiteral("TPS"));
+        QCOMPARE(window.RpmColumn->currentText(), QStringLiteral("RPM"));
+        window.MinRpm->setValue(5000);
+        window.MinRows->setValue(40);
+        QTest::mouseClick(window.FindButton, Qt::LeftButton);
+        QCOMPARE(window.StatusLabel->text(), QStringLiteral("2 pulls found."));
+        QCOMPARE(window.PullList->item(0)->text(),
+            QStringLiteral(
+                "Pull 1: rows 1751 to 1801 (51 rows), 5,586 to 6,792 rpm, at 87.55 s for "
+                "2.5 s"));
+        window.PullList->setCurrentRow(1);
+        QTest::keyClick(window.PullList, Qt::Key_Return);
+        QCOMPARE(picked.count(), 1);
+        QCOMPARE(picked.front(), QVariantList({ 2989, 3039, "[TPS] >= 90 and [RPM] > 5000" }));
+        QVERIFY(prompts.errors.isEmpty());
+    }
+    // The next window starts from the last choices.
+    TFindPulls again(book, link, prompts);
+    QCOMPARE(again.MinRpm->value(), 5000.0);
+    QCOMPARE(again.MinRows->value(), 40);
+    QCOMPARE(again.RpmColumn->currentText(), QStringLiteral("RPM"));
 }
 
 QTEST_MAIN(TestAnalysisWindows)

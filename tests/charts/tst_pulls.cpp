@@ -1,0 +1,141 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "charts/pullfinder.h"
+#include "core/logtime.h"
+#include "samplelog.h"
+#include "sheetfixtures.h"
+#include "workbook/logimport.h"
+
+#include <QStandardPaths>
+#include <QTest>
+
+using namespace pelorix;
+
+namespace {
+
+// Idle, a pull, a lift of the throttle, a second pull, a shift at full throttle inside the
+// second one, a run at full throttle with the RPM falling, a short run and one below 2000 rpm.
+Worksheet twoPullsAndALift()
+{
+    QStringList rows;
+    auto add = [&](double tps, const QString& rpm) {
+        rows << QStringLiteral("%1,%2").arg(tps).arg(rpm);
+    };
+    add(0, "900");
+    add(5, "950");
+    for (int i = 0; i < 6; ++i) {
+        add(100, QString::number(2500 + 500 * i)); // rows 3-8
+    }
+    add(30, "5100"); // the lift, rows 9-10
+    add(30, "5200");
+    for (int i = 0; i < 6; ++i) {
+        add(98, QString::number(3000 + 400 * i)); // rows 11-16
+    }
+    add(99, "4000"); // shift: rows 17-20 rise again from here
+    add(99, "4300");
+    add(99, "4600");
+    add(99, "4900");
+    add(100, "4500"); // rows 21-23 fall at full throttle
+    add(100, "4400");
+    add(100, "4300");
+    add(10, "3000");
+    add(95, "3100"); // rows 25-26: too short
+    add(95, "3200");
+    add(10, "1200");
+    for (int i = 0; i < 5; ++i) {
+        add(100, QString::number(1200 + 150 * i)); // rows 28-32: below the floor
+    }
+    add(100, "open"); // row 33: no number
+    return grid(rows, { "TPS", "RPM" });
+}
+
+QStringList found(const Worksheet& sheet, PullRule rule)
+{
+    rule.throttleCol = 1;
+    rule.rpmCol = 2;
+    QStringList out;
+    for (const Pull& p : findPulls(sheet, rule)) {
+        out << QStringLiteral("%1-%2").arg(p.firstRow).arg(p.lastRow);
+    }
+    return out;
+}
+
+} // namespace
+
+class TestPulls : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase() { QStandardPaths::setTestModeEnabled(true); }
+    void rules_data();
+    void rules();
+    void onTheSampleLog();
+    void columnsByName();
+};
+
+void TestPulls::rules_data()
+{
+    QTest::addColumn<double>("minThrottle");
+    QTest::addColumn<double>("minRpm");
+    QTest::addColumn<int>("minRows");
+    QTest::addColumn<QStringList>("pulls");
+    QTest::newRow("defaults: the lift parts the pulls, the shift parts the second")
+        << 90.0 << 2000.0 << 4 << QStringList { "3-8", "11-16", "17-20" };
+    QTest::newRow("a low throttle level takes the lift into the first")
+        << 20.0 << 2000.0 << 4 << QStringList { "3-10", "11-16", "17-20" };
+    QTest::newRow("short runs count")
+        << 90.0 << 2000.0 << 2 << QStringList { "3-8", "11-16", "17-20", "25-26" };
+    QTest::newRow("a low floor takes the slow pull")
+        << 90.0 << 1000.0 << 5 << QStringList { "3-8", "11-16", "28-32" };
+    QTest::newRow("longer than any") << 90.0 << 2000.0 << 7 << QStringList {};
+}
+
+void TestPulls::rules()
+{
+    QFETCH(double, minThrottle);
+    QFETCH(double, minRpm);
+    QFETCH(int, minRows);
+    QFETCH(QStringList, pulls);
+    PullRule rule;
+    rule.minThrottle = minThrottle;
+    rule.minRpm = minRpm;
+    rule.minRows = minRows;
+    QCOMPARE(found(twoPullsAndALift(), rule), pulls);
+}
+
+void TestPulls::onTheSampleLog()
+{
+    Worksheet sheet;
+    readLog(sheet, sampleLogPath(), ImportOptions {});
+    PullRule rule;
+    rule.throttleCol = guessThrottleColumn(sheet);
+    rule.rpmCol = guessRpmColumn(sheet);
+    QCOMPARE(sheet.ColumnHeading(rule.throttleCol), QStringLiteral("TPS"));
+    QCOMPARE(sheet.ColumnHeading(rule.rpmCol), QStringLiteral("RPM"));
+    const std::vector<Pull> pulls = findPulls(sheet, rule);
+    // Through the gears, five times over.
+    QCOMPARE(int(pulls.size()), 29);
+    QCOMPARE(pulls.front().firstRow, 210);
+    QCOMPARE(pulls.front().lastRow, 261);
+    QCOMPARE(pulls.front().startRpm, 2013.0);
+    QCOMPARE(pulls.front().endRpm, 6788.0);
+    QCOMPARE(pullFilter(sheet, rule), QStringLiteral("[TPS] >= 90 and [RPM] > 2000"));
+    const TimeColumn time = findTimeColumn(sheet);
+    QCOMPARE(time.col, 1);
+    QCOMPARE(time.seconds, 1.0);
+}
+
+void TestPulls::columnsByName()
+{
+    const QStringList headings { "Timing Advance (degrees)", "Time (msec)",
+        "PLX Engine Speed (rpm)", "Accelerator Pedal Position (%)", "Clock" };
+    const Worksheet sheet = grid({ "14,0,860,3,12:00:01", "12,198,841,4,12:00:02" }, headings);
+    QCOMPARE(guessRpmColumn(sheet), 3);
+    QCOMPARE(guessThrottleColumn(sheet), 4);
+    QCOMPARE(findTimeColumn(sheet).col, 2);
+    QCOMPARE(findTimeColumn(sheet).seconds, 0.001);
+    // A column named as a time that holds clock texts gives no log time.
+    const Worksheet clock = grid({ "12:00:01,1", "12:00:02,2" }, { "Time", "RPM" });
+    QCOMPARE(findTimeColumn(clock).col, 0);
+}
+
+QTEST_GUILESS_MAIN(TestPulls)
+#include "tst_pulls.moc"
