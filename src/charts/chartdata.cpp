@@ -58,6 +58,33 @@ int pointIndexAt(double x, int count)
     return int(nearest);
 }
 
+QString sameScaleTitle(const Worksheet& sheet, const std::vector<int>& cols)
+{
+    QStringList units;
+    QStringList captions;
+    for (int c : cols) {
+        units << sheet.ColumnUnit(c);
+        captions << sheet.columnCaption(c);
+    }
+    units.removeDuplicates();
+    if (units.size() == 1 && !units.front().isEmpty()) {
+        return units.front();
+    }
+    return captions.join(QStringLiteral(", "));
+}
+
+ValueSpan commonSpan(const std::vector<ValueSpan>& spans)
+{
+    ValueSpan all;
+    for (const ValueSpan& s : spans) {
+        if (s.lo <= s.hi) {
+            all.add(s.lo);
+            all.add(s.hi);
+        }
+    }
+    return all;
+}
+
 const QString* markAt(const TextMarks& marks, int index)
 {
     auto it = std::lower_bound(marks.begin(), marks.end(), index,

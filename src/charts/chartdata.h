@@ -2,10 +2,12 @@
 #pragma once
 
 #include "core/numbers.h"
+#include "core/rowexpression.h"
 #include "core/workbook.h"
 
 #include <QString>
 #include <QStringList>
+#include <algorithm>
 #include <cmath>
 #include <utility>
 #include <vector>
@@ -90,6 +92,39 @@ std::pair<double, double> bandOf(int series, bool overlaid);
 /// The point index (sheet row - 1) nearest to the bottom-axis coordinate x; -1 when it lies
 /// outside 0..count-1.
 int pointIndexAt(double x, int count);
+
+/// The title of a chart's one axis under "Same scale": the unit its columns share, else their
+/// names (with units) one after the other.
+QString sameScaleTitle(const Worksheet& sheet, const std::vector<int>& cols);
+
+/// The values a filter took out of a series, to put back when the filter changes: (point
+/// index, value).
+using HiddenValues = std::vector<std::pair<int, double>>;
+
+/// Hides the points of a series whose rows fail mask (point i stands for row i + 1): each one's
+/// value becomes NaN, a gap in the line, and is kept in hidden; what hidden held is put back
+/// first. Points are objects with .value; an empty mask hides nothing.
+template <class It> void applyRowMask(It begin, It end, const RowMask& mask, HiddenValues& hidden)
+{
+    const auto count = std::size_t(end - begin);
+    for (const auto& [index, value] : hidden) {
+        if (std::size_t(index) < count) {
+            begin[index].value = value;
+        }
+    }
+    hidden.clear();
+    const std::size_t last = std::min(count, mask.size());
+    for (std::size_t i = 0; i < last; ++i) {
+        if (!mask[i]) {
+            hidden.emplace_back(int(i), begin[i].value);
+            begin[i].value = std::nan("");
+        }
+    }
+}
+
+/// The range that puts the values of all spans on one axis over the whole height, as "Same
+/// scale" shows a chart's series.
+ValueSpan commonSpan(const std::vector<ValueSpan>& spans);
 
 /// What the read-out shows for point index of a series: the text of a text cell, else the
 /// value as the grid writes it, or in "#,##0.###" when the series carries no labels.

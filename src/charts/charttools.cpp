@@ -213,6 +213,9 @@ void DepthRibbon::draw(QCPPainter* painter)
     };
     const PixelMap map = pixelMapOf(m_series);
     for (; it != end; ++it) {
+        if (std::isnan(it->value)) {
+            continue; // a row the filter left out
+        }
         const int px = int(std::lround(map.px(it->key)));
         const double py = map.py(it->value);
         if (px != column) {

@@ -5,6 +5,8 @@
 #include "charts/keyvaluegrid.h"
 
 #include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QMouseEvent>
 #include <QPushButton>
@@ -144,6 +146,50 @@ void ColumnChartWindow::nameAxes(int bottomCol, int leftCol)
     Chart1->xAxis->setLabelColor(Qt::blue);
     Chart1->yAxis->setLabelColor(Qt::blue);
     Chart1->xAxis->setTickLabelRotation(90);
+}
+
+void ColumnChartWindow::makeFilter()
+{
+    FilterEdit = new QLineEdit(this);
+    FilterEdit->setObjectName(QStringLiteral("FilterEdit"));
+    FilterEdit->setAccessibleName(QStringLiteral("Filter"));
+    FilterEdit->setAccessibleDescription(
+        QStringLiteral("Rows that fail it are neither charted nor read out"));
+    FilterEdit->setPlaceholderText(QStringLiteral("[TPS] > 90"));
+    FilterFault = new QLabel(this);
+    FilterFault->setObjectName(QStringLiteral("FilterFault"));
+    FilterFault->setWordWrap(true);
+    QPalette red = FilterFault->palette();
+    red.setColor(QPalette::WindowText, Qt::red);
+    FilterFault->setPalette(red);
+    FilterFault->hide();
+    connect(FilterEdit, &QLineEdit::returnPressed, this, [this] { chartAgain(); });
+}
+
+bool ColumnChartWindow::filterMask(RowMask& mask)
+{
+    FilterFault->hide();
+    const Worksheet& sheet = m_book.active();
+    try {
+        mask = RowFilter(FilterEdit->text(), sheet).passes(sheet, sheet.MaxRow());
+        return true;
+    } catch (const ExpressionError& e) {
+        FilterFault->setText(QStringLiteral("Filter: ") + e.text());
+        FilterFault->show();
+        FilterEdit->setFocus();
+        if (e.position() >= 0) {
+            FilterEdit->setCursorPosition(e.position());
+        }
+        return false;
+    }
+}
+
+void ColumnChartWindow::follow(AnalysisLink& link)
+{
+    connect(&link, &AnalysisLink::rowsPicked, this,
+        [this](int firstRow, int lastRow, const QString& filter) {
+            showPicked(firstRow, lastRow, filter);
+        });
 }
 
 int ColumnChartWindow::selectedColumn(const QListWidget* list)

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "core/session.h"
+#include "core/rowexpression.h"
 
 #include <QWidget>
 #include <functional>
@@ -9,6 +10,8 @@
 
 class QCustomPlot;
 class QGroupBox;
+class QLabel;
+class QLineEdit;
 class QListWidget;
 class QPushButton;
 class QSpinBox;
@@ -33,10 +36,14 @@ public:
     virtual void Chart1MouseMove(int X, int Y) = 0;
     /// The sheet row each point of Series1 came from.
     const std::vector<int>& sourceRows() const { return m_rows; }
+    /// Follows the pulls picked in Find Pulls: their rows and filter are charted.
+    void follow(AnalysisLink& link);
 
     // Components, named as the window's designer named them.
     QCustomPlot* Chart1 = nullptr;
     QTimer* Timer1;
+    QLineEdit* FilterEdit = nullptr;
+    QLabel* FilterFault = nullptr;
 
 public slots:
     /// Opens the chart editor on Chart1.
@@ -66,6 +73,16 @@ protected:
     void nameAxes(int bottomCol, int leftCol);
     /// The column a list's selection stands for; 0 without one.
     static int selectedColumn(const QListWidget* list);
+    /// The filter's edit and the line under it that tells its faults, named FilterEdit and
+    /// FilterFault; Enter in it charts again.
+    void makeFilter();
+    /// The rows of the sheet that pass the filter typed (an empty mask for none); false, with
+    /// the fault shown, when it cannot be read.
+    bool filterMask(RowMask& mask);
+    /// Charts a picked pull: rows firstRow..lastRow passing filter.
+    virtual void showPicked(int firstRow, int lastRow, const QString& filter) = 0;
+    /// Charts again with the window's choices (Graph It, Graph Data).
+    virtual void chartAgain() = 0;
 
     Workbook& m_book;
     Prompts& m_prompts;

@@ -8,13 +8,16 @@
 
 #include <QApplication>
 #include <QBuffer>
+#include <QCheckBox>
 #include <QClipboard>
 #include <QFileDialog>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenuBar>
 #include <QMouseEvent>
 #include <QPdfWriter>
+#include <QPushButton>
 #include <QScrollBar>
 #include <QShortcut>
 #include <QSvgGenerator>
@@ -32,6 +35,57 @@ const std::array<QColor, seriesPerChart> seriesColours
 constexpr int leftColumn = 176;
 constexpr int rightColumn = 175;
 const QString cursorLayer = QStringLiteral("cursor");
+
+// The left margin of the charts while "Same scale" draws their value axes.
+constexpr int sameScaleMargin = 64;
+
+// Ticks only where a series' values lie, so that each stacked series reads on its own band.
+class SpanTicker : public QCPAxisTicker {
+public:
+    explicit SpanTicker(ValueSpan span)
+        : m_span(span)
+    {
+        setTickCount(3);
+    }
+    void generate(const QCPRange& range, const QLocale& locale, QChar formatChar, int precision,
+        QVector<double>& ticks, QVector<double>* subTicks, QVector<QString>* tickLabels) override
+    {
+        const QCPRange values = m_span.lo < m_span.hi ? QCPRange(m_span.lo, m_span.hi) : range;
+        QCPAxisTicker::generate(values, locale, formatChar, precision, ticks, subTicks, tickLabels);
+    }
+
+private:
+    ValueSpan m_span;
+};
+
+// The bottom axis in sheet rows: a point at x stands for row x + 1.
+class RowTicker : public QCPAxisTicker {
+public:
+    void generate(const QCPRange& range, const QLocale& locale, QChar formatChar, int precision,
+        QVector<double>& ticks, QVector<double>* subTicks, QVector<QString>* tickLabels) override
+    {
+        QCPAxisTicker::generate(
+            range + 1, locale, formatChar, precision, ticks, subTicks, tickLabels);
+        for (double& t : ticks) {
+            t -= 1;
+        }
+        if (subTicks) {
+            for (double& t : *subTicks) {
+                t -= 1;
+            }
+        }
+    }
+};
+
+void colourAxis(QCPAxis* axis, const QColor& colour)
+{
+    const QPen pen(colour, 1);
+    axis->setBasePen(pen);
+    axis->setTickPen(pen);
+    axis->setSubTickPen(pen);
+    axis->setTickLabelColor(colour);
+    axis->setLabelColor(colour);
+}
 
 // Where the name and value labels of series j sit in their panel's side column.
 QPoint namePlace(int j) { return QPoint(j < 2 ? 8 : 840 - leftColumn - 657, j % 2 == 0 ? 8 : 96); }
@@ -89,6 +143,43 @@ TMultiChart::TMultiChart(Session& session, QWidget* parent)
         guarded(m_prompts, [this] { ChartScrollBar1Change(); }));
     layout->addLayout(barRow);
     setCentralWidget(central);
+
+    // Above the charts: the filter and the scale, in the panels' colour.
+    auto* tools = new QWidget(central);
+    tools->setObjectName(QStringLiteral("FilterBar"));
+    auto* toolRow = new QHBoxLayout(tools);
+    toolRow->setContentsMargins(8, 4, 8, 4);
+    auto* filterLabel = new QLabel(QStringLiteral("&Filter"), tools);
+    FilterEdit = new QLineEdit(tools);
+    FilterEdit->setObjectName(QStringLiteral("FilterEdit"));
+    FilterEdit->setAccessibleName(QStringLiteral("Filter"));
+    FilterEdit->setAccessibleDescription(
+        QStringLiteral("Rows that fail it are left out of the charts and the read-out"));
+    FilterEdit->setPlaceholderText(QStringLiteral("[TPS] > 90 and [RPM] > 2000"));
+    FilterEdit->setMinimumWidth(320);
+    filterLabel->setBuddy(FilterEdit);
+    FilterButton = new QPushButton(QStringLiteral("A&pply"), tools);
+    FilterButton->setObjectName(QStringLiteral("FilterButton"));
+    SameScale = new QCheckBox(QStringLiteral("Same &scale"), tools);
+    SameScale->setObjectName(QStringLiteral("SameScale"));
+    SameScale->setToolTip(
+        QStringLiteral("All series of a chart on one axis, drawn and titled with the unit"));
+    FilterFault = new QLabel(tools);
+    FilterFault->setObjectName(QStringLiteral("FilterFault"));
+    QPalette red = FilterFault->palette();
+    red.setColor(QPalette::WindowText, Qt::red);
+    FilterFault->setPalette(red);
+    toolRow->addWidget(filterLabel);
+    toolRow->addWidget(FilterEdit, 1);
+    toolRow->addWidget(FilterButton);
+    toolRow->addSpacing(16);
+    toolRow->addWidget(SameScale);
+    toolRow->addSpacing(16);
+    toolRow->addWidget(FilterFault, 1);
+    layout->insertWidget(0, tools);
+    connect(FilterEdit, &QLineEdit::returnPressed, this, &TMultiChart::applyFilter);
+    connect(FilterButton, &QPushButton::clicked, this, &TMultiChart::applyFilter);
+    connect(SameScale, &QCheckBox::toggled, this, &TMultiChart::setSameScale);
 
     auto* file = menuBar()->addMenu(QStringLiteral("&File"));
     ExporttoJPEG1 = file->addAction(QStringLiteral("Export to Bitmap"));
@@ -169,7 +260,11 @@ void TMultiChart::buildPanel(int k)
     m_charts[c] = chart;
     for (int j = 0; j < seriesPerChart; ++j) {
         // Each series on a value axis of its own, made once: removed axes leave graphs broken.
-        QCPAxis* axis = j == 0 ? chart->yAxis : chart->axisRect()->addAxis(QCPAxis::atLeft);
+        // Series 0 and 1 are named on the left, 2 and 3 on the right; an export draws their
+        // axes on those sides.
+        QCPAxis* axis = j == 0 ? chart->yAxis
+            : j == 2           ? chart->yAxis2
+                     : chart->axisRect()->addAxis(j == 1 ? QCPAxis::atLeft : QCPAxis::atRight);
         axis->setVisible(false);
         QCPGraph* graph = chart->addGraph(chart->xAxis, axis);
         const int n = int(c) * seriesPerChart + j + 1;
@@ -296,12 +391,17 @@ void TMultiChart::BuildCharts(
     for (TextMarks& marks : m_marks) {
         marks = TextMarks();
     }
+    m_cols.fill(0);
+    for (HiddenValues& hidden : m_hidden) {
+        hidden.clear();
+    }
     if (names[0].isEmpty()) {
         replotAll();
         m_prompts.inform(QStringLiteral("At least 1 Item needs to be in Box 1"));
         return;
     }
     const Worksheet& sheet = m_book.active();
+    m_logName = m_book.SheetTitle(m_book.Sheet());
     const int rows = sheet.LastRow();
     int longest = 1;
     for (int k = 0; k < charts; ++k) {
@@ -320,20 +420,22 @@ void TMultiChart::BuildCharts(
                     k == 3 ? nullptr : &m_marks[s]);
                 longest = std::max(longest, int(data.size()));
                 graph->data()->set(data, true);
-                const QString heading = sheet.columnCaption(cols[std::size_t(j)]);
-                graph->setName(heading);
-                m_labels[s * 2]->setText(heading);
+                m_cols[s] = cols[std::size_t(j)];
+                const QString caption = sheet.columnCaption(m_cols[s]);
+                graph->setName(caption);
+                m_labels[s * 2]->setText(caption);
             } else {
                 graph->addData(0, 0);
                 graph->setName(graph->objectName());
                 span.add(0.0);
             }
-            const auto band = bandOf(j, overlaid);
-            const auto range = bandRange(span, band.first, band.second);
-            graph->valueAxis()->setRange(range.first, range.second);
+            m_spans[s] = span;
         }
     }
+    m_overlaid = overlaid;
+    setValueRanges();
     m_points = points;
+    m_longest = longest;
     for (QScrollBar* bar : m_bars) {
         const QSignalBlocker block(bar);
         bar->setRange(0, std::max(0, longest - 1 - points));
@@ -344,6 +446,9 @@ void TMultiChart::BuildCharts(
     for (int k = 1; k <= charts; ++k) {
         chart(k)->xAxis->setRange(0, points);
     }
+    if (!FilterEdit->text().trimmed().isEmpty()) {
+        applyFilter();
+    }
     replotAll();
     // Not isHidden(): a window never shown nor hidden need not count as hidden once its
     // main window has shown, and the view then never appeared.
@@ -352,6 +457,105 @@ void TMultiChart::BuildCharts(
     }
     raise();
     activateWindow();
+}
+
+void TMultiChart::setValueRanges()
+{
+    const bool same = SameScale->isChecked();
+    const Worksheet& sheet = m_book.active();
+    for (int k = 0; k < charts; ++k) {
+        std::vector<ValueSpan> charted;
+        std::vector<int> cols;
+        for (int j = 0; j < seriesPerChart; ++j) {
+            const std::size_t s = std::size_t(k * seriesPerChart + j);
+            if (m_cols[s] > 0) {
+                charted.push_back(m_spans[s]);
+                cols.push_back(m_cols[s]);
+            }
+        }
+        const ValueSpan common = commonSpan(charted);
+        for (int j = 0; j < seriesPerChart; ++j) {
+            const std::size_t s = std::size_t(k * seriesPerChart + j);
+            const auto band = bandOf(j, m_overlaid || same);
+            const auto range = bandRange(
+                same && !charted.empty() ? common : m_spans[s], band.first, band.second);
+            m_series[s]->valueAxis()->setRange(range.first, range.second);
+        }
+        // With one scale the chart's first axis is drawn, titled with the unit.
+        QCPAxis* axis = m_charts[std::size_t(k)]->yAxis;
+        axis->setVisible(same && !charted.empty());
+        colourAxis(axis, Qt::white);
+        axis->setLabel(same ? sameScaleTitle(sheet, cols) : QString());
+        m_charts[std::size_t(k)]->axisRect()->setMargins(
+            QMargins(same ? sameScaleMargin : 0, 0, 0, 0));
+    }
+}
+
+void TMultiChart::setSameScale(bool same)
+{
+    (void)same;
+    setValueRanges();
+    replotAll();
+}
+
+void TMultiChart::applyFilter()
+{
+    FilterFault->clear();
+    reportErrors(m_prompts, [this] {
+        const Worksheet& sheet = m_book.active();
+        RowMask mask;
+        try {
+            mask = RowFilter(FilterEdit->text(), sheet).passes(sheet, sheet.LastRow());
+        } catch (const ExpressionError& e) {
+            FilterFault->setText(e.text());
+            FilterEdit->setFocus();
+            if (e.position() >= 0) {
+                FilterEdit->setCursorPosition(e.position());
+            }
+            return;
+        }
+        for (std::size_t s = 0; s < m_series.size(); ++s) {
+            if (m_cols[s] > 0) {
+                QCPGraphDataContainer& data = *m_series[s]->data();
+                applyRowMask(data.begin(), data.end(), mask, m_hidden[s]);
+            }
+        }
+        replotAll();
+        if (CursorX >= 0) {
+            Chart1MouseMove(CursorX, CursorY);
+        }
+    });
+}
+
+void TMultiChart::showRows(int firstRow, int lastRow)
+{
+    if (lastRow < firstRow || firstRow < 1) {
+        return;
+    }
+    m_points = std::max(1, lastRow - firstRow);
+    for (QScrollBar* bar : m_bars) {
+        const QSignalBlocker block(bar);
+        bar->setRange(0, std::max(firstRow - 1, m_longest - 1 - m_points));
+        bar->setPageStep(m_points);
+        bar->setValue(firstRow - 1);
+    }
+    for (int k = 1; k <= charts; ++k) {
+        scrollChart(k, firstRow - 1);
+    }
+}
+
+void TMultiChart::follow(AnalysisLink& link)
+{
+    connect(&link, &AnalysisLink::rowsPicked, this,
+        [this](int firstRow, int lastRow, const QString& filter) {
+            FilterEdit->setText(filter);
+            if (std::find_if(m_cols.begin(), m_cols.end(), [](int c) { return c > 0; })
+                == m_cols.end()) {
+                return; // nothing charted yet: the filter waits for the next build
+            }
+            applyFilter();
+            showRows(firstRow, lastRow);
+        });
 }
 
 void TMultiChart::ChartScrollBar1Change()
@@ -414,9 +618,12 @@ void TMultiChart::Chart1MouseMove(int X, int Y)
     for (std::size_t s = 0; s < m_series.size(); ++s) {
         const auto& data = *m_series[s]->data();
         if (data.size() > 1 && index < data.size()) {
+            const double value = data.at(index)->value;
             const bool labelled = s / seriesPerChart != 3;
-            m_labels[s * 2 + 1]->setText(
-                markText(m_marks[s], index, data.at(index)->value, labelled));
+            // A row the filter left out reads nothing.
+            m_labels[s * 2 + 1]->setText(std::isnan(value) && m_cols[s] > 0
+                    ? QString()
+                    : markText(m_marks[s], index, value, labelled));
         }
     }
 }
@@ -460,15 +667,95 @@ void TMultiChart::askExport(const QString& kind)
     SaveDialog1->open();
 }
 
-QImage TMultiChart::grabView()
+int TMultiChart::titleHeight() const
 {
-    // Rendering the widgets needs no wait for the screen to settle.
-    return centralWidget()->grab().toImage();
+    return QFontMetrics(designFont(font().family(), 10, true)).height() + 12;
 }
 
-void TMultiChart::paintVector(QCPPainter& painter)
+QSize TMultiChart::exportSize() const
+{
+    const QWidget* client = centralWidget();
+    const int top = Panel1->mapTo(client, QPoint(0, 0)).y();
+    const int bottom = Panel5->mapTo(client, QPoint(0, Panel5->height())).y();
+    return QSize(client->width(), titleHeight() + bottom - top);
+}
+
+void TMultiChart::setExportAxes(bool on)
+{
+    const bool same = SameScale->isChecked();
+    const Worksheet& sheet = m_book.active();
+    QCPMarginGroup* group = on ? new QCPMarginGroup(Chart1) : nullptr;
+    for (int k = 0; k < charts; ++k) {
+        QCustomPlot* c = m_charts[std::size_t(k)];
+        QCPAxisRect* rect = c->axisRect();
+        std::vector<int> cols;
+        for (int j = 0; j < seriesPerChart; ++j) {
+            const int col = m_cols[std::size_t(k * seriesPerChart + j)];
+            if (col > 0) {
+                cols.push_back(col);
+            }
+        }
+        for (int j = 0; j < seriesPerChart; ++j) {
+            const std::size_t s = std::size_t(k * seriesPerChart + j);
+            QCPAxis* axis = m_series[s]->valueAxis();
+            const bool shown = on && (same ? j == 0 && !cols.empty() : m_cols[s] > 0);
+            axis->setVisible(shown);
+            if (!on) {
+                axis->setTicker(QSharedPointer<QCPAxisTicker>(new QCPAxisTicker));
+                axis->setLabel(QString());
+                continue;
+            }
+            if (shown && same) {
+                colourAxis(axis, Qt::white);
+                axis->setLabel(sameScaleTitle(sheet, cols));
+            } else if (shown) {
+                colourAxis(axis, m_series[s]->pen().color());
+                axis->setTicker(QSharedPointer<QCPAxisTicker>(new SpanTicker(m_spans[s])));
+                axis->setLabel(m_series[s]->name());
+            }
+        }
+        QCPAxis* rows = c->xAxis;
+        rows->setVisible(on);
+        if (on) {
+            // Row numbers under every chart, written under the last one.
+            rows->setTicker(QSharedPointer<QCPAxisTicker>(new RowTicker));
+            colourAxis(rows, Qt::white);
+            rows->setTickLabels(k == charts - 1);
+            rows->setLabel(k == charts - 1 ? QStringLiteral("Row") : QString());
+            rect->setAutoMargins(QCP::msAll);
+            rect->setMinimumMargins(QMargins(0, 6, 0, 0));
+            rect->setMarginGroup(QCP::msLeft | QCP::msRight, group);
+        } else {
+            rows->setTicker(QSharedPointer<QCPAxisTicker>(new QCPAxisTicker));
+            rect->setMarginGroup(QCP::msLeft | QCP::msRight, nullptr);
+            rect->setAutoMargins(QCP::msNone);
+        }
+    }
+    if (!on) {
+        delete Chart1->findChild<QCPMarginGroup*>();
+        setValueRanges(); // the live view's own axis and margins
+        replotAll();
+    }
+}
+
+void TMultiChart::paintExport(QCPPainter& painter)
 {
     QWidget* client = centralWidget();
+    const QSize size = exportSize();
+    painter.fillRect(QRect(QPoint(0, 0), size), panelColour);
+    // Above the charts: the log, the rows in view and the filter.
+    const int first = ChartScrollBar1->value() + 1;
+    QString title
+        = m_logName + QStringLiteral("    rows %1 to %2").arg(first).arg(first + m_points);
+    if (!FilterEdit->text().trimmed().isEmpty()) {
+        title += QStringLiteral("    filter: ") + FilterEdit->text().trimmed();
+    }
+    painter.setFont(designFont(font().family(), 10, true));
+    painter.setPen(Qt::white);
+    painter.drawText(
+        QRect(8, 0, size.width() - 16, titleHeight()), Qt::AlignLeft | Qt::AlignVCenter, title);
+    painter.translate(0, titleHeight() - Panel1->mapTo(client, QPoint(0, 0)).y());
+
     for (QCustomPlot* c : m_charts) {
         painter.save();
         painter.translate(c->mapTo(client, QPoint(0, 0)));
@@ -501,37 +788,48 @@ void TMultiChart::paintVector(QCPPainter& painter)
 void TMultiChart::exportView(const QString& fileName, const QString& kind)
 {
     const QString path = withSuffix(fileName, kind.toLower());
+    const QSize size = exportSize();
+    // The axes are drawn for the picture only; the view goes back as it was whatever happens.
+    setExportAxes(true);
+    struct Restore {
+        TMultiChart* view;
+        ~Restore() { view->setExportAxes(false); }
+    } restore { this };
+    QByteArray bytes;
     if (kind == QLatin1String("BMP") || kind == QLatin1String("PNG")) {
-        const QImage picture = grabView();
-        const QByteArray bytes = encodeImage(picture, kind.toLatin1().constData());
+        QImage picture(size, QImage::Format_RGB32);
+        {
+            QCPPainter painter(&picture);
+            painter.setRenderHint(QPainter::TextAntialiasing);
+            paintExport(painter);
+        }
+        bytes = encodeImage(picture, kind.toLatin1().constData());
         if (kind == QLatin1String("BMP")) {
             QGuiApplication::clipboard()->setImage(picture);
         }
-        writeWholeFile(path, bytes, Durability::Regenerated);
-        return;
-    }
-    const QSize size = centralWidget()->size();
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    if (kind == QLatin1String("SVG")) {
-        QSvgGenerator svg;
-        svg.setOutputDevice(&buffer);
-        svg.setSize(size);
-        svg.setViewBox(QRect(QPoint(0, 0), size));
-        svg.setTitle(windowTitle().trimmed());
-        QCPPainter painter(&svg);
-        paintVector(painter);
-        painter.end();
     } else {
-        QPdfWriter pdf(&buffer);
-        pdf.setResolution(96);
-        pdf.setPageMargins(QMarginsF(0, 0, 0, 0));
-        pdf.setPageSize(QPageSize(QSizeF(size) * 72.0 / 96.0, QPageSize::Point));
-        pdf.setTitle(windowTitle().trimmed());
-        QCPPainter painter(&pdf);
-        paintVector(painter);
-        painter.end();
+        QBuffer buffer(&bytes);
+        buffer.open(QIODevice::WriteOnly);
+        const QString title = (m_logName + QStringLiteral(" ") + windowTitle()).trimmed();
+        if (kind == QLatin1String("SVG")) {
+            QSvgGenerator svg;
+            svg.setOutputDevice(&buffer);
+            svg.setSize(size);
+            svg.setViewBox(QRect(QPoint(0, 0), size));
+            svg.setTitle(title);
+            QCPPainter painter(&svg);
+            paintExport(painter);
+            painter.end();
+        } else {
+            QPdfWriter pdf(&buffer);
+            pdf.setResolution(96);
+            pdf.setPageMargins(QMarginsF(0, 0, 0, 0));
+            pdf.setPageSize(QPageSize(QSizeF(size) * 72.0 / 96.0, QPageSize::Point));
+            pdf.setTitle(title);
+            QCPPainter painter(&pdf);
+            paintExport(painter);
+            painter.end();
+        }
     }
     writeWholeFile(path, bytes, Durability::Regenerated);
 }

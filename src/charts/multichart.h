@@ -9,6 +9,7 @@
 #include <functional>
 
 class QAction;
+class QCheckBox;
 class QCPAxis;
 class QCPGraph;
 class QCPItemLine;
@@ -16,7 +17,9 @@ class QCPPainter;
 class QCustomPlot;
 class QFileDialog;
 class QLabel;
+class QLineEdit;
 class QMouseEvent;
+class QPushButton;
 class QScrollBar;
 class QTimer;
 
@@ -48,8 +51,17 @@ public:
     /// The cursor line and read-out for a mouse at X, Y in chart coordinates.
     void Chart1MouseMove(int X, int Y);
     /// Writes the view as a picture file: kind "BMP" (".bmp" appended, also to the clipboard),
-    /// "PNG", "SVG" or "PDF". Throws Error when the file cannot be written.
+    /// "PNG", "SVG" or "PDF". The picture carries the log's name, the charts with their axes,
+    /// the series' names and values, and no scroll bar. Throws Error when the file cannot be
+    /// written.
     void exportView(const QString& fileName, const QString& kind);
+    /// The size of the exported picture: the five charts and the title above them.
+    QSize exportSize() const;
+
+    /// Shows rows firstRow..lastRow in all five charts.
+    void showRows(int firstRow, int lastRow);
+    /// Follows the pulls picked in Find Pulls: their filter and rows.
+    void follow(AnalysisLink& link);
 
     QCustomPlot* chart(int k) const { return m_charts[std::size_t(k - 1)]; }
     QCPGraph* series(int n) const { return m_series[std::size_t(n - 1)]; }
@@ -76,6 +88,10 @@ public:
     QAction* ExportPng;
     QAction* ExportSvg;
     QAction* ExportPdf;
+    QLineEdit* FilterEdit;
+    QPushButton* FilterButton;
+    QLabel* FilterFault;
+    QCheckBox* SameScale;
 
 public slots:
     void Chart1AfterDraw();
@@ -87,6 +103,10 @@ public slots:
     void ChartScrollBar1Change();
     void ExporttoJPEG1Click();
     void Timer1Timer();
+    /// Leaves out of every chart the rows that fail the filter typed, or shows its fault.
+    void applyFilter();
+    /// All series of a chart on one axis, drawn and titled, or each on its own.
+    void setSameScale(bool same);
 
 private:
     void FormCreate();
@@ -96,8 +116,10 @@ private:
     void scrollChart(int k, int position);
     void replotAll();
     void drawCursorLine(int x);
-    QImage grabView();
-    void paintVector(QCPPainter& painter);
+    void paintExport(QCPPainter& painter);
+    void setExportAxes(bool on);
+    void setValueRanges();
+    int titleHeight() const;
 
     Workbook& m_book;
     Prompts& m_prompts;
@@ -110,7 +132,14 @@ private:
     // Per series: the texts of its text cells (chart 4 keeps none).
     std::array<TextMarks, charts * seriesPerChart> m_marks;
     int m_points = 99;
+    int m_longest = 1;
+    bool m_overlaid = false;
     QString m_exportKind;
+    QString m_logName;
+    // Per series: its sheet column (0: none), the span of its values, what the filter hid.
+    std::array<int, charts * seriesPerChart> m_cols {};
+    std::array<ValueSpan, charts * seriesPerChart> m_spans {};
+    std::array<HiddenValues, charts * seriesPerChart> m_hidden;
 };
 
 } // namespace pelorix

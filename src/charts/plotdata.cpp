@@ -33,7 +33,8 @@ QString PointLabels::at(int index) const
     return text ? *text : QString();
 }
 
-QuickChartData buildQuickChart(const Worksheet& sheet, const QuickChartRule& rule)
+QuickChartData buildQuickChart(
+    const Worksheet& sheet, const QuickChartRule& rule, const RowMask& mask)
 {
     QuickChartData d;
     if (rule.valueCol < 1 || rule.labelCol < 1 || rule.trackedCol < 1) {
@@ -53,7 +54,8 @@ QuickChartData buildQuickChart(const Worksheet& sheet, const QuickChartRule& rul
         if (value.isEmpty()) {
             continue;
         }
-        const double y = chartValue(value, sheet, r, rule.valueCol);
+        const bool shown = passesRow(mask, r);
+        const double y = shown ? chartValue(value, sheet, r, rule.valueCol) : std::nan("");
         const int index = int(d.x.size());
         d.x.push_back(nextX);
         d.y.push_back(y);
@@ -68,7 +70,8 @@ QuickChartData buildQuickChart(const Worksheet& sheet, const QuickChartRule& rul
             }
         }
         const Cell tracked = trackedCells.at(r);
-        if (meets(
+        if (shown
+            && meets(
                 rule.comparison, chartValue(tracked, sheet, r, rule.trackedCol), rule.threshold)) {
             d.dots.push_back(index);
         }
@@ -78,7 +81,7 @@ QuickChartData buildQuickChart(const Worksheet& sheet, const QuickChartRule& rul
 }
 
 std::vector<PlotPoint> buildPlotter(
-    const Worksheet& sheet, int xCol, int yCol, int startFilter, int endFilter)
+    const Worksheet& sheet, int xCol, int yCol, int startFilter, int endFilter, const RowMask& mask)
 {
     std::vector<PlotPoint> points;
     if (xCol < 1 || yCol < 1) {
@@ -89,7 +92,7 @@ std::vector<PlotPoint> buildPlotter(
     ColumnReader ys(sheet, yCol);
     for (int r = 1; r <= rows; ++r) {
         const Cell xCell = xs.at(r);
-        if (xCell.isEmpty()) {
+        if (xCell.isEmpty() || !passesRow(mask, r)) {
             continue;
         }
         const double x = chartValue(xCell, sheet, r, xCol);

@@ -46,9 +46,11 @@ struct QuickChartData {
     PointLabels labels;
 };
 
-/// Graph It over rows 1..MaxRow: a row whose value cell is empty is skipped and takes no x.
-/// Charts nothing when a column is 0 (no selection).
-QuickChartData buildQuickChart(const Worksheet& sheet, const QuickChartRule& rule);
+/// Graph It over rows 1..MaxRow: a row whose value cell is empty is skipped and takes no x; a
+/// row the mask leaves out keeps its x as a gap (NaN), without a dot. Charts nothing when a column
+/// is 0 (no selection).
+QuickChartData buildQuickChart(
+    const Worksheet& sheet, const QuickChartRule& rule, const RowMask& mask = {});
 
 /// One point of the plotter graph and the sheet row it came from.
 struct PlotPoint {
@@ -57,11 +59,11 @@ struct PlotPoint {
     int row;
 };
 
-/// Graph Data over rows 1..MaxRow: rows with an empty x cell or an x outside start..end
-/// (inclusive) are left out; the rest in ascending x, rows of equal x in row order.
-/// Plots nothing when a column is 0 (no selection).
-std::vector<PlotPoint> buildPlotter(
-    const Worksheet& sheet, int xCol, int yCol, int startFilter, int endFilter);
+/// Graph Data over rows 1..MaxRow: rows with an empty x cell, an x outside start..end
+/// (inclusive) or that the mask leaves out are left out; the rest in ascending x, rows of equal
+/// x in row order. Plots nothing when a column is 0 (no selection).
+std::vector<PlotPoint> buildPlotter(const Worksheet& sheet, int xCol, int yCol, int startFilter,
+    int endFilter, const RowMask& mask = {});
 
 /// The end filter after the start filter changed: start + 1 when it fell below the start
 /// (held at the integer limit).

@@ -42,6 +42,12 @@ TPlotterGraph::TPlotterGraph(
     controls->addWidget(SpinEdit1);
     controls->addWidget(end);
     controls->addWidget(SpinEdit2);
+    makeFilter();
+    auto* filter = new QLabel(QStringLiteral("&Row Filter"), this);
+    filter->setBuddy(FilterEdit);
+    controls->addWidget(filter);
+    controls->addWidget(FilterEdit);
+    controls->addWidget(FilterFault);
     controls->addWidget(Button1);
     layout->addLayout(controls);
 
@@ -99,8 +105,13 @@ void TPlotterGraph::Button1Click()
     m_rows.clear();
     const int xCol = selectedColumn(ListBox1);
     const int yCol = selectedColumn(ListBox2);
+    RowMask mask;
+    if (!filterMask(mask)) {
+        Chart1->replot();
+        return;
+    }
     const std::vector<PlotPoint> points
-        = buildPlotter(m_book.active(), xCol, yCol, SpinEdit1->value(), SpinEdit2->value());
+        = buildPlotter(m_book.active(), xCol, yCol, SpinEdit1->value(), SpinEdit2->value(), mask);
     QVector<QCPGraphData> data(qsizetype(points.size()));
     m_rows.reserve(points.size());
     for (std::size_t i = 0; i < points.size(); ++i) {
@@ -124,6 +135,14 @@ void TPlotterGraph::Button1Click()
         }
     }
     Chart1->replot();
+}
+
+void TPlotterGraph::showPicked(int firstRow, int lastRow, const QString& filter)
+{
+    // No axis of rows here: the rows go into the filter.
+    FilterEdit->setText(QStringLiteral("row >= %1 and row <= %2").arg(firstRow).arg(lastRow)
+        + (filter.isEmpty() ? QString() : QStringLiteral(" and ") + filter));
+    Button1Click();
 }
 
 void TPlotterGraph::Chart1MouseMove(int X, int Y)

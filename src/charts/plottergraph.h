@@ -37,6 +37,10 @@ public slots:
     void SpinEdit1Change();
     void SpinEdit2Change();
 
+protected:
+    void showPicked(int firstRow, int lastRow, const QString& filter) override;
+    void chartAgain() override { Button1Click(); }
+
 private:
     void FormCreate();
 };

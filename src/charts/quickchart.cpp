@@ -54,6 +54,12 @@ TQuickChart::TQuickChart(
     controls->addWidget(SpinEdit2);
     controls->addWidget(skip);
     controls->addWidget(SpinEdit1);
+    makeFilter();
+    auto* filter = new QLabel(QStringLiteral("&Row Filter"), this);
+    filter->setBuddy(FilterEdit);
+    controls->addWidget(filter);
+    controls->addWidget(FilterEdit);
+    controls->addWidget(FilterFault);
     for (QPushButton* b : { Button1, Button2, Button3, Button4 }) {
         controls->addWidget(b);
     }
@@ -125,7 +131,12 @@ void TQuickChart::Button1Click()
         Chart1->replot();
         return;
     }
-    QuickChartData data = buildQuickChart(m_book.active(), rule);
+    RowMask mask;
+    if (!filterMask(mask)) {
+        Chart1->replot();
+        return;
+    }
+    QuickChartData data = buildQuickChart(m_book.active(), rule, mask);
     QVector<QCPGraphData> line(qsizetype(data.x.size()));
     for (std::size_t i = 0; i < data.x.size(); ++i) {
         line[qsizetype(i)] = QCPGraphData(data.x[i], data.y[i]);
@@ -147,6 +158,29 @@ void TQuickChart::Button1Click()
     Chart1->rescaleAxes();
     if (line.size() == 1) {
         Chart1->xAxis->setRange(-10, 10);
+    }
+    Chart1->replot();
+}
+
+void TQuickChart::showPicked(int firstRow, int lastRow, const QString& filter)
+{
+    FilterEdit->setText(filter);
+    Button1Click();
+    // The points of the picked rows fill the bottom axis.
+    const auto first = std::lower_bound(m_rows.begin(), m_rows.end(), firstRow);
+    const auto last = std::upper_bound(m_rows.begin(), m_rows.end(), lastRow);
+    if (first == last) {
+        return;
+    }
+    const auto& data = *Series1->data();
+    const double from = data.at(int(first - m_rows.begin()))->key;
+    const double to = data.at(int(last - m_rows.begin()) - 1)->key;
+    Chart1->xAxis->setRange(from - 5, to + 5);
+    bool found = false;
+    const QCPRange values = Series1->getValueRange(found, QCP::sdBoth, Chart1->xAxis->range());
+    if (found) {
+        Chart1->yAxis->setRange(
+            values.size() > 0 ? values : QCPRange(values.lower - 1, values.upper + 1));
     }
     Chart1->replot();
 }

@@ -53,6 +53,10 @@ public slots:
     void Button4Click();
     void SpinEdit1Change();
 
+protected:
+    void showPicked(int firstRow, int lastRow, const QString& filter) override;
+    void chartAgain() override { Button1Click(); }
+
 private:
     void FormCreate();
 

@@ -31,6 +31,7 @@ private slots:
     void pointIndex();
     void suffix_data();
     void suffix();
+    void rowMaskLeavesGapsAndPutsBack();
 };
 
 void TestChartData::chartColumns_data()
@@ -189,6 +190,41 @@ void TestChartData::suffix()
     QFETCH(QString, name);
     QFETCH(QString, path);
     QCOMPARE(withSuffix(name, QStringLiteral("bmp")), path);
+}
+
+void TestChartData::rowMaskLeavesGapsAndPutsBack()
+{
+    struct Point {
+        double key;
+        double value;
+    };
+    std::vector<Point> points { { 0, 5 }, { 1, 6 }, { 2, 7 }, { 3, 8 } };
+    auto values = [&] {
+        QStringList out;
+        for (const Point& p : points) {
+            out << (std::isnan(p.value) ? QStringLiteral("gap") : numberText(p.value));
+        }
+        return out.join(u' ');
+    };
+    HiddenValues hidden;
+    applyRowMask(points.begin(), points.end(), RowMask { 1, 0, 1, 0 }, hidden);
+    QCOMPARE(values(), QStringLiteral("5 gap 7 gap"));
+    // A new filter starts from the series' own values, not from the last filter's.
+    applyRowMask(points.begin(), points.end(), RowMask { 0, 1, 1, 1 }, hidden);
+    QCOMPARE(values(), QStringLiteral("gap 6 7 8"));
+    applyRowMask(points.begin(), points.end(), RowMask {}, hidden);
+    QCOMPARE(values(), QStringLiteral("5 6 7 8"));
+    QVERIFY(hidden.empty());
+
+    ValueSpan a;
+    a.add(2);
+    a.add(5);
+    ValueSpan b;
+    b.add(-1);
+    const ValueSpan none;
+    const ValueSpan all = commonSpan({ a, none, b });
+    QCOMPARE(all.lo, -1.0);
+    QCOMPARE(all.hi, 5.0);
 }
 
 QTEST_GUILESS_MAIN(TestChartData)

@@ -8,8 +8,11 @@
 #include "sheetfixtures.h"
 #include "showncaption.h"
 #include "testsession.h"
+#include "useractions.h"
 
 #include <QApplication>
+#include <QLabel>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QPointer>
 #include <QPushButton>
@@ -64,6 +67,7 @@ private slots:
     void closedWindowsAreFreed();
     void outOfMemoryWhileChartingSaysItOnce_data();
     void outOfMemoryWhileChartingSaysItOnce();
+    void rowFiltersAndPickedPulls();
 };
 
 void TestChartWindows::quickChartShowsItselfAfterASecond()
@@ -395,6 +399,56 @@ void TestChartWindows::outOfMemoryWhileChartingSaysItOnce()
     QCOMPARE(window->Chart1->graph(0)->dataCount(), rows);
     QCOMPARE(window->sourceRows().size(), std::size_t(rows));
     QCOMPARE(test.prompts().errors.size(), 1);
+void TestChartWindows::rowFiltersAndPickedPulls()
+{
+    Workbook book;
+    QStringList rows;
+    for (int r = 1; r <= 40; ++r) {
+        rows << QStringLiteral("%1,%2,%3").arg(r).arg(r % 10 < 5 ? 100 : 10).arg(2000 + 10 * r);
+    }
+    book.replaceContents(1, grid(rows, { "Time", "TPS", "RPM" }));
+    TQuickChart chart(book);
+    showNow(chart);
+    chart.ListBox1->setCurrentRow(2);
+    chart.ListBox2->setCurrentRow(0);
+    chart.ListBox3->setCurrentRow(1);
+    chart.ListBox4->setCurrentRow(1); // a dot where TPS > 0
+    QTest::keyClicks(chart.FilterEdit, "[TPS] > 50");
+    QTest::keyClick(chart.FilterEdit, Qt::Key_Return);
+    // Rows 5 to 9 are gaps: charted at no value and given no dot.
+    QCOMPARE(chart.Series1->dataCount(), 40);
+    QCOMPARE(chart.Series1->data()->at(3)->value, 2040.0);
+    QVERIFY(std::isnan(chart.Series1->data()->at(4)->value));
+    QCOMPARE(chart.Series2->dataCount(), 20);
+    QApplication::processEvents();
+    // Over a gap the read-out keeps the last row it showed.
+    moveMouse(chart.Chart1, pixelOf(chart.Series1, 30, 2040));
+    QApplication::processEvents();
+    QCOMPARE(chart.ValueListEditor1->valueAt(0), QStringLiteral("4"));
+    moveMouse(chart.Chart1, pixelOf(chart.Series1, 50, 2060));
+    QApplication::processEvents();
+    QCOMPARE(chart.ValueListEditor1->valueAt(0), QStringLiteral("4"));
+
+    TPlotterGraph plotter(book);
+    showNow(plotter);
+    plotter.ListBox1->setCurrentRow(2);
+    plotter.ListBox2->setCurrentRow(1);
+    AnalysisLink link;
+    chart.follow(link);
+    plotter.follow(link);
+    link.pickRows(21, 25, QStringLiteral("[TPS] >= 90"));
+    // The quick chart shows the rows, the plotter only them.
+    QCOMPARE(chart.FilterEdit->text(), QStringLiteral("[TPS] >= 90"));
+    QCOMPARE(chart.Chart1->xAxis->range(), QCPRange(195, 245));
+    QCOMPARE(plotter.FilterEdit->text(), QStringLiteral("row >= 21 and row <= 25 and [TPS] >= 90"));
+    QCOMPARE(plotter.sourceRows(), (std::vector<int> { 21, 22, 23, 24 }));
+
+    plotter.FilterEdit->setText(QStringLiteral("[TPS] >"));
+    plotter.Button1->click();
+    QVERIFY(plotter.FilterFault->isVisible());
+    QCOMPARE(plotter.FilterFault->text(),
+        QStringLiteral("Filter: Unexpected end of expression at position 8"));
+    QCOMPARE(plotter.Series1->dataCount(), 0);
 }
 
 QTEST_MAIN(TestChartWindows)

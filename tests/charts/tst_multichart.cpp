@@ -2,9 +2,11 @@
 #include "charts/charteditor.h"
 #include "charts/multichart.h"
 #include "charts/setupmultigraph.h"
+#include "core/numbers.h"
 #include "scriptedprompts.h"
 #include "sheetfixtures.h"
 #include "testfiles.h"
+#include "useractions.h"
 
 #include <QAction>
 #include <QApplication>
@@ -107,6 +109,9 @@ private slots:
     void exportBitmap_data();
     void exportBitmap();
     void exportVectorAndFailure();
+    void filterLeavesGapsAndBlankReadOuts();
+    void sameScaleDrawsOneAxis();
+    void followsAPickedPull();
     void setupDropRules();
     void dragCarriesTheName();
     void massMove_data();
@@ -234,7 +239,7 @@ void TestMultiChart::bandsFollowToggleView()
     QVERIFY(qAbs(second->range().upper - 1417.6912) < 1e-9);
     QVERIFY(qAbs(second->range().lower - 1.5) < 1e-9);
     // The axes are the same four per chart in both builds, none left over.
-    QCOMPARE(f.view.chart(1)->axisRect()->axes(QCPAxis::atLeft).size(), 4);
+    QCOMPARE(f.view.chart(1)->axisRect()->axes(QCPAxis::atLeft | QCPAxis::atRight).size(), 4);
     QCOMPARE(f.view.series(2)->valueAxis(), second);
 }
 
@@ -367,7 +372,10 @@ void TestMultiChart::exportBitmap()
 
     QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList { written });
     QImage file(dir.filePath(written), "BMP");
-    QCOMPARE(file.size(), f.view.centralWidget()->size());
+    // The five charts and the title above them, no scroll bar.
+    QCOMPARE(file.size(), f.view.exportSize());
+    QCOMPARE(file.width(), f.view.centralWidget()->width());
+    QVERIFY(file.height() < f.view.centralWidget()->height() + 40);
     const QImage clip = QGuiApplication::clipboard()->image();
     QCOMPARE(
         clip.convertToFormat(QImage::Format_RGB32), file.convertToFormat(QImage::Format_RGB32));
@@ -381,14 +389,28 @@ void TestMultiChart::exportVectorAndFailure()
 {
     QTemporaryDir dir;
     Fixture f;
+    f.book.setSheetTitle(1, QStringLiteral("run7.csv"));
     f.view.BuildCharts(boxes({ { "RPM", "Valve" }, { "Duty" }, {}, {}, {} }), false, 99);
     QApplication::processEvents();
+    f.view.FilterEdit->setText(QStringLiteral("[RPM] >= 900"));
+    f.view.applyFilter();
     f.view.exportView(dir.filePath("view"), QStringLiteral("SVG"));
     const QByteArray svg = readBytes(dir.filePath("view.svg"));
     QVERIFY(svg.contains("<svg"));
     QVERIFY(svg.contains("<polyline"));
     QVERIFY(!svg.contains("<image"));
-    QVERIFY(svg.contains(">RPM<"));
+    // The log, the rows and the filter; the series' names beside and along their axes; the
+    // axes' numbers, and rows under the last chart.
+    QVERIFY(svg.contains(">run7.csv    rows 1 to 100    filter: [RPM] &gt;= 900<"));
+    QCOMPARE(svg.count(">RPM<"), 2);
+    QCOMPARE(svg.count(">Duty<"), 2);
+    QVERIFY(svg.contains(">Row<"));
+    QVERIFY(svg.contains(">1000<"));
+    QVERIFY(svg.contains(">60<") && svg.contains(">80<"));
+    // The view itself is as it was: no axis shows.
+    for (QCPAxis* axis : f.view.Chart1->axisRect()->axes()) {
+        QVERIFY(!axis->visible());
+    }
     f.view.exportView(dir.filePath("view.pdf"), QStringLiteral("PDF"));
     QVERIFY(readBytes(dir.filePath("view.pdf")).startsWith("%PDF"));
 
@@ -399,6 +421,99 @@ void TestMultiChart::exportVectorAndFailure()
     QCOMPARE(f.prompts.errors.size(), 1);
     QVERIFY2(f.prompts.errors[0].startsWith("Cannot create file"), qPrintable(f.prompts.errors[0]));
     QVERIFY(!QFile::exists(dir.filePath("missing/view.png")));
+}
+
+void TestMultiChart::filterLeavesGapsAndBlankReadOuts()
+{
+    Fixture f;
+    f.view.BuildCharts(boxes({ { "RPM", "Valve" } }), false, 99);
+    f.view.resize(1200, 900);
+    QApplication::processEvents();
+    auto values = [&](int series) {
+        QStringList out;
+        for (const QCPGraphData& p : *f.view.series(series)->data()) {
+            out << (std::isnan(p.value) ? QStringLiteral("gap") : numberText(p.value));
+        }
+        return out.join(u' ');
+    };
+    QTest::keyClicks(f.view.FilterEdit, "[RPM] > 850 and [Valve] != 30");
+    QTest::keyClick(f.view.FilterEdit, Qt::Key_Return);
+    QCOMPARE(f.view.FilterFault->text(), QString());
+    // Row 2 has a text in Valve, so no value: it fails the filter too.
+    QCOMPARE(values(1), QStringLiteral("gap gap gap 1100"));
+    QCOMPARE(values(2), QStringLiteral("gap gap gap 40"));
+    // The queued replots done, the pixels of the points stay where they are.
+    QApplication::processEvents();
+    QTRY_VERIFY(f.view.Chart1->axisRect()->rect().height() > 100);
+    QApplication::processEvents();
+    const QRect plot = f.view.Chart1->axisRect()->rect();
+    moveMouse(f.view.Chart1, QPoint(int(f.view.Chart1->xAxis->coordToPixel(1)), plot.center().y()));
+    QCOMPARE(f.valueLabels().mid(0, 2), QStringList({ "", "" }));
+    moveMouse(f.view.Chart1, QPoint(int(f.view.Chart1->xAxis->coordToPixel(0)), plot.center().y()));
+    QCOMPARE(f.valueLabels().mid(0, 2), QStringList({ "", "" }));
+    moveMouse(f.view.Chart1, QPoint(int(f.view.Chart1->xAxis->coordToPixel(3)), plot.center().y()));
+    QCOMPARE(f.valueLabels().mid(0, 2), QStringList({ "1100", "40" }));
+
+    // A fault is shown and leaves the charts as they are; no filter puts every row back.
+    f.view.FilterEdit->setText(QStringLiteral("[RPM] > [Boost]"));
+    f.view.FilterButton->click();
+    QCOMPARE(
+        f.view.FilterFault->text(), QStringLiteral("Unknown column \"[Boost]\" at position 9"));
+    QCOMPARE(values(1), QStringLiteral("gap gap gap 1100"));
+    f.view.FilterEdit->clear();
+    f.view.FilterButton->click();
+    QCOMPARE(values(1), QStringLiteral("800 900 1000 1100"));
+    QCOMPARE(values(2), QStringLiteral("10 0 30 40"));
+    QVERIFY(f.prompts.errors.isEmpty());
+}
+
+void TestMultiChart::sameScaleDrawsOneAxis()
+{
+    Fixture f;
+    f.view.BuildCharts(boxes({ { "RPM", "Valve" }, { "Duty" } }), false, 99);
+    QCPAxis* rpm = f.view.series(1)->valueAxis();
+    QCPAxis* valve = f.view.series(2)->valueAxis();
+    QVERIFY(rpm->range() != valve->range());
+    f.view.SameScale->setChecked(true);
+    // One range from the lowest to the highest of both, over the whole height, on an axis
+    // that is drawn and titled.
+    QCOMPARE(rpm->range(), valve->range());
+    const double size = 1100 - 0;
+    QVERIFY(qAbs(rpm->range().upper - 1100) < 1e-9 * size);
+    QVERIFY(qAbs(rpm->range().lower - 0) < 1e-9 * size);
+    QVERIFY(f.view.Chart1->yAxis->visible());
+    QCOMPARE(f.view.Chart1->yAxis->label(), QStringLiteral("RPM, Valve"));
+    QCOMPARE(f.view.Chart2->yAxis->label(), QStringLiteral("Duty"));
+    QVERIFY(!f.view.Chart3->yAxis->visible()); // nothing charted there
+    // The five plots stay lined up.
+    QCOMPARE(f.view.Chart3->axisRect()->margins(), f.view.Chart1->axisRect()->margins());
+    f.view.SameScale->setChecked(false);
+    QVERIFY(!f.view.Chart1->yAxis->visible());
+    QVERIFY(rpm->range() != valve->range());
+}
+
+void TestMultiChart::followsAPickedPull()
+{
+    QStringList rows;
+    for (int r = 1; r <= 400; ++r) {
+        rows << QStringLiteral("%1,%2").arg(r % 50 < 25 ? 100 : 10).arg(1000 + r);
+    }
+    Fixture f(grid(rows, { "TPS", "RPM" }));
+    AnalysisLink link;
+    f.view.follow(link);
+    // Before a build the filter waits in its edit.
+    link.pickRows(51, 75, QStringLiteral("[TPS] >= 90"));
+    QCOMPARE(f.view.FilterEdit->text(), QStringLiteral("[TPS] >= 90"));
+    f.view.BuildCharts(boxes({ { "RPM" } }), false, 99);
+    QVERIFY(std::isnan(f.view.series(1)->data()->at(24)->value)); // row 25
+    QCOMPARE(f.view.series(1)->data()->at(23)->value, 1024.0);
+    link.pickRows(201, 224, QStringLiteral("[TPS] >= 90 and [RPM] > 1210"));
+    for (int k = 1; k <= 5; ++k) {
+        QCOMPARE(f.view.chart(k)->xAxis->range(), QCPRange(200, 223));
+    }
+    QCOMPARE(f.view.ChartScrollBar1->value(), 200);
+    QVERIFY(std::isnan(f.view.series(1)->data()->at(209)->value)); // RPM 1210
+    QCOMPARE(f.view.series(1)->data()->at(210)->value, 1211.0);
 }
 
 void TestMultiChart::setupDropRules()

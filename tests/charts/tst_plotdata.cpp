@@ -28,6 +28,7 @@ private slots:
     void plotterKeepsRowOrderOfEqualX();
     void filterRules_data();
     void filterRules();
+    void rowFiltersLeaveRowsOut();
     void readOutRows_data();
     void readOutRows();
     void hits_data();
@@ -50,6 +51,25 @@ void TestPlotData::quickChartRows()
     QCOMPARE(d.labels.at(2), QString());
     // Graph It twice gives the same points.
     QCOMPARE(buildQuickChart(sheet, rule).x, d.x);
+}
+
+void TestPlotData::rowFiltersLeaveRowsOut()
+{
+    const Worksheet sheet = grid({ "1,5,3", "2,6,9", "3,7,1", "4,8,3" }, { "L", "V", "K" });
+    const RowMask mask = RowFilter(QStringLiteral("[K] != 9 and row != 4"), sheet).passes(sheet, 4);
+    // The quick chart keeps a filtered row's place as a gap, without its dot.
+    const QuickChartData d = buildQuickChart(sheet, { 2, 1, 3, Comparison::Greater, 0 }, mask);
+    QCOMPARE(d.x, (std::vector<double> { 0, 10, 20, 30 }));
+    QCOMPARE(d.y[0], 5.0);
+    QVERIFY(std::isnan(d.y[1]));
+    QVERIFY(std::isnan(d.y[3]));
+    QCOMPARE(d.dots, (std::vector<int> { 0, 2 }));
+    // The plotter leaves the rows out, beside its filters of x.
+    QStringList rows;
+    for (const PlotPoint& p : buildPlotter(sheet, 2, 3, 6, 20000, mask)) {
+        rows << QString::number(p.row);
+    }
+    QCOMPARE(rows, QStringList { "3" });
 }
 
 void TestPlotData::comparisons_data()

@@ -5,6 +5,7 @@
 #include <QContextMenuEvent>
 #include <QCoreApplication>
 #include <QMenu>
+#include <QMouseEvent>
 #include <QTableView>
 #include <QTest>
 
@@ -43,6 +44,16 @@ inline void chooseFromSubmenu(QMenu* menu, const char* submenu, const char* name
     QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(sub->menuAction()).center());
     chooseFromMenu(sub, name);
     QTRY_VERIFY(!menu->isVisible());
+}
+
+/// A mouse move over widget at a point of it, delivered as the window system delivers one.
+/// QTest's own moves carry the buttons and position left by the test before, so after a
+/// double click elsewhere they may not reach the widget as a plain move.
+inline void moveMouse(QWidget* widget, QPoint at)
+{
+    QMouseEvent move(
+        QEvent::MouseMove, at, widget->mapToGlobal(at), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(widget, &move);
 }
 
 } // namespace pelorix
