@@ -533,6 +533,21 @@ void TMultiChart::showRows(int firstRow, int lastRow)
         return;
     }
     m_points = std::max(1, lastRow - firstRow);
+    // The scales fit the rows shown, which a whole log's range would leave flat.
+    for (std::size_t s = 0; s < m_series.size(); ++s) {
+        if (m_cols[s] == 0) {
+            continue;
+        }
+        const QCPGraphDataContainer& data = *m_series[s]->data();
+        ValueSpan span;
+        for (int i = firstRow - 1; i < std::min(lastRow, data.size()); ++i) {
+            span.add(data.at(i)->value); // gaps (NaN) are not counted
+        }
+        if (span.lo <= span.hi) {
+            m_spans[s] = span;
+        }
+    }
+    setValueRanges();
     for (QScrollBar* bar : m_bars) {
         const QSignalBlocker block(bar);
         bar->setRange(0, std::max(firstRow - 1, m_longest - 1 - m_points));

@@ -58,7 +58,7 @@ public:
     /// The size of the exported picture: the five charts and the title above them.
     QSize exportSize() const;
 
-    /// Shows rows firstRow..lastRow in all five charts.
+    /// Shows rows firstRow..lastRow in all five charts, each series scaled to its values there.
     void showRows(int firstRow, int lastRow);
     /// Follows the pulls picked in Find Pulls: their filter and rows.
     void follow(AnalysisLink& link);

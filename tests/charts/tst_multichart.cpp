@@ -514,6 +514,10 @@ void TestMultiChart::followsAPickedPull()
     QCOMPARE(f.view.ChartScrollBar1->value(), 200);
     QVERIFY(std::isnan(f.view.series(1)->data()->at(209)->value)); // RPM 1210
     QCOMPARE(f.view.series(1)->data()->at(210)->value, 1211.0);
+    // Scaled to the rows shown: 1211..1224 fill the first quarter.
+    const QCPRange range = f.view.series(1)->valueAxis()->range();
+    QVERIFY(qAbs((range.upper - 1224) / range.size() - 0.01) < 1e-9);
+    QVERIFY(qAbs((range.upper - 1211) / range.size() - 0.25) < 1e-9);
 }
 
 void TestMultiChart::setupDropRules()
