@@ -89,8 +89,9 @@ int columnNamed(const Worksheet& sheet, const QString& name)
 std::vector<double> numberColumn(const Worksheet& sheet, int col, int rows)
 {
     std::vector<double> values(std::size_t(std::max(rows, 0)), noValue);
+    ColumnReader cells(sheet, col);
     for (int r = 1; r <= rows; ++r) {
-        const Cell cell = sheet.cell(r, col);
+        const Cell cell = cells.at(r);
         if (cell.isNumber()) {
             values[std::size_t(r - 1)] = cell.number();
         }
