@@ -61,6 +61,11 @@ TDockableForm::TDockableForm(DockManager& docks, Prompts& prompts)
     EditGauge1 = PopupMenu1->addAction(QStringLiteral("&Edit Gauge..."));
     EditGauge1->setObjectName(QStringLiteral("EditGauge1"));
     connect(EditGauge1, &QAction::triggered, this, guarded(m_prompts, [this] { Chart1Click(); }));
+    TickNumbers1 = PopupMenu1->addAction(QStringLiteral("&Numbers on the Ticks"));
+    TickNumbers1->setObjectName(QStringLiteral("TickNumbers1"));
+    TickNumbers1->setCheckable(true);
+    connect(TickNumbers1, &QAction::toggled, Chart1, &GaugeDial::setTickNumbers);
+    connect(Chart1, &GaugeDial::tickNumbersChanged, TickNumbers1, &QAction::setChecked);
 
     connect(Chart1, &GaugeDial::clicked, this, guarded(m_prompts, [this] { Chart1Click(); }));
 
@@ -178,7 +183,7 @@ void TDockableForm::Chart1Click()
         ChartEditor1 = new DialEditor(Chart1, m_prompts, this);
         ChartEditor1->setObjectName(QStringLiteral("ChartEditor1"));
     }
-    ChartEditor1->load();
+    ChartEditor1->load(ScaleDivisor);
     ChartEditor1->open();
 }
 

@@ -66,6 +66,7 @@ public:
     QAction* OpenVisualGauge1;
     QAction* Font1; // the value label's font dialog
     QAction* EditGauge1; // the dial's editor
+    QAction* TickNumbers1; // the values on the dial's ticks
     QFontDialog* FontDialog1 = nullptr; // made when first opened
     DialEditor* ChartEditor1 = nullptr; // made when first opened
 

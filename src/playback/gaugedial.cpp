@@ -17,6 +17,21 @@ constexpr int minorTickLength = 6;
 constexpr int minorPerMajor = 4;
 constexpr int maxMajorTicks = 40;
 
+// A tick's value as short as its step allows: 20, 2.5, 0.05.
+QString numberLabel(double v, double step)
+{
+    int places = 0;
+    while (places < 6
+        && std::abs(step * std::pow(10.0, places) - std::round(step * std::pow(10.0, places)))
+            > 1e-9) {
+        ++places;
+    }
+    if (std::abs(v) < step * 1e-9) {
+        v = 0; // no "-0"
+    }
+    return QString::number(v, 'f', places);
+}
+
 } // namespace
 
 GaugeDial::GaugeDial(QWidget* parent)
@@ -55,6 +70,21 @@ void GaugeDial::setValue(double v)
 void GaugeDial::setNeedleColor(const QColor& color)
 {
     m_needle = color;
+    update();
+}
+
+void GaugeDial::setTickNumbers(bool on)
+{
+    if (on != m_tickNumbers) {
+        m_tickNumbers = on;
+        update();
+        emit tickNumbersChanged(on);
+    }
+}
+
+void GaugeDial::setCaption(const QString& text)
+{
+    m_caption = text;
     update();
 }
 
@@ -116,11 +146,49 @@ void GaugeDial::paintEvent(QPaintEvent*)
             tick(v, major ? majorTickLength : minorTickLength);
         }
 
+        if (m_tickNumbers) {
+            // The values of the major ticks inside them, as few as fit: one in two, three ...
+            // when the labels would touch.
+            QFont small = font();
+            small.setPixelSize(std::max(8, int(radius / 8)));
+            p.setFont(small);
+            const QFontMetrics metrics(small);
+            const int majors
+                = int(std::floor((m_maximum - std::ceil(m_minimum / step) * step) / step + 1e-9))
+                + 1;
+            const double room = std::numbers::pi * (radius - majorTickLength - 4);
+            const int widest = metrics.horizontalAdvance(numberLabel(m_maximum, step))
+                + metrics.horizontalAdvance(QStringLiteral("0"));
+            const int every = std::max(1, int(std::ceil(double(majors * widest) / room)));
+            const double firstMajor = std::ceil(m_minimum / step - 1e-9) * step;
+            for (int i = 0; firstMajor + i * step <= m_maximum + step * 1e-9; i += every) {
+                const double v = firstMajor + i * step;
+                const double a = angleOf(v);
+                const QPointF at = centre
+                    + QPointF(std::cos(a), -std::sin(a))
+                        * (radius - majorTickLength - 4 - metrics.height() / 2.0);
+                const QString text = numberLabel(v, step);
+                const QRectF box(at.x() - metrics.horizontalAdvance(text) / 2.0 - 1,
+                    at.y() - metrics.height() / 2.0, metrics.horizontalAdvance(text) + 2,
+                    metrics.height());
+                p.drawText(box, Qt::AlignCenter, text);
+            }
+        }
+
         const double shown = std::clamp(m_value, m_minimum, m_maximum);
         const double a = angleOf(shown);
         const QPointF tip = centre + QPointF(std::cos(a), -std::sin(a)) * (radius - 8);
         p.setPen(QPen(m_needle, 3, Qt::SolidLine, Qt::RoundCap));
         p.drawLine(centre, tip);
+    }
+
+    if (!m_caption.isEmpty()) {
+        QFont small = font();
+        small.setPixelSize(std::max(8, int(radius / 8)));
+        p.setFont(small);
+        p.setPen(Qt::black);
+        p.drawText(QRectF(centre.x() - radius, centre.y() - radius / 2.5, 2 * radius, radius / 3),
+            Qt::AlignCenter, m_caption);
     }
 
     QRadialGradient hub(centre, 4, centre - QPointF(1.5, 1.5));

@@ -21,6 +21,12 @@ public:
     void setValue(double v);
     QColor needleColor() const { return m_needle; }
     void setNeedleColor(const QColor& color);
+    /// Whether the major ticks carry their values.
+    bool tickNumbers() const { return m_tickNumbers; }
+    void setTickNumbers(bool on);
+    /// A short text under the centre: the divisor the dial reads the column by ("x100").
+    QString caption() const { return m_caption; }
+    void setCaption(const QString& text);
 
     /// The distance between major ticks: 10, widened (x2, x5, x10 ...) so that a range holds
     /// at most 40 of them; 0 when the range is empty.
@@ -31,6 +37,7 @@ public:
 signals:
     /// A left click on the dial.
     void clicked();
+    void tickNumbersChanged(bool on);
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -41,6 +48,8 @@ private:
     double m_maximum = 100;
     double m_value = 0;
     QColor m_needle = Qt::red;
+    bool m_tickNumbers = false;
+    QString m_caption;
 };
 
 } // namespace pelorix

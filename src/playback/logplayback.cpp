@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "playback/logplayback.h"
 
+#include "core/logtime.h"
+#include "core/numbers.h"
 #include "core/objectname.h"
 #include "core/screenscale.h"
 #include "playback/dockableform.h"
@@ -9,6 +11,7 @@
 
 #include <QAction>
 #include <QCloseEvent>
+#include <QComboBox>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
@@ -16,7 +19,9 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QScreen>
+#include <QScrollBar>
 #include <QShortcut>
+#include <QSlider>
 #include <QSpinBox>
 #include <QStatusBar>
 #include <QVBoxLayout>
@@ -26,6 +31,40 @@ namespace pelorix {
 namespace {
 
 constexpr int initialSlots = 26;
+// The speeds of log-time play, in the order SpeedBox lists them.
+constexpr double speeds[] = { 0.5, 1, 2, 4 };
+// The shortest wait between two ticks in log time: faster logs skip rows rather than paint
+// every one.
+constexpr qint64 shortestTick = 10;
+
+// A list row shows one line: a name or value with a line break in it would make its row
+// taller than the row beside it in the other list.
+QString oneLine(QString text)
+{
+    text.replace(QLatin1String("\r\n"), QLatin1String(" "));
+    text.replace(u'\n', u' ');
+    text.replace(u'\r', u' ');
+    return text;
+}
+
+QStringList oneLine(QStringList texts)
+{
+    for (QString& t : texts) {
+        t = oneLine(t);
+    }
+    return texts;
+}
+
+// The names and the values stand side by side, row for row: both lists scroll by pixels,
+// rows of one height, no horizontal scroll bar to shorten one of them (long names are cut
+// short and shown whole as a tip).
+void lineUp(QListWidget* list)
+{
+    list->setUniformItemSizes(true);
+    list->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+    list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    list->setTextElideMode(Qt::ElideRight);
+}
 
 } // namespace
 
@@ -56,6 +95,8 @@ Tlogplayback::Tlogplayback(Session& session, QWidget* parent)
     Timer2.setSingleShot(true);
     connect(&Timer2, &QTimer::timeout, this, guarded(m_prompts, [this] { Timer2Timer(); }));
     Timer2.start();
+    m_elapsed.start();
+    m_now = [this] { return m_elapsed.elapsed(); };
     FormCreate();
 }
 
@@ -105,6 +146,15 @@ void Tlogplayback::buildWindow()
     ListBox2->setFixedSize(150, 380);
     body->addWidget(ListBox1);
     body->addWidget(ListBox2);
+    lineUp(ListBox1);
+    lineUp(ListBox2);
+    // One list scrolled, the other follows; both hold as many rows (showFrame).
+    QScrollBar* names = ListBox1->verticalScrollBar();
+    QScrollBar* values = ListBox2->verticalScrollBar();
+    connect(names, &QScrollBar::valueChanged, values, &QScrollBar::setValue);
+    connect(values, &QScrollBar::valueChanged, names, &QScrollBar::setValue);
+    connect(names, &QScrollBar::rangeChanged, this,
+        [names, values] { values->setValue(names->value()); });
 
     auto* buttons = new QVBoxLayout;
     // 130 pixels wide at the design font; the column widens to the longest caption.
@@ -153,8 +203,59 @@ void Tlogplayback::buildWindow()
         guarded(m_prompts, [this](int value) { SpinEdit1Change(value); }));
     buttons->addWidget(Label1);
     buttons->addWidget(SpinEdit1);
+
+    // Play at the log's own time, by its time column.
+    auto* timeLabel = new QLabel(QStringLiteral("&Time Column"), this);
+    TimeColumn = named(new QComboBox(this), "TimeColumn");
+    TimeColumn->setAccessibleName(QStringLiteral("Time Column"));
+    TimeColumn->setAccessibleDescription(
+        QStringLiteral("Play at the log's own time of this column, or by Update Speed"));
+    TimeColumn->setMaximumWidth(200);
+    timeLabel->setBuddy(TimeColumn);
+    auto* speedLabel = new QLabel(QStringLiteral("Play &Speed"), this);
+    SpeedBox = named(new QComboBox(this), "SpeedBox");
+    SpeedBox->setAccessibleName(QStringLiteral("Play Speed"));
+    SpeedBox->addItems({ QStringLiteral("0.5x"), QStringLiteral("1x"), QStringLiteral("2x"),
+        QStringLiteral("4x") });
+    SpeedBox->setCurrentIndex(1);
+    speedLabel->setBuddy(SpeedBox);
+    RowBox = named(new QSpinBox(this), "RowBox");
+    RowBox->setAccessibleName(QStringLiteral("Row to go to"));
+    RowBox->setRange(1, 1);
+    GoButton = named(new QPushButton(QStringLiteral("&Go to Row"), this), "GoButton");
+    connect(GoButton, &QPushButton::clicked, this, &Tlogplayback::GoButtonClick);
+    connect(RowBox, &QSpinBox::editingFinished, this, [this] {
+        if (RowBox->hasFocus()) {
+            GoButtonClick();
+        }
+    });
+    connect(TimeColumn, &QComboBox::currentIndexChanged, this, &Tlogplayback::TimeColumnChange);
+    connect(SpeedBox, &QComboBox::currentIndexChanged, this, &Tlogplayback::SpeedBoxChange);
+    buttons->addSpacing(12);
+    buttons->addWidget(timeLabel);
+    buttons->addWidget(TimeColumn);
+    buttons->addWidget(speedLabel);
+    buttons->addWidget(SpeedBox);
+    buttons->addSpacing(12);
+    buttons->addWidget(RowBox);
+    buttons->addWidget(GoButton);
     buttons->addStretch(1);
     body->addLayout(buttons);
+
+    // The scrub bar: where in the log the row shown lies; moved, it shows that row.
+    auto* scrub = new QHBoxLayout;
+    scrub->setContentsMargins(8, 0, 8, 4);
+    ScrubBar = named(new QSlider(Qt::Horizontal, this), "ScrubBar");
+    ScrubBar->setAccessibleName(QStringLiteral("Position in the log"));
+    ScrubBar->setRange(1, 1);
+    connect(ScrubBar, &QSlider::valueChanged, this, &Tlogplayback::seekTo);
+    TimeLabel = named(new QLabel(this), "TimeLabel");
+    TimeLabel->setMinimumWidth(
+        TimeLabel->fontMetrics().horizontalAdvance(QStringLiteral("000000.00 s")));
+    TimeLabel->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    scrub->addWidget(ScrubBar, 1);
+    scrub->addWidget(TimeLabel);
+    layout->addLayout(scrub);
 
     StatusBar1 = named(new QStatusBar(this), "StatusBar1");
     StatusBar1->setSizeGripEnabled(false);
@@ -278,8 +379,12 @@ void Tlogplayback::LoadPlayback()
     ListBox1->clear();
     ListBox2->clear();
     Button1->setText(QStringLiteral("Play Back"));
-    ListBox1->addItems(m_engine.load());
-    ListBox2->addItems(m_engine.firstRowTexts());
+    const QStringList headings = m_engine.load();
+    ListBox1->addItems(oneLine(headings));
+    for (int k = 0; k < ListBox1->count(); ++k) {
+        ListBox1->item(k)->setToolTip(headings[k]);
+    }
+    ListBox2->addItems(oneLine(m_engine.firstRowTexts()));
     for (int k = 0; k < ListBox1->count(); ++k) {
         makeGauge(k);
     }
@@ -288,20 +393,51 @@ void Tlogplayback::LoadPlayback()
     }
     ListBox1->setCurrentRow(0);
     ListBox2->setCurrentRow(ListBox1->currentRow());
+
+    const Worksheet& sheet = m_book.active();
+    const int lastRow = std::max(1, sheet.LastRow());
+    m_shown = 1;
+    {
+        const QSignalBlocker block(ScrubBar);
+        ScrubBar->setRange(1, lastRow);
+        ScrubBar->setValue(1);
+        ScrubBar->setPageStep(std::max(1, lastRow / 20));
+    }
+    RowBox->setRange(1, lastRow);
+    {
+        const QSignalBlocker block(TimeColumn);
+        TimeColumn->clear();
+        TimeColumn->addItem(QStringLiteral("(none: Update Speed)"));
+        TimeColumn->addItems(oneLine(headings));
+        TimeColumn->setCurrentIndex(findTimeColumn(sheet).col);
+    }
+    TimeColumnChange(TimeColumn->currentIndex());
 }
 
 void Tlogplayback::showFrame(const PlaybackFrame& frame)
 {
     const int cols = int(frame.texts.size());
+    // A wider sheet made active after the load: its further columns are named from it, so
+    // each value keeps a name beside it.
+    for (int k = ListBox1->count(); k < cols; ++k) {
+        ListBox1->addItem(oneLine(headingOf(k)));
+    }
+    const int rows = ListBox1->count();
     // The same rows as last time: their texts change in place, which costs less than a refill.
-    if (ListBox2->count() != cols) {
+    // Columns the active sheet lacks show no value.
+    if (ListBox2->count() != rows) {
         ListBox2->clear();
-        ListBox2->addItems(frame.texts);
+        QStringList texts = oneLine(frame.texts);
+        while (texts.size() < rows) {
+            texts << QString();
+        }
+        ListBox2->addItems(texts);
     } else {
-        for (int c = 0; c < cols; ++c) {
+        for (int c = 0; c < rows; ++c) {
+            const QString text = c < cols ? oneLine(frame.texts[c]) : QString();
             QListWidgetItem* item = ListBox2->item(c);
-            if (item->text() != frame.texts[c]) {
-                item->setText(frame.texts[c]);
+            if (item->text() != text) {
+                item->setText(text);
             }
         }
     }
@@ -311,6 +447,15 @@ void Tlogplayback::showFrame(const PlaybackFrame& frame)
         w->Chart1->setValue(frame.numbers[std::size_t(c)] / w->ScaleDivisor);
     }
     StatusPanel2->setText(QString::number(frame.row));
+    m_shown = frame.row;
+    {
+        const QSignalBlocker block(ScrubBar);
+        ScrubBar->setValue(frame.row);
+    }
+    TimeLabel->setText(playsInLogTime()
+            ? formatMarkValue(m_clock.playTime(frame.row) - m_clock.playTime(1))
+                + QStringLiteral(" s")
+            : QString());
     if (frame.endOfData) {
         stop();
     }
@@ -336,10 +481,98 @@ void Tlogplayback::AddGauge()
         w->Chart1->setMinimum(ranges[std::size_t(c)].minimum);
         w->Chart1->setMaximum(ranges[std::size_t(c)].maximum);
         w->ScaleDivisor = ranges[std::size_t(c)].divisor;
+        // What the dial's numbers are to be multiplied by, as a tachometer's "x1000".
+        w->Chart1->setCaption(
+            w->ScaleDivisor > 1 ? QStringLiteral("x%1").arg(w->ScaleDivisor) : QString());
     }
 }
 
-void Tlogplayback::Timer1Timer() { PlaybackTick(); }
+void Tlogplayback::Timer1Timer()
+{
+    if (!playsInLogTime()) {
+        PlaybackTick();
+        return;
+    }
+    const qint64 now = m_now();
+    const int next = m_engine.PlaybackRow();
+    const int due = m_clock.dueRow(now);
+    if (next == 1 || due >= next) {
+        // Rows whose time passed while the last one showed are not shown one by one.
+        m_engine.seek(next == 1 ? 1 : due);
+        PlaybackTick();
+    }
+    if (Timer1.isActive()) {
+        scheduleNext(now);
+    }
+}
+
+int Tlogplayback::shownRow() const { return m_shown; }
+
+void Tlogplayback::restartClock()
+{
+    const qint64 now = m_now();
+    const int next = m_engine.PlaybackRow();
+    // After the end the next play starts at row 1, due at once.
+    m_clock.start(next == 1 ? 1 : std::max(1, next - 1), now,
+        speeds[std::clamp(SpeedBox->currentIndex(), 0, 3)]);
+    scheduleNext(now);
+}
+
+void Tlogplayback::scheduleNext(qint64 now)
+{
+    const int next = m_engine.PlaybackRow();
+    Timer1.setInterval(int(std::clamp<qint64>(m_clock.msUntil(next, now), shortestTick, 60000)));
+}
+
+void Tlogplayback::TimeColumnChange(int index)
+{
+    const Worksheet& sheet = m_book.active();
+    if (index >= 1 && index <= sheet.LastCol()) {
+        m_clock.load(sheet, pelorix::TimeColumn { index, timeUnitOf(sheet.ColumnHeading(index)) });
+    } else {
+        m_clock = LogClock();
+    }
+    SpeedBox->setEnabled(playsInLogTime());
+    SpinEdit1->setEnabled(!playsInLogTime());
+    if (playsInLogTime()) {
+        if (Timer1.isActive()) {
+            restartClock();
+        }
+    } else {
+        Timer1.setInterval(SpinEdit1->value());
+    }
+}
+
+void Tlogplayback::SpeedBoxChange(int index)
+{
+    (void)index;
+    if (playsInLogTime() && Timer1.isActive()) {
+        restartClock();
+    }
+}
+
+void Tlogplayback::seekTo(int row)
+{
+    if (ListBox1->count() == 0) {
+        return;
+    }
+    m_engine.seek(row);
+    PlaybackTick();
+    if (playsInLogTime() && Timer1.isActive()) {
+        restartClock();
+    }
+}
+
+void Tlogplayback::GoButtonClick() { seekTo(RowBox->value()); }
+
+void Tlogplayback::follow(AnalysisLink& link)
+{
+    connect(&link, &AnalysisLink::rowsPicked, this, [this](int firstRow, int, const QString&) {
+        if (isVisible()) {
+            seekTo(firstRow);
+        }
+    });
+}
 
 void Tlogplayback::Timer2Timer()
 {
@@ -354,6 +587,9 @@ void Tlogplayback::Button1Click()
     if (Timer1.isActive()) {
         stop();
     } else {
+        if (playsInLogTime()) {
+            restartClock();
+        }
         Timer1.start();
         Button1->setText(QStringLiteral("Pause"));
     }
@@ -378,7 +614,12 @@ void Tlogplayback::Button5Click()
     }
 }
 
-void Tlogplayback::SpinEdit1Change(int value) { Timer1.setInterval(value); }
+void Tlogplayback::SpinEdit1Change(int value)
+{
+    if (!playsInLogTime()) {
+        Timer1.setInterval(value);
+    }
+}
 
 void Tlogplayback::ListBox1Click() { ListBox2->setCurrentRow(ListBox1->currentRow()); }
 

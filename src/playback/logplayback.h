@@ -3,8 +3,10 @@
 
 #include "core/session.h"
 #include "playback/dockmanager.h"
+#include "playback/logclock.h"
 #include "playback/playbackengine.h"
 
+#include <QElapsedTimer>
 #include <QPointer>
 #include <QTimer>
 #include <QWidget>
@@ -12,10 +14,12 @@
 #include <vector>
 
 class QAction;
+class QComboBox;
 class QLabel;
 class QListWidget;
 class QMenu;
 class QPushButton;
+class QSlider;
 class QSpinBox;
 class QStatusBar;
 
@@ -45,6 +49,16 @@ public:
     void PlaybackTick();
     /// A new visible gauge for the selected column, and the ranges of all gauges anew.
     void AddGauge();
+    /// Shows row on the list and the gauges; the next Tick shows the row after it. While
+    /// playing in log time, the play goes on from there.
+    void seekTo(int row);
+    /// Whether Play follows the log's own time (a time column is chosen) rather than Update
+    /// Speed.
+    bool playsInLogTime() const { return !m_clock.isEmpty(); }
+    /// The steady clock in milliseconds that log-time play reads; tests give their own.
+    void setClock(std::function<qint64()> now) { m_now = std::move(now); }
+    /// Follows the pulls picked in Find Pulls: a loaded playback goes to a pull's first row.
+    void follow(AnalysisLink& link);
 
     /// The gauge window of slot (column slot + 1); null where none was made yet.
     TDockableForm* gauge(int slot) const;
@@ -68,6 +82,12 @@ public:
     QLabel* StatusPanel1;
     QLabel* StatusPanel2;
     QLabel* StatusPanel3;
+    QComboBox* TimeColumn; // "(none)", then the columns
+    QComboBox* SpeedBox; // 0.5x, 1x, 2x, 4x of the log's time
+    QSlider* ScrubBar; // rows 1..LastRow
+    QSpinBox* RowBox;
+    QPushButton* GoButton;
+    QLabel* TimeLabel; // the log's time of the row shown
     QTimer Timer1;
     QTimer Timer2;
 
@@ -82,6 +102,10 @@ public slots:
     void SpinEdit1Change(int value);
     void ListBox1Click();
     void AddGauge1Click();
+    /// Plays at the log's time of the chosen column, or by Update Speed for none.
+    void TimeColumnChange(int index);
+    void SpeedBoxChange(int index);
+    void GoButtonClick();
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -98,6 +122,11 @@ private:
     /// Releases the window of slot k and puts a new hidden one there.
     TDockableForm* makeGauge(int k);
     QString headingOf(int k) const;
+    /// The row last shown; 1 before any, as row 1 is on view after a load.
+    int shownRow() const;
+    /// Starts the log's clock at the row shown and waits for the next row's time.
+    void restartClock();
+    void scheduleNext(qint64 now);
 
     Workbook& m_book;
     Prompts& m_prompts;
@@ -107,6 +136,10 @@ private:
     std::vector<QPointer<TDockableForm>> m_slots;
     std::function<void(QWidget*, int, int)> m_scale;
     QList<QAction*> m_keys; // F5, Ctrl+Right, Ctrl+Left
+    LogClock m_clock;
+    QElapsedTimer m_elapsed;
+    std::function<qint64()> m_now;
+    int m_shown = 1;
 };
 
 } // namespace pelorix

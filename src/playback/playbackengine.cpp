@@ -51,6 +51,8 @@ PlaybackFrame PlaybackEngine::tick()
     return frame;
 }
 
+void PlaybackEngine::seek(int row) { m_row = std::clamp(row, 1, std::max(1, m_book.LastRow())); }
+
 PlaybackFrame PlaybackEngine::previous()
 {
     m_row = std::max(m_row - 2, 2);

@@ -43,6 +43,8 @@ public:
     PlaybackFrame previous();
     /// The row the next Tick shows.
     int PlaybackRow() const { return m_row; }
+    /// The next Tick shows row (held within 1..LastRow of the active sheet).
+    void seek(int row);
 
     /// The ranges of columns 1..LastCol over rows 1..LastRow - 1 of the active sheet.
     std::vector<GaugeRange> gaugeRanges() const;

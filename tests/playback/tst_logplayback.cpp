@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "playback/conjoindockhost.h"
+#include "playback/dialeditor.h"
 #include "playback/dockableform.h"
 #include "playback/gaugedial.h"
 #include "playback/logplayback.h"
@@ -8,12 +9,19 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDialogButtonBox>
+#include <QDoubleSpinBox>
 #include <QLabel>
 #include <QListWidget>
 #include <QPointer>
 #include <QPushButton>
+#include <QScrollBar>
+#include <QSlider>
 #include <QSpinBox>
 #include <QTest>
+#include <QWheelEvent>
 #include <memory>
 #include <stdexcept>
 
@@ -269,6 +277,44 @@ private slots:
         QVERIFY(boost->isVisible());
     }
 
+    void dialEditorInTheColumnsUnits()
+    {
+        sheet({ "0,5", "250,-3", "100,1", "999,2" }, { "Boost", "Trim" });
+        Tlogplayback* form = open();
+        addGauge(0);
+        TDockableForm* boost = form->gauge(0);
+        boost->OpenVisualGauge1->trigger();
+        QCOMPARE(boost->Chart1->caption(), QStringLiteral("x10"));
+        boost->EditGauge1->trigger();
+        DialEditor* editor = boost->ChartEditor1;
+        QVERIFY(editor && editor->isVisible());
+        QCOMPARE(editor->minimumEdit->value(), 0.0);
+        QCOMPARE(editor->maximumEdit->value(), 250.0);
+        QCOMPARE(editor->divisorLabel->text(), QStringLiteral("x10"));
+        auto* ok = editor->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok);
+
+        // A minimum above the maximum is refused; the dial and the editor stay.
+        editor->minimumEdit->setValue(300);
+        ok->click();
+        QVERIFY(editor->isVisible());
+        QCOMPARE(editor->faultLabel->text(), QStringLiteral("The minimum is above the maximum."));
+        QCOMPARE(boost->Chart1->Minimum(), 0.0);
+
+        const QImage plain = boost->Chart1->grab().toImage();
+        editor->minimumEdit->setValue(50);
+        editor->maximumEdit->setValue(300);
+        editor->numbersBox->setChecked(true);
+        ok->click();
+        QVERIFY(!editor->isVisible());
+        QCOMPARE(boost->Chart1->Minimum(), 5.0);
+        QCOMPARE(boost->Chart1->Maximum(), 30.0);
+        QVERIFY(boost->Chart1->tickNumbers());
+        QVERIFY(boost->Chart1->grab().toImage() != plain);
+        // The gauge's menu switches the numbers too.
+        boost->TickNumbers1->trigger();
+        QVERIFY(!boost->Chart1->tickNumbers());
+    }
+
     // New gauge windows opened at the screen's top left, over the main window's File menu.
     void gaugesOpenBesideThePlaybackWindowCascading()
     {
@@ -438,6 +484,147 @@ private slots:
         QCOMPARE(m_form->StatusPanel2->text(), QStringLiteral("2"));
         QCOMPARE(m_form->gauge(0)->Label1->text(), QStringLiteral("200"));
         QCOMPARE(m_session->prompts().errors.size(), 1);
+    }
+
+    // Where the lists stand apart: the rows of ListBox1 whose value in ListBox2 shows at another
+    // height, as "row: heading y / value y".
+    static QStringList apart(const Tlogplayback& form)
+    {
+        QStringList out;
+        const QListWidget* names = form.ListBox1;
+        const QListWidget* values = form.ListBox2;
+        for (int k = 0; k < std::min(names->count(), values->count()); ++k) {
+            const QRect a = names->visualItemRect(names->item(k));
+            const QRect b = values->visualItemRect(values->item(k));
+            if (a.intersects(names->viewport()->rect()) && a.top() != b.top()) {
+                out << QStringLiteral("%1: %2 / %3").arg(k).arg(a.top()).arg(b.top());
+            }
+        }
+        return out;
+    }
+
+    void namesAndValuesStayInLine()
+    {
+        // A wide log of long channel names, as a logger of an ECU writes them, with a name
+        // of two lines and an empty value.
+        QStringList headings;
+        QStringList row1;
+        QStringList row2;
+        for (int c = 1; c <= 60; ++c) {
+            headings << QStringLiteral("BoostCorrectFactorPID-IRange%1").arg(c);
+            row1 << QString::number(c);
+            row2 << (c == 1 || c == 30 ? QString() : QString::number(c * 2));
+        }
+        headings[10] = QStringLiteral("Ignition\nAngle");
+        sheet({ row1.join(','), row2.join(','), row1.join(',') }, headings);
+        Tlogplayback* form = open();
+        click(form->Button3);
+        QCOMPARE(apart(*form), QStringList());
+        // The last name chosen, from the keyboard, then the values scrolled by the wheel.
+        form->ListBox1->setFocus();
+        form->ListBox1->setCurrentRow(59);
+        QCoreApplication::processEvents();
+        QCOMPARE(apart(*form), QStringList());
+        QWheelEvent wheel(QPointF(20, 20), form->ListBox2->viewport()->mapToGlobal(QPointF(20, 20)),
+            QPoint(), QPoint(0, 240), Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(form->ListBox2->viewport(), &wheel);
+        QCoreApplication::processEvents();
+        QCOMPARE(apart(*form), QStringList());
+        form->ListBox1->verticalScrollBar()->setValue(
+            form->ListBox1->verticalScrollBar()->value() - 3);
+        QCoreApplication::processEvents();
+        QCOMPARE(apart(*form), QStringList());
+        // A larger font, as a scaled window has.
+        QFont larger = form->font();
+        larger.setPointSizeF(larger.pointSizeF() * 1.5);
+        form->setFont(larger);
+        QCoreApplication::processEvents();
+        QCOMPARE(apart(*form), QStringList());
+
+        // Reloaded on a sheet of other columns, and played on a wider one.
+        sheet({ "1,2,3", "4,5,6" }, { "RPM", "MAP", "TPS" });
+        click(form->Button2);
+        click(form->Button3);
+        QCOMPARE(items(form->ListBox2), (QStringList { "4", "5", "6" }));
+        QCOMPARE(apart(*form), QStringList());
+        sheet({ row1.join(','), row2.join(',') }, headings);
+        click(form->Button2);
+        form->ListBox1->setCurrentRow(45);
+        click(form->Button3);
+        QCOMPARE(apart(*form), QStringList());
+    }
+
+    void playsInTheLogsTime()
+    {
+        // Two seconds of a 20 Hz log.
+        QStringList rows;
+        for (int r = 0; r < 40; ++r) {
+            rows << QStringLiteral("%1,%2").arg(r * 0.05).arg(1000 + r * 10);
+        }
+        sheet(rows, { "Time", "RPM" });
+        qint64 now = 5000;
+        m_form = std::make_unique<Tlogplayback>(*m_book);
+        m_form->setClock([&] { return now; });
+        m_form->Open();
+        Tlogplayback* form = m_form.get();
+        // The clock fires as the timer would, at its interval, until the moment until.
+        QList<int> shown;
+        auto playUntil = [&](qint64 until) {
+            while (form->Timer1.isActive() && now + form->Timer1.interval() <= until) {
+                now += form->Timer1.interval();
+                form->Timer1Timer();
+                shown << form->StatusPanel2->text().toInt();
+            }
+            now = until;
+        };
+        QCOMPARE(form->TimeColumn->currentText(), QStringLiteral("Time"));
+        QVERIFY(form->playsInLogTime());
+        QVERIFY(!form->SpinEdit1->isEnabled());
+        click(form->Button1);
+        playUntil(6000);
+        // A second at 1x: twenty rows, one every 50 ms.
+        QCOMPARE(shown.size(), 20);
+        QCOMPARE(shown.front(), 2);
+        QCOMPARE(shown.back(), 21);
+        QCOMPARE(form->ScrubBar->value(), 21);
+        QCOMPARE(form->TimeLabel->text(), QStringLiteral("1 s"));
+        // At 4x the next half second takes the log two seconds on; it ends there.
+        shown.clear();
+        form->SpeedBox->setCurrentIndex(3);
+        playUntil(6300);
+        QCOMPARE(shown.size(), 19);
+        QCOMPARE(shown.back(), 40);
+        QCOMPARE(form->Button1->text(), QStringLiteral("Play Back"));
+        QVERIFY(!form->Timer1.isActive());
+
+        // The scrub bar and Go to Row show the row; the next record is the one after it.
+        form->ScrubBar->setValue(10);
+        QCOMPARE(form->StatusPanel2->text(), QStringLiteral("10"));
+        QCOMPARE(form->ListBox2->item(1)->text(), QStringLiteral("1090"));
+        form->RowBox->setValue(33);
+        click(form->GoButton);
+        QCOMPARE(form->StatusPanel2->text(), QStringLiteral("33"));
+        click(form->Button3);
+        QCOMPARE(form->StatusPanel2->text(), QStringLiteral("34"));
+        // Played from there at 0.5x: a row each 100 ms.
+        form->SpeedBox->setCurrentIndex(0);
+        shown.clear();
+        click(form->Button1);
+        playUntil(6600);
+        QCOMPARE(shown, (QList<int> { 35, 36, 37 }));
+
+        // A pull picked in Find Pulls plays from its first row.
+        AnalysisLink link;
+        form->follow(link);
+        link.pickRows(12, 20, QStringLiteral("[RPM] > 0"));
+        QCOMPARE(form->StatusPanel2->text(), QStringLiteral("12"));
+
+        // Without a time column the Part's clock: Update Speed between rows.
+        click(form->Button1);
+        form->TimeColumn->setCurrentIndex(0);
+        QVERIFY(!form->playsInLogTime());
+        QVERIFY(form->SpinEdit1->isEnabled());
+        QCOMPARE(form->Timer1.interval(), form->SpinEdit1->value());
     }
 
     void fitsToTheScreenOnce()

@@ -2,6 +2,7 @@
 #include "core/numbers.h"
 #include "playback/dockzones.h"
 #include "playback/gaugeplacement.h"
+#include "playback/logclock.h"
 #include "playback/playbackengine.h"
 #include "sheetfixtures.h"
 
@@ -25,6 +26,59 @@ class TestPlaybackEngine : public QObject {
     Q_OBJECT
 
 private slots:
+    void logClock_data()
+    {
+        QTest::addColumn<QString>("times"); // the time column, rows 1...
+        QTest::addColumn<double>("speed");
+        QTest::addColumn<int>("startRow");
+        QTest::addColumn<QList<int>>("dueAt"); // due rows at 0, 50, 100, ... ms after the start
+        QTest::addColumn<int>("waitForNext"); // ms from the start until the row after startRow
+        // 20 rows a second at 1x; twice as many at 2x, half at 0.5x.
+        QTest::newRow("20 Hz at 1x")
+            << "0,0.05,0.1,0.15,0.2,0.25" << 1.0 << 1 << QList<int> { 1, 2, 3, 4, 5 } << 50;
+        QTest::newRow("20 Hz at 2x")
+            << "0,0.05,0.1,0.15,0.2,0.25" << 2.0 << 1 << QList<int> { 1, 3, 5, 6, 6 } << 25;
+        QTest::newRow("20 Hz at 0.5x")
+            << "0,0.05,0.1,0.15,0.2,0.25" << 0.5 << 2 << QList<int> { 2, 2, 3, 3, 4 } << 100;
+        QTest::newRow("milliseconds, from row 3 at 4x")
+            << "0,200,400,600,800" << 4.0 << 3 << QList<int> { 3, 4, 5, 5, 5 } << 50;
+        // A time missing or going back plays at once after the row before; an hour's pause
+        // plays as two seconds.
+        QTest::newRow("holes and a step back")
+            << "0,0.05,x,0.1,0.02,3600,3600.05" << 1.0 << 1 << QList<int> { 1, 3, 5, 5, 5 } << 50;
+        QTest::newRow("a long pause")
+            << "10,3610,3610.05" << 4.0 << 1 << QList<int> { 1, 1, 1, 1, 1 } << 500;
+    }
+    void logClock()
+    {
+        QFETCH(QString, times);
+        QFETCH(double, speed);
+        QFETCH(int, startRow);
+        QFETCH(QList<int>, dueAt);
+        QFETCH(int, waitForNext);
+        const QStringList fields = times.split(u',');
+        QStringList rows;
+        for (const QString& t : fields) {
+            rows << t + QStringLiteral(",1");
+        }
+        const bool milliseconds
+            = QTest::currentDataTag() == QByteArray("milliseconds, from row 3 at 4x");
+        const Worksheet sheet = grid(rows, { milliseconds ? "Time (msec)" : "Time", "RPM" });
+        const TimeColumn time { 1, timeUnitOf(sheet.ColumnHeading(1)) };
+        LogClock clock;
+        clock.load(sheet, time);
+        QCOMPARE(clock.rows(), int(fields.size()));
+        const qint64 start = 100000; // any steady clock
+        clock.start(startRow, start, speed);
+        QList<int> due;
+        for (int i = 0; i < dueAt.size(); ++i) {
+            due << clock.dueRow(start + 50 * i);
+        }
+        QCOMPARE(due, dueAt);
+        QCOMPARE(clock.msUntil(startRow + 1, start), qint64(waitForNext));
+        QCOMPARE(clock.msUntil(startRow, start + 10), qint64(0));
+    }
+
     void gaugeNumber_data()
     {
         QTest::addColumn<QString>("text");
