@@ -82,14 +82,14 @@ QString pullFilter(const Worksheet& sheet, const PullRule& rule)
 int guessThrottleColumn(const Worksheet& sheet)
 {
     static const QRegularExpression throttle(
-        QStringLiteral("tps|throttle|pedal|accel"), QRegularExpression::CaseInsensitiveOption);
+        QStringLiteral("tps|throttle|pedal|accel|wped"), QRegularExpression::CaseInsensitiveOption);
     return firstHeadingMatching(sheet, throttle);
 }
 
 int guessRpmColumn(const Worksheet& sheet)
 {
     static const QRegularExpression rpm(
-        QStringLiteral("rpm|engine\\s*speed"), QRegularExpression::CaseInsensitiveOption);
+        QStringLiteral("rpm|engine\\s*speed|nmot"), QRegularExpression::CaseInsensitiveOption);
     return firstHeadingMatching(sheet, rpm);
 }
 

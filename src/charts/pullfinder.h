@@ -35,9 +35,10 @@ std::vector<Pull> findPulls(const Worksheet& sheet, const PullRule& rule);
 /// The rule as a filter: "[TPS] >= 90 and [RPM] > 2000".
 QString pullFilter(const Worksheet& sheet, const PullRule& rule);
 
-/// The column a log names throttle by (TPS, Throttle, Pedal, Accelerator ...); 0 when none.
+/// The column a log names throttle by (TPS, Throttle, Pedal, Accelerator, wped ...); 0 when
+/// none.
 int guessThrottleColumn(const Worksheet& sheet);
-/// The column a log names engine speed by (RPM, Engine Speed ...); 0 when none.
+/// The column a log names engine speed by (RPM, Engine Speed, nmot ...); 0 when none.
 int guessRpmColumn(const Worksheet& sheet);
 
 /// The choices of Find Pulls as the user last made them, kept between runs: the columns by

@@ -6,12 +6,18 @@
 
 namespace pelorix {
 
-double timeUnitOf(const QString& heading)
+double timeUnitOf(const QString& text)
 {
     static const QRegularExpression milliseconds(
-        QStringLiteral("(^|[^a-z])(ms|msec|msecs|millis|milliseconds?)([^a-z]|$)"),
+        QStringLiteral("(^|[^a-z.])(ms|msec|msecs|millis|milliseconds?)([^a-z]|$)"),
         QRegularExpression::CaseInsensitiveOption);
-    return milliseconds.match(heading).hasMatch() ? 0.001 : 1.0;
+    return milliseconds.match(text).hasMatch() ? 0.001 : 1.0;
+}
+
+TimeColumn timeColumnOf(const Worksheet& sheet, int col)
+{
+    const QString unit = sheet.ColumnUnit(col);
+    return { col, timeUnitOf(unit.isEmpty() ? sheet.ColumnHeading(col) : unit) };
 }
 
 TimeColumn findTimeColumn(const Worksheet& sheet)
@@ -33,7 +39,7 @@ TimeColumn findTimeColumn(const Worksheet& sheet)
         }
         // Clock times and dates are texts: a column of them gives no log time.
         if (rows > 0 && numbers * 2 > rows) {
-            return { c, timeUnitOf(heading) };
+            return timeColumnOf(sheet, c);
         }
     }
     return {};

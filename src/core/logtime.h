@@ -13,9 +13,13 @@ struct TimeColumn {
     double seconds = 1; // 0.001 for a column in milliseconds
 };
 
-/// The seconds one unit of a time column named heading stands for: 0.001 where the heading
-/// says milliseconds ("Time (msec)", "time_ms"), else 1.
-double timeUnitOf(const QString& heading);
+/// The seconds one unit of a time column stands for, by its unit or, without one, its heading:
+/// 0.001 where they say milliseconds ("Time (msec)", "time_ms", unit "ms"), else 1 (a unit
+/// of "sec.ms" is seconds written to the millisecond).
+double timeUnitOf(const QString& text);
+
+/// Column col of sheet as a time column, in the unit its unit or heading says.
+TimeColumn timeColumnOf(const Worksheet& sheet, int col);
 
 /// The log's time column found by its heading ("Time", "TIME", "Time (s)", "SECONDS",
 /// "LogEntrySeconds" ...), the first one whose first rows hold numbers; none when no column

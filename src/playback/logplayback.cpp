@@ -528,7 +528,7 @@ void Tlogplayback::TimeColumnChange(int index)
 {
     const Worksheet& sheet = m_book.active();
     if (index >= 1 && index <= sheet.LastCol()) {
-        m_clock.load(sheet, pelorix::TimeColumn { index, timeUnitOf(sheet.ColumnHeading(index)) });
+        m_clock.load(sheet, timeColumnOf(sheet, index));
     } else {
         m_clock = LogClock();
     }

@@ -470,6 +470,9 @@ void TestMultiChart::filterLeavesGapsAndBlankReadOuts()
 void TestMultiChart::sameScaleDrawsOneAxis()
 {
     Fixture f;
+    // Two columns of one unit; Duty has none.
+    f.book.active().setColumnUnit(2, QStringLiteral("rpm"));
+    f.book.active().setColumnUnit(3, QStringLiteral("rpm"));
     f.view.BuildCharts(boxes({ { "RPM", "Valve" }, { "Duty" } }), false, 99);
     QCPAxis* rpm = f.view.series(1)->valueAxis();
     QCPAxis* valve = f.view.series(2)->valueAxis();
@@ -482,11 +485,16 @@ void TestMultiChart::sameScaleDrawsOneAxis()
     QVERIFY(qAbs(rpm->range().upper - 1100) < 1e-9 * size);
     QVERIFY(qAbs(rpm->range().lower - 0) < 1e-9 * size);
     QVERIFY(f.view.Chart1->yAxis->visible());
-    QCOMPARE(f.view.Chart1->yAxis->label(), QStringLiteral("RPM, Valve"));
+    QCOMPARE(f.view.Chart1->yAxis->label(), QStringLiteral("rpm"));
+    QCOMPARE(f.view.label(1)->text(), QStringLiteral("RPM (rpm)"));
     QCOMPARE(f.view.Chart2->yAxis->label(), QStringLiteral("Duty"));
     QVERIFY(!f.view.Chart3->yAxis->visible()); // nothing charted there
     // The five plots stay lined up.
     QCOMPARE(f.view.Chart3->axisRect()->margins(), f.view.Chart1->axisRect()->margins());
+    // Units that differ: the names with their units.
+    f.book.active().setColumnUnit(3, QStringLiteral("%"));
+    f.view.BuildCharts(boxes({ { "RPM", "Valve" }, { "Duty" } }), false, 99);
+    QCOMPARE(f.view.Chart1->yAxis->label(), QStringLiteral("RPM (rpm), Valve (%)"));
     f.view.SameScale->setChecked(false);
     QVERIFY(!f.view.Chart1->yAxis->visible());
     QVERIFY(rpm->range() != valve->range());

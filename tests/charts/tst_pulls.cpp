@@ -132,6 +132,13 @@ void TestPulls::columnsByName()
     QCOMPARE(guessThrottleColumn(sheet), 4);
     QCOMPARE(findTimeColumn(sheet).col, 2);
     QCOMPARE(findTimeColumn(sheet).seconds, 0.001);
+    // The unit says it, where the log gives one; "sec.ms" is seconds.
+    Worksheet units = grid({ "0,1", "0.05,2" }, { "TimeStamp", "nmot_w" });
+    units.setColumnUnit(1, QStringLiteral("sec.ms"));
+    QCOMPARE(findTimeColumn(units).seconds, 1.0);
+    QCOMPARE(guessRpmColumn(units), 2);
+    units.setColumnUnit(1, QStringLiteral("ms"));
+    QCOMPARE(findTimeColumn(units).seconds, 0.001);
     // A column named as a time that holds clock texts gives no log time.
     const Worksheet clock = grid({ "12:00:01,1", "12:00:02,2" }, { "Time", "RPM" });
     QCOMPARE(findTimeColumn(clock).col, 0);
