@@ -2,7 +2,7 @@
 // pelorix-bench-windows charts LOG [--columns N]
 //   imports LOG, charts its columns 2.. (20 by default) in the multi-chart view offscreen and
 //   prints the build's time and memory, full replots with 100 rows and with every row in
-//   view, and cursor moves.
+//   view, cursor moves, and a row filter applied to the five charts.
 // pelorix-bench-windows plots LOG
 //   imports LOG and times the quick chart (column 2 against the row order, labels from
 //   column 1, a dot wherever column 2 differs from 0) and the plotter (column 2 against
@@ -13,12 +13,14 @@
 #include "charts/multichart.h"
 #include "charts/plottergraph.h"
 #include "charts/quickchart.h"
+#include "core/rowexpression.h"
 #include "core/settings.h"
 #include "workbook/logimport.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
 #include <QSpinBox>
@@ -206,6 +208,29 @@ int chartsMode(const QString& log, int argc, char** argv)
         QApplication::processEvents();
     };
     report("cursor move, 100 rows in view", timeRuns(300, move), " (goal: under 2 ms)");
+
+    // A filter over all five charts: read over every row, then a gap at every row that fails
+    // it in each charted series, and the five charts drawn again. Two filters in turn, so each
+    // run puts back what the last one hid.
+    const QString filters[]
+        = { QStringLiteral("[TPS] > 90 and [RPM] > 2000"), QStringLiteral("[RPM] > 3000") };
+    report("filter applied to five charts",
+        timeRuns(10,
+            [&](int i) {
+                view.FilterEdit->setText(filters[i % 2]);
+                view.applyFilter();
+                replotAll(view);
+            }),
+        " (goal: under 100 ms)");
+    report("  of which reading the filter",
+        timeRuns(10,
+            [&](int i) {
+                const Worksheet& sheet = book.active();
+                (void)RowFilter(filters[i % 2], sheet).passes(sheet, sheet.LastRow());
+            }),
+        "");
+    view.FilterEdit->clear();
+    view.applyFilter();
 
     for (int k = 1; k <= TMultiChart::charts; ++k) {
         view.chart(k)->xAxis->setRange(0, rows - 1);

@@ -20,6 +20,9 @@
 //   helper; set against "import BOOK.xls", which reads it through the helper.
 // pelorix-bench numbers [COUNT]
 //   times each reading of numbers from text (numbersbench.cpp).
+// pelorix-bench analysis LOG [--runs N]
+//   imports LOG and times a computed column, a filter, binned tables and Find Pulls
+//   (analysisbench.cpp).
 
 #include "benchsupport.h"
 #include "core/prompts.h"
@@ -44,6 +47,7 @@ int commandsMode(const QString& log, int argc, char** argv);
 int uploadMode(const QString& path, int argc, char** argv);
 int numbersMode(int argc, char** argv);
 int saveMode(const QString& log, int argc, char** argv);
+int analysisMode(const QString& log, int argc, char** argv);
 
 namespace {
 
@@ -61,6 +65,7 @@ int usage()
         "       pelorix-bench xls-direct BOOK.xls\n"
         "       pelorix-bench save LOG [--out FILE] [--threads N]\n"
         "       pelorix-bench numbers [COUNT]\n"
+        "       pelorix-bench analysis LOG [--runs N]\n"
         "(the benchmarks of windows are in pelorix-bench-windows)\n");
     return 2;
 }
@@ -262,6 +267,7 @@ int main(int argc, char** argv)
     return runMode(argc, argv,
         { { "import", importMode }, { "report", reportMode }, { "commands", commandsMode },
             { "upload", uploadMode }, { "save", saveMode }, { "dialect", dialectMode },
+            { "analysis", analysisMode },
             { "xls-direct",
                 [](const QString& path, int, char**) { return reported(xlsDirectMode, path); } },
             { "compare",

@@ -97,29 +97,33 @@ int pointIndexAt(double x, int count);
 /// names (with units) one after the other.
 QString sameScaleTitle(const Worksheet& sheet, const std::vector<int>& cols);
 
-/// The values a filter took out of a series, to put back when the filter changes: (point
-/// index, value).
-using HiddenValues = std::vector<std::pair<int, double>>;
-
-/// Hides the points of a series whose rows fail mask (point i stands for row i + 1): each one's
-/// value becomes NaN, a gap in the line, and is kept in hidden; what hidden held is put back
-/// first. Points are objects with .value; an empty mask hides nothing.
-template <class It> void applyRowMask(It begin, It end, const RowMask& mask, HiddenValues& hidden)
+/// Puts a new filter's mask over the points of a series (point i stands for row i + 1): the
+/// values the old mask hid come back, then each point whose row mask leaves out becomes NaN, a
+/// gap in the line. hidden holds the values the mask in force hides, in row order; one mask
+/// serves every series, so a series keeps only those. Points are objects with .value; an
+/// empty mask hides nothing.
+template <class It>
+void remaskValues(
+    It begin, It end, const RowMask& old, const RowMask& mask, std::vector<double>& hidden)
 {
     const auto count = std::size_t(end - begin);
-    for (const auto& [index, value] : hidden) {
-        if (std::size_t(index) < count) {
-            begin[index].value = value;
+    const std::size_t oldRows = std::min(count, old.size());
+    const std::size_t newRows = std::min(count, mask.size());
+    std::vector<double> next;
+    next.reserve(newRows - std::size_t(std::count(mask.begin(), mask.begin() + newRows, 1)));
+    std::size_t k = 0;
+    const double gap = std::nan("");
+    for (std::size_t i = 0; i < count; ++i) {
+        auto& point = begin[i];
+        if (i < oldRows && !old[i] && k < hidden.size()) {
+            point.value = hidden[k++];
+        }
+        if (i < newRows && !mask[i]) {
+            next.push_back(point.value);
+            point.value = gap;
         }
     }
-    hidden.clear();
-    const std::size_t last = std::min(count, mask.size());
-    for (std::size_t i = 0; i < last; ++i) {
-        if (!mask[i]) {
-            hidden.emplace_back(int(i), begin[i].value);
-            begin[i].value = std::nan("");
-        }
-    }
+    hidden.swap(next);
 }
 
 /// The range that puts the values of all spans on one axis over the whole height, as "Same

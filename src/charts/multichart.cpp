@@ -392,9 +392,10 @@ void TMultiChart::BuildCharts(
         marks = TextMarks();
     }
     m_cols.fill(0);
-    for (HiddenValues& hidden : m_hidden) {
+    for (std::vector<double>& hidden : m_hidden) {
         hidden.clear();
     }
+    m_mask.clear();
     if (names[0].isEmpty()) {
         replotAll();
         m_prompts.inform(QStringLiteral("At least 1 Item needs to be in Box 1"));
@@ -517,9 +518,10 @@ void TMultiChart::applyFilter()
         for (std::size_t s = 0; s < m_series.size(); ++s) {
             if (m_cols[s] > 0) {
                 QCPGraphDataContainer& data = *m_series[s]->data();
-                applyRowMask(data.begin(), data.end(), mask, m_hidden[s]);
+                remaskValues(data.begin(), data.end(), m_mask, mask, m_hidden[s]);
             }
         }
+        m_mask = std::move(mask);
         replotAll();
         if (CursorX >= 0) {
             Chart1MouseMove(CursorX, CursorY);

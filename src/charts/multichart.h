@@ -139,7 +139,8 @@ private:
     // Per series: its sheet column (0: none), the span of its values, what the filter hid.
     std::array<int, charts * seriesPerChart> m_cols {};
     std::array<ValueSpan, charts * seriesPerChart> m_spans {};
-    std::array<HiddenValues, charts * seriesPerChart> m_hidden;
+    std::array<std::vector<double>, charts * seriesPerChart> m_hidden;
+    RowMask m_mask; // the filter's mask in force over every series
 };
 
 } // namespace pelorix

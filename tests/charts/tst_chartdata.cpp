@@ -206,13 +206,16 @@ void TestChartData::rowMaskLeavesGapsAndPutsBack()
         }
         return out.join(u' ');
     };
-    HiddenValues hidden;
-    applyRowMask(points.begin(), points.end(), RowMask { 1, 0, 1, 0 }, hidden);
+    std::vector<double> hidden;
+    const RowMask first { 1, 0, 1, 0 };
+    const RowMask second { 0, 1, 1, 1 };
+    remaskValues(points.begin(), points.end(), RowMask {}, first, hidden);
     QCOMPARE(values(), QStringLiteral("5 gap 7 gap"));
+    QCOMPARE(hidden, (std::vector<double> { 6, 8 }));
     // A new filter starts from the series' own values, not from the last filter's.
-    applyRowMask(points.begin(), points.end(), RowMask { 0, 1, 1, 1 }, hidden);
+    remaskValues(points.begin(), points.end(), first, second, hidden);
     QCOMPARE(values(), QStringLiteral("gap 6 7 8"));
-    applyRowMask(points.begin(), points.end(), RowMask {}, hidden);
+    remaskValues(points.begin(), points.end(), second, RowMask {}, hidden);
     QCOMPARE(values(), QStringLiteral("5 6 7 8"));
     QVERIFY(hidden.empty());
 
