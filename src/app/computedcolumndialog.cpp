@@ -108,6 +108,8 @@ void ComputedColumnDialog::tryAdd()
     reportErrors(m_prompts, [this] {
         try {
             m_added = addComputedColumn(m_book, m_undo, NameEdit->text(), ExpressionEdit->text());
+            // The grid goes to the new column, so the user sees what was made.
+            m_book.ActivateCell(1, m_added);
             accept();
         } catch (const ExpressionError& e) {
             showFault(e.text());

@@ -45,12 +45,15 @@ public:
     explicit SpanTicker(ValueSpan span)
         : m_span(span)
     {
-        setTickCount(3);
+        setTickCount(2); // a quarter of a chart holds two or three numbers
     }
     void generate(const QCPRange& range, const QLocale& locale, QChar formatChar, int precision,
         QVector<double>& ticks, QVector<double>* subTicks, QVector<QString>* tickLabels) override
     {
-        const QCPRange values = m_span.lo < m_span.hi ? QCPRange(m_span.lo, m_span.hi) : range;
+        // A flat series lies in its band as bandRange puts it: one either side of its value.
+        const QCPRange values = m_span.lo < m_span.hi ? QCPRange(m_span.lo, m_span.hi)
+            : m_span.lo == m_span.hi                  ? QCPRange(m_span.lo - 1, m_span.hi + 1)
+                                                      : range;
         QCPAxisTicker::generate(values, locale, formatChar, precision, ticks, subTicks, tickLabels);
     }
 
@@ -149,7 +152,7 @@ TMultiChart::TMultiChart(Session& session, QWidget* parent)
     tools->setObjectName(QStringLiteral("FilterBar"));
     auto* toolRow = new QHBoxLayout(tools);
     toolRow->setContentsMargins(8, 4, 8, 4);
-    auto* filterLabel = new QLabel(QStringLiteral("&Filter"), tools);
+    auto* filterLabel = new QLabel(QStringLiteral("Fil&ter"), tools);
     FilterEdit = new QLineEdit(tools);
     FilterEdit->setObjectName(QStringLiteral("FilterEdit"));
     FilterEdit->setAccessibleName(QStringLiteral("Filter"));
@@ -701,7 +704,6 @@ void TMultiChart::setExportAxes(bool on)
 {
     const bool same = SameScale->isChecked();
     const Worksheet& sheet = m_book.active();
-    QCPMarginGroup* group = on ? new QCPMarginGroup(Chart1) : nullptr;
     for (int k = 0; k < charts; ++k) {
         QCustomPlot* c = m_charts[std::size_t(k)];
         QCPAxisRect* rect = c->axisRect();
@@ -741,17 +743,30 @@ void TMultiChart::setExportAxes(bool on)
             rows->setLabel(k == charts - 1 ? QStringLiteral("Row") : QString());
             rect->setAutoMargins(QCP::msAll);
             rect->setMinimumMargins(QMargins(0, 6, 0, 0));
-            rect->setMarginGroup(QCP::msLeft | QCP::msRight, group);
         } else {
             rows->setTicker(QSharedPointer<QCPAxisTicker>(new QCPAxisTicker));
-            rect->setMarginGroup(QCP::msLeft | QCP::msRight, nullptr);
             rect->setAutoMargins(QCP::msNone);
         }
     }
     if (!on) {
-        delete Chart1->findChild<QCPMarginGroup*>();
         setValueRanges(); // the live view's own axis and margins
         replotAll();
+        return;
+    }
+    // The margins each chart's axes need, then the widest of them on all five, so the plots
+    // line up as in the view.
+    int left = 0;
+    int right = 0;
+    for (QCustomPlot* c : m_charts) {
+        c->replot(QCustomPlot::rpImmediateRefresh);
+        left = std::max(left, c->axisRect()->margins().left());
+        right = std::max(right, c->axisRect()->margins().right());
+    }
+    for (QCustomPlot* c : m_charts) {
+        QCPAxisRect* rect = c->axisRect();
+        const QMargins own = rect->margins();
+        rect->setAutoMargins(QCP::msNone);
+        rect->setMargins(QMargins(left, own.top(), right, own.bottom()));
     }
 }
 

@@ -452,8 +452,12 @@ void Tlogplayback::showFrame(const PlaybackFrame& frame)
         const QSignalBlocker block(ScrubBar);
         ScrubBar->setValue(frame.row);
     }
-    TimeLabel->setText(playsInLogTime()
-            ? formatMarkValue(m_clock.playTime(frame.row) - m_clock.playTime(1))
+    // The row's own time, in seconds whatever the column's unit.
+    const int timeCol = TimeColumn->currentIndex();
+    const Worksheet& sheet = m_book.active();
+    TimeLabel->setText(playsInLogTime() && sheet.isNumber(frame.row, timeCol)
+            ? formatMarkValue(
+                  sheet.CellNumber(frame.row, timeCol) * timeColumnOf(sheet, timeCol).seconds)
                 + QStringLiteral(" s")
             : QString());
     if (frame.endOfData) {

@@ -867,6 +867,7 @@ private slots:
         QCOMPARE(faults, QStringList { "Unknown column \"[Boost]\" at position 16" });
         QCOMPARE(book.ColumnHeading(3), QStringLiteral("Lambda"));
         QCOMPARE(dumpColumn(book, 3), QStringList({ "1", "", "0.8" }));
+        QCOMPARE(book.Col(), 3);
         QTableView* table = form->F1Book1->tableOf(1);
         QCOMPARE(
             table->model()->headerData(2, Qt::Horizontal).toString(), QStringLiteral("Lambda"));

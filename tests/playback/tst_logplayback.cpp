@@ -587,7 +587,7 @@ private slots:
         QCOMPARE(shown.front(), 2);
         QCOMPARE(shown.back(), 21);
         QCOMPARE(form->ScrubBar->value(), 21);
-        QCOMPARE(form->TimeLabel->text(), QStringLiteral("1 s"));
+        QCOMPARE(form->TimeLabel->text(), QStringLiteral("1 s")); // row 21's time
         // At 4x the next half second takes the log two seconds on; it ends there.
         shown.clear();
         form->SpeedBox->setCurrentIndex(3);
