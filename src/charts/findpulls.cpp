@@ -59,6 +59,14 @@ TFindPulls::TFindPulls(Workbook& book, AnalysisLink& link, Prompts& prompts, QWi
     MinRpm->setDecimals(0);
     MinRpm->setSingleStep(100);
     MinRpm->setValue(kept.minRpm);
+    RpmDip = named(new QDoubleSpinBox(this), "RpmDip");
+    RpmDip->setAccessibleName(QStringLiteral("RPM may dip by"));
+    RpmDip->setToolTip(QStringLiteral("How far the RPM may fall below its highest within a pull: a "
+                                      "logger's jitter, not a shift"));
+    RpmDip->setRange(0, 1e6);
+    RpmDip->setDecimals(0);
+    RpmDip->setSingleStep(50);
+    RpmDip->setValue(kept.rpmDip);
     MinRows = named(new QSpinBox(this), "MinRows");
     MinRows->setAccessibleName(QStringLiteral("Fewest rows"));
     MinRows->setRange(2, 10000000);
@@ -83,6 +91,7 @@ TFindPulls::TFindPulls(Workbook& book, AnalysisLink& link, Prompts& prompts, QWi
     row(QStringLiteral("Throttle at &least"), MinThrottle);
     row(QStringLiteral("&RPM column"), RpmColumn);
     row(QStringLiteral("RPM a&bove"), MinRpm);
+    row(QStringLiteral("RPM may &dip by"), RpmDip);
     row(QStringLiteral("Fewest ro&ws"), MinRows);
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(form);
@@ -124,6 +133,7 @@ PullRule TFindPulls::rule() const
     r.minThrottle = MinThrottle->value();
     r.minRpm = MinRpm->value();
     r.minRows = MinRows->value();
+    r.rpmDip = RpmDip->value();
     return r;
 }
 
@@ -142,7 +152,7 @@ void TFindPulls::findPulls()
                                .arg(p.firstRow)
                                .arg(p.lastRow)
                                .arg(p.rows())
-                               .arg(formatMarkValue(p.startRpm), formatMarkValue(p.endRpm));
+                               .arg(formatMarkValue(p.startRpm), formatMarkValue(p.topRpm));
             if (time.col > 0 && sheet.isNumber(p.firstRow, time.col)
                 && sheet.isNumber(p.lastRow, time.col)) {
                 const double start = sheet.CellNumber(p.firstRow, time.col) * time.seconds;
@@ -166,6 +176,7 @@ void TFindPulls::findPulls()
         kept.minThrottle = m_found.minThrottle;
         kept.minRpm = m_found.minRpm;
         kept.minRows = m_found.minRows;
+        kept.rpmDip = m_found.rpmDip;
         kept.save();
     });
 }

@@ -32,6 +32,7 @@ public:
     QComboBox* RpmColumn;
     QDoubleSpinBox* MinThrottle;
     QDoubleSpinBox* MinRpm;
+    QDoubleSpinBox* RpmDip;
     QSpinBox* MinRows;
     QPushButton* FindButton;
     QListWidget* PullList;

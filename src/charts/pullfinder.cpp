@@ -8,6 +8,7 @@
 #include <QDir>
 #include <QRegularExpression>
 #include <QStandardPaths>
+#include <algorithm>
 #include <cmath>
 
 namespace pelorix {
@@ -45,7 +46,7 @@ std::vector<Pull> findPulls(const Worksheet& sheet, const PullRule& rule)
     const std::vector<double> rpm = numberColumn(sheet, rule.rpmCol, rows);
     Pull run;
     auto close = [&] {
-        if (run.firstRow > 0 && run.rows() >= rule.minRows && run.endRpm > run.startRpm) {
+        if (run.firstRow > 0 && run.rows() >= rule.minRows && run.topRpm > run.startRpm) {
             pulls.push_back(run);
         }
         run = Pull();
@@ -58,15 +59,16 @@ std::vector<Pull> findPulls(const Worksheet& sheet, const PullRule& rule)
             close();
             continue;
         }
-        if (run.firstRow > 0 && n < run.endRpm) {
+        if (run.firstRow > 0 && n < run.topRpm - rule.rpmDip) {
             close(); // the RPM fell: a shift or a lift of the load
         }
         if (run.firstRow == 0) {
             run.firstRow = r;
             run.startRpm = n;
+            run.topRpm = n;
         }
+        run.topRpm = std::max(run.topRpm, n);
         run.lastRow = r;
-        run.endRpm = n;
     }
     close();
     return pulls;
@@ -112,6 +114,7 @@ PullChoices PullChoices::load()
     c.minThrottle = number("MinThrottle", c.minThrottle);
     c.minRpm = number("MinRpm", c.minRpm);
     c.minRows = std::max(2, int(number("MinRows", c.minRows)));
+    c.rpmDip = std::max(0.0, number("RpmDip", c.rpmDip));
     return c;
 }
 
@@ -128,6 +131,7 @@ void PullChoices::save() const
     ini.setValue(section, QStringLiteral("MinThrottle"), numberText(minThrottle));
     ini.setValue(section, QStringLiteral("MinRpm"), numberText(minRpm));
     ini.setValue(section, QStringLiteral("MinRows"), QString::number(minRows));
+    ini.setValue(section, QStringLiteral("RpmDip"), numberText(rpmDip));
     ini.save();
 }
 

@@ -9,27 +9,30 @@
 namespace pelorix {
 
 /// What makes a wide-open-throttle pull: throttle at or above a level, RPM above a floor and
-/// never falling from one row to the next, for at least a number of rows.
+/// rising (never more than a dip below the highest it reached, so a logger's jitter of a few
+/// RPM does not part a pull while a shift does), for at least a number of rows.
 struct PullRule {
     int throttleCol = 0;
     int rpmCol = 0;
     double minThrottle = 90;
     double minRpm = 2000;
     int minRows = 10;
+    double rpmDip = 100;
 };
 
-/// One pull: its rows and the RPM it began and ended at.
+/// One pull: its rows, the RPM it began at and the highest it reached.
 struct Pull {
     int firstRow = 0;
     int lastRow = 0;
     double startRpm = 0;
-    double endRpm = 0;
+    double topRpm = 0;
     int rows() const { return lastRow - firstRow + 1; }
 };
 
 /// The pulls of rows 1..LastRow of sheet, in row order. A row without a number in either
-/// column, or whose throttle or RPM falls short, ends a pull; a row whose RPM is below the
-/// row before it ends one and may begin the next. A pull whose RPM did not rise is none.
+/// column, or whose throttle or RPM falls short, ends a pull; a row whose RPM is more than the
+/// dip below the pull's highest ends one and may begin the next. A pull whose RPM did not
+/// rise is none.
 std::vector<Pull> findPulls(const Worksheet& sheet, const PullRule& rule);
 
 /// The rule as a filter: "[TPS] >= 90 and [RPM] > 2000".
@@ -49,6 +52,7 @@ struct PullChoices {
     double minThrottle = 90;
     double minRpm = 2000;
     int minRows = 10;
+    double rpmDip = 100;
 
     /// The choices kept in the user's config folder; the defaults when none are.
     static PullChoices load();

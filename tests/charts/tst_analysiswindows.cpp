@@ -129,12 +129,12 @@ void TestAnalysisWindows::findPullsListsPicksAndRemembers()
         QCOMPARE(window.StatusLabel->text(), QStringLiteral("2 pulls found."));
         QCOMPARE(window.PullList->item(0)->text(),
             QStringLiteral(
-                "Pull 1: rows 1751 to 1801 (51 rows), 5,586 to 6,792 rpm, at 87.55 s for "
-                "2.5 s"));
+                "Pull 1: rows 1751 to 1802 (52 rows), 5,586 to 6,792 rpm, at 87.55 s for "
+                "2.55 s"));
         window.PullList->setCurrentRow(1);
         QTest::keyClick(window.PullList, Qt::Key_Return);
         QCOMPARE(picked.count(), 1);
-        QCOMPARE(picked.front(), QVariantList({ 2989, 3039, "[TPS] >= 90 and [RPM] > 5000" }));
+        QCOMPARE(picked.front(), QVariantList({ 2989, 3040, "[TPS] >= 90 and [RPM] > 5000" }));
         QVERIFY(prompts.errors.isEmpty());
     }
     // The next window starts from the last choices.

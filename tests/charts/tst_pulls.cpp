@@ -30,9 +30,9 @@ Worksheet twoPullsAndALift()
     for (int i = 0; i < 6; ++i) {
         add(98, QString::number(3000 + 400 * i)); // rows 11-16
     }
-    add(99, "4000"); // shift: rows 17-20 rise again from here
+    add(99, "4000"); // shift: rows 17-20 rise again from here, with a jitter of 40 rpm
     add(99, "4300");
-    add(99, "4600");
+    add(99, "4260");
     add(99, "4900");
     add(100, "4500"); // rows 21-23 fall at full throttle
     add(100, "4400");
@@ -76,16 +76,23 @@ void TestPulls::rules_data()
     QTest::addColumn<double>("minThrottle");
     QTest::addColumn<double>("minRpm");
     QTest::addColumn<int>("minRows");
+    QTest::addColumn<double>("rpmDip");
     QTest::addColumn<QStringList>("pulls");
     QTest::newRow("defaults: the lift parts the pulls, the shift parts the second")
-        << 90.0 << 2000.0 << 4 << QStringList { "3-8", "11-16", "17-20" };
+        << 90.0 << 2000.0 << 4 << 100.0 << QStringList { "3-8", "11-16", "17-20" };
     QTest::newRow("a low throttle level takes the lift into the first")
-        << 20.0 << 2000.0 << 4 << QStringList { "3-10", "11-16", "17-20" };
+        << 20.0 << 2000.0 << 4 << 100.0 << QStringList { "3-10", "11-16", "17-20" };
     QTest::newRow("short runs count")
-        << 90.0 << 2000.0 << 2 << QStringList { "3-8", "11-16", "17-20", "25-26" };
+        << 90.0 << 2000.0 << 2 << 100.0 << QStringList { "3-8", "11-16", "17-20", "25-26" };
     QTest::newRow("a low floor takes the slow pull")
-        << 90.0 << 1000.0 << 5 << QStringList { "3-8", "11-16", "28-32" };
-    QTest::newRow("longer than any") << 90.0 << 2000.0 << 7 << QStringList {};
+        << 90.0 << 1000.0 << 5 << 100.0 << QStringList { "3-8", "11-16", "28-32" };
+    QTest::newRow("longer than any") << 90.0 << 2000.0 << 7 << 100.0 << QStringList {};
+    // No dip allowed: the jitter parts the third pull.
+    QTest::newRow("never falling")
+        << 90.0 << 2000.0 << 2 << 0.0 << QStringList { "3-8", "11-16", "17-18", "19-20", "25-26" };
+    // A dip as large as the shift joins the second pull to the third and the fall after it.
+    QTest::newRow("a dip past the shift")
+        << 90.0 << 2000.0 << 4 << 1500.0 << QStringList { "3-8", "11-23" };
 }
 
 void TestPulls::rules()
@@ -93,11 +100,13 @@ void TestPulls::rules()
     QFETCH(double, minThrottle);
     QFETCH(double, minRpm);
     QFETCH(int, minRows);
+    QFETCH(double, rpmDip);
     QFETCH(QStringList, pulls);
     PullRule rule;
     rule.minThrottle = minThrottle;
     rule.minRpm = minRpm;
     rule.minRows = minRows;
+    rule.rpmDip = rpmDip;
     QCOMPARE(found(twoPullsAndALift(), rule), pulls);
 }
 
@@ -116,7 +125,7 @@ void TestPulls::onTheSampleLog()
     QCOMPARE(pulls.front().firstRow, 210);
     QCOMPARE(pulls.front().lastRow, 261);
     QCOMPARE(pulls.front().startRpm, 2013.0);
-    QCOMPARE(pulls.front().endRpm, 6788.0);
+    QCOMPARE(pulls.front().topRpm, 6788.0);
     QCOMPARE(pullFilter(sheet, rule), QStringLiteral("[TPS] >= 90 and [RPM] > 2000"));
     const TimeColumn time = findTimeColumn(sheet);
     QCOMPARE(time.col, 1);
