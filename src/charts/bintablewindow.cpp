@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "charts/bintablewindow.h"
 
+#include "charts/windowparts.h"
 #include "core/numbers.h"
 #include "core/objectname.h"
 #include "core/wholefilewriter.h"
@@ -115,19 +116,10 @@ TBinTableWindow::TBinTableWindow(Workbook& book, Prompts& prompts, QWidget* pare
     CopyButton = named(new QPushButton(QStringLiteral("&Copy"), this), "CopyButton");
     CopyButton->setToolTip(QStringLiteral("The table as tab-separated text (Ctrl+C)"));
     SaveButton = named(new QPushButton(QStringLiteral("Sa&ve CSV..."), this), "SaveButton");
-    FaultLabel = named(new QLabel(this), "FaultLabel");
-    FaultLabel->setWordWrap(true);
-    QPalette red = FaultLabel->palette();
-    red.setColor(QPalette::WindowText, Qt::red);
-    FaultLabel->setPalette(red);
-    FaultLabel->hide();
+    FaultLabel = faultLabel(this, "FaultLabel");
 
     auto* form = new QFormLayout;
-    auto row = [&](const QString& caption, QWidget* field) {
-        auto* label = new QLabel(caption, this);
-        label->setBuddy(field);
-        form->addRow(label, field);
-    };
+    auto row = [&](const QString& caption, QWidget* field) { addFieldRow(form, caption, field); };
     row(QStringLiteral("&X column"), XColumn);
     row(QStringLiteral("X b&ins"), XBins);
     row(QStringLiteral("X &edges"), XEdges);
@@ -199,12 +191,7 @@ void TBinTableWindow::buildTable()
             request.mask = RowFilter(FilterEdit->text(), sheet).passes(sheet, sheet.LastRow());
             m_table = buildBinTable(sheet, request);
         } catch (const ExpressionError& e) {
-            FaultLabel->setText(QStringLiteral("Filter: ") + e.text());
-            FaultLabel->show();
-            FilterEdit->setFocus();
-            if (e.position() >= 0) {
-                FilterEdit->setCursorPosition(e.position());
-            }
+            showExpressionFault(FaultLabel, FilterEdit, e, QStringLiteral("Filter: "));
             return;
         } catch (const Error& e) {
             FaultLabel->setText(e.text());

@@ -3,6 +3,7 @@
 
 #include "charts/charteditor.h"
 #include "charts/keyvaluegrid.h"
+#include "charts/windowparts.h"
 
 #include <QGroupBox>
 #include <QLabel>
@@ -148,7 +149,7 @@ void ColumnChartWindow::nameAxes(int bottomCol, int leftCol)
     Chart1->xAxis->setTickLabelRotation(90);
 }
 
-void ColumnChartWindow::makeFilter()
+void ColumnChartWindow::makeFilter(QVBoxLayout* controls)
 {
     FilterEdit = new QLineEdit(this);
     FilterEdit->setObjectName(QStringLiteral("FilterEdit"));
@@ -156,14 +157,13 @@ void ColumnChartWindow::makeFilter()
     FilterEdit->setAccessibleDescription(
         QStringLiteral("Rows that fail it are neither charted nor read out"));
     FilterEdit->setPlaceholderText(QStringLiteral("[TPS] > 90"));
-    FilterFault = new QLabel(this);
-    FilterFault->setObjectName(QStringLiteral("FilterFault"));
-    FilterFault->setWordWrap(true);
-    QPalette red = FilterFault->palette();
-    red.setColor(QPalette::WindowText, Qt::red);
-    FilterFault->setPalette(red);
-    FilterFault->hide();
+    FilterFault = faultLabel(this, "FilterFault");
     connect(FilterEdit, &QLineEdit::returnPressed, this, [this] { chartAgain(); });
+    auto* caption = new QLabel(QStringLiteral("&Row Filter"), this);
+    caption->setBuddy(FilterEdit);
+    controls->addWidget(caption);
+    controls->addWidget(FilterEdit);
+    controls->addWidget(FilterFault);
 }
 
 bool ColumnChartWindow::filterMask(RowMask& mask)
@@ -174,12 +174,7 @@ bool ColumnChartWindow::filterMask(RowMask& mask)
         mask = RowFilter(FilterEdit->text(), sheet).passes(sheet, sheet.MaxRow());
         return true;
     } catch (const ExpressionError& e) {
-        FilterFault->setText(QStringLiteral("Filter: ") + e.text());
-        FilterFault->show();
-        FilterEdit->setFocus();
-        if (e.position() >= 0) {
-            FilterEdit->setCursorPosition(e.position());
-        }
+        showExpressionFault(FilterFault, FilterEdit, e, QStringLiteral("Filter: "));
         return false;
     }
 }

@@ -16,6 +16,7 @@ class QListWidget;
 class QPushButton;
 class QSpinBox;
 class QTimer;
+class QVBoxLayout;
 
 namespace pelorix {
 
@@ -73,9 +74,9 @@ protected:
     void nameAxes(int bottomCol, int leftCol);
     /// The column a list's selection stands for; 0 without one.
     static int selectedColumn(const QListWidget* list);
-    /// The filter's edit and the line under it that tells its faults, named FilterEdit and
-    /// FilterFault; Enter in it charts again.
-    void makeFilter();
+    /// The filter's edit under its caption and the line under it that tells its faults, named
+    /// FilterEdit and FilterFault, at the end of controls; Enter in it charts again.
+    void makeFilter(QVBoxLayout* controls);
     /// The rows of the sheet that pass the filter typed (an empty mask for none); false, with
     /// the fault shown, when it cannot be read.
     bool filterMask(RowMask& mask);

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "charts/findpulls.h"
 
+#include "charts/windowparts.h"
 #include "core/logtime.h"
 #include "core/numbers.h"
 #include "core/objectname.h"
@@ -82,11 +83,7 @@ TFindPulls::TFindPulls(Workbook& book, AnalysisLink& link, Prompts& prompts, QWi
     StatusLabel = named(new QLabel(this), "StatusLabel");
 
     auto* form = new QFormLayout;
-    auto row = [&](const QString& caption, QWidget* field) {
-        auto* label = new QLabel(caption, this);
-        label->setBuddy(field);
-        form->addRow(label, field);
-    };
+    auto row = [&](const QString& caption, QWidget* field) { addFieldRow(form, caption, field); };
     row(QStringLiteral("&Throttle column"), ThrottleColumn);
     row(QStringLiteral("Throttle at &least"), MinThrottle);
     row(QStringLiteral("&RPM column"), RpmColumn);

@@ -3,6 +3,7 @@
 
 #include "charts/charteditor.h"
 #include "charts/chartfiles.h"
+#include "charts/windowparts.h"
 #include "core/screenscale.h"
 #include "core/wholefilewriter.h"
 
@@ -167,11 +168,8 @@ TMultiChart::TMultiChart(Session& session, QWidget* parent)
     SameScale->setObjectName(QStringLiteral("SameScale"));
     SameScale->setToolTip(
         QStringLiteral("All series of a chart on one axis, drawn and titled with the unit"));
-    FilterFault = new QLabel(tools);
-    FilterFault->setObjectName(QStringLiteral("FilterFault"));
-    QPalette red = FilterFault->palette();
-    red.setColor(QPalette::WindowText, Qt::red);
-    FilterFault->setPalette(red);
+    FilterFault = faultLabel(tools, "FilterFault");
+    FilterFault->setWordWrap(false);
     toolRow->addWidget(filterLabel);
     toolRow->addWidget(FilterEdit, 1);
     toolRow->addWidget(FilterButton);
@@ -505,17 +503,14 @@ void TMultiChart::setSameScale(bool same)
 void TMultiChart::applyFilter()
 {
     FilterFault->clear();
+    FilterFault->hide();
     reportErrors(m_prompts, [this] {
         const Worksheet& sheet = m_book.active();
         RowMask mask;
         try {
             mask = RowFilter(FilterEdit->text(), sheet).passes(sheet, sheet.LastRow());
         } catch (const ExpressionError& e) {
-            FilterFault->setText(e.text());
-            FilterEdit->setFocus();
-            if (e.position() >= 0) {
-                FilterEdit->setCursorPosition(e.position());
-            }
+            showExpressionFault(FilterFault, FilterEdit, e);
             return;
         }
         for (std::size_t s = 0; s < m_series.size(); ++s) {

@@ -42,12 +42,7 @@ TPlotterGraph::TPlotterGraph(
     controls->addWidget(SpinEdit1);
     controls->addWidget(end);
     controls->addWidget(SpinEdit2);
-    makeFilter();
-    auto* filter = new QLabel(QStringLiteral("&Row Filter"), this);
-    filter->setBuddy(FilterEdit);
-    controls->addWidget(filter);
-    controls->addWidget(FilterEdit);
-    controls->addWidget(FilterFault);
+    makeFilter(controls);
     controls->addWidget(Button1);
     layout->addLayout(controls);
 

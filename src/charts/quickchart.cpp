@@ -54,12 +54,7 @@ TQuickChart::TQuickChart(
     controls->addWidget(SpinEdit2);
     controls->addWidget(skip);
     controls->addWidget(SpinEdit1);
-    makeFilter();
-    auto* filter = new QLabel(QStringLiteral("&Row Filter"), this);
-    filter->setBuddy(FilterEdit);
-    controls->addWidget(filter);
-    controls->addWidget(FilterEdit);
-    controls->addWidget(FilterFault);
+    makeFilter(controls);
     for (QPushButton* b : { Button1, Button2, Button3, Button4 }) {
         controls->addWidget(b);
     }
