@@ -60,6 +60,11 @@ SEEDS = {
     "fuzz_trendreport": {
         "sheet": b"\x02Time\tRPM\tNote\n1\t850\ta<b & c>\n2\t900\t\n3\t850\tok\n",
     },
+    "fuzz_expression": {
+        "filter": b"[TPS] > 90 and [RPM] > 2000", "ratio": b"[RPM] / [Gear] * 2 ^ 3 ^ 2",
+        "names": b"not [ engine speed (RPM) ] = -1.5 || row >= 3 ? abs([TPS]) : min([RPM], 2)",
+        "faults": b"[TPS] += 1, ([Boost] > > RPM",
+    },
     "fuzz_numbers": {
         "a": b"-3.25", "b": b"1e308", "c": b"2.5E-2", "d": b"-90000", "e": b"007.50",
         "f": b"1.5e-320", "g": b"123456789012345678901234567890",
