@@ -5,6 +5,8 @@
 #include "sheetfixtures.h"
 #include "workbook/logimport.h"
 
+#include <QDir>
+#include <QFileInfo>
 #include <QStandardPaths>
 #include <QTest>
 
@@ -69,6 +71,7 @@ private slots:
     void rules();
     void onTheSampleLog();
     void columnsByName();
+    void realLogs();
 };
 
 void TestPulls::rules_data()
@@ -151,6 +154,32 @@ void TestPulls::columnsByName()
     // A column named as a time that holds clock texts gives no log time.
     const Worksheet clock = grid({ "12:00:01,1", "12:00:02,2" }, { "Time", "RPM" });
     QCOMPARE(findTimeColumn(clock).col, 0);
+}
+
+// The real logs are not part of the project; PELORIX_REAL_LOGS names a folder of them.
+void TestPulls::realLogs()
+{
+    const QString folder = qEnvironmentVariable("PELORIX_REAL_LOGS");
+    if (folder.isEmpty()) {
+        QSKIP("PELORIX_REAL_LOGS is not set");
+    }
+    const QString me7 = QDir(folder).filePath(QStringLiteral("me7logger_1.8T.csv"));
+    if (!QFileInfo::exists(me7)) {
+        QSKIP("no ME7 log in PELORIX_REAL_LOGS");
+    }
+    Worksheet sheet;
+    readLog(sheet, me7, ImportOptions {});
+    PullRule rule;
+    rule.throttleCol = guessThrottleColumn(sheet);
+    rule.rpmCol = guessRpmColumn(sheet);
+    QCOMPARE(sheet.ColumnHeading(rule.throttleCol), QStringLiteral("wped_w"));
+    QCOMPARE(sheet.ColumnHeading(rule.rpmCol), QStringLiteral("nmot_w"));
+    // One pull from 2000 rpm up, which the logger's jitter of a few rpm once parted into six.
+    const std::vector<Pull> pulls = findPulls(sheet, rule);
+    QCOMPARE(int(pulls.size()), 1);
+    QCOMPARE(pulls.front().firstRow, 65);
+    QVERIFY(pulls.front().rows() > 200);
+    QCOMPARE(findTimeColumn(sheet).seconds, 1.0);
 }
 
 QTEST_GUILESS_MAIN(TestPulls)
