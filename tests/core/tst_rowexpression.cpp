@@ -66,7 +66,8 @@ void TestRowExpression::values_data()
                                                    << "833.333333333333 - - 450";
     QTest::newRow("one = compares") << "[Gear] = 3"
                                     << "1 - 0 0";
-    QTest::newRow("the row's number") << "[TPS] > 50 and Row >= 3" << "0 0 1 0";
+    QTest::newRow("the row's number") << "[TPS] > 50 and Row >= 3"
+                                      << "0 0 1 0";
     QTest::newRow("choice") << "[TPS] >= 95 ? [RPM] : 0"
                             << "2500 0 4100 0";
     QTest::newRow("functions") << "abs([STFT]) + min([TPS], 50)"
