@@ -4,6 +4,7 @@
 #include "charts/charteditor.h"
 #include "charts/chartfiles.h"
 #include "charts/windowparts.h"
+#include "core/orderedpool.h"
 #include "core/screenscale.h"
 #include "core/wholefilewriter.h"
 
@@ -513,10 +514,29 @@ void TMultiChart::applyFilter()
             showExpressionFault(FilterFault, FilterEdit, e);
             return;
         }
+        // Each series on a worker of its own: twenty series of a million rows each.
+        struct RemaskJob : PoolJob {
+            std::size_t series = 0;
+        };
+        std::vector<std::unique_ptr<RemaskJob>> jobs;
         for (std::size_t s = 0; s < m_series.size(); ++s) {
             if (m_cols[s] > 0) {
-                QCPGraphDataContainer& data = *m_series[s]->data();
-                remaskValues(data.begin(), data.end(), m_mask, mask, m_hidden[s]);
+                jobs.push_back(std::make_unique<RemaskJob>());
+                jobs.back()->series = s;
+            }
+        }
+        {
+            OrderedPool<RemaskJob> pool(workerThreads(0, int(jobs.size()), 8), [&] {
+                return [&](RemaskJob& job) {
+                    QCPGraphDataContainer& data = *m_series[job.series]->data();
+                    remaskValues(data.begin(), data.end(), m_mask, mask, m_hidden[job.series]);
+                };
+            });
+            for (auto& job : jobs) {
+                pool.submit(*job);
+            }
+            for (auto& job : jobs) {
+                pool.wait(*job);
             }
         }
         m_mask = std::move(mask);
