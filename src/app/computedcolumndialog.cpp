@@ -68,10 +68,10 @@ ComputedColumnDialog::ComputedColumnDialog(
     layout->addWidget(Buttons);
     resize(520, 420);
 
-    connect(Buttons, &QDialogButtonBox::accepted, this, &ComputedColumnDialog::tryAdd);
-    connect(Buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    connect(Buttons, &QDialogButtonBox::accepted, this, guarded(m_prompts, [this] { tryAdd(); }));
+    connect(Buttons, &QDialogButtonBox::rejected, this, guarded(m_prompts, [this] { reject(); }));
     connect(ColumnList, &QListWidget::itemDoubleClicked, this,
-        [this](QListWidgetItem* item) { insertColumn(ColumnList->row(item)); });
+        guarded(m_prompts, [this](QListWidgetItem* item) { insertColumn(ColumnList->row(item)); }));
     ColumnList->installEventFilter(this);
 }
 
@@ -105,24 +105,22 @@ void ComputedColumnDialog::showFault(const QString& text)
 
 void ComputedColumnDialog::tryAdd()
 {
-    reportErrors(m_prompts, [this] {
-        try {
-            m_added = addComputedColumn(m_book, m_undo, NameEdit->text(), ExpressionEdit->text());
-            // The grid goes to the new column, so the user sees what was made.
-            m_book.ActivateCell(1, m_added);
-            accept();
-        } catch (const ExpressionError& e) {
-            showFault(e.text());
-            ExpressionEdit->setFocus();
-            if (e.position() >= 0) {
-                ExpressionEdit->setCursorPosition(e.position());
-            }
-        } catch (const Error& e) {
-            // The name's faults: the expression was not read yet.
-            showFault(e.text());
-            NameEdit->setFocus();
+    try {
+        m_added = addComputedColumn(m_book, m_undo, NameEdit->text(), ExpressionEdit->text());
+        // The grid goes to the new column, so the user sees what was made.
+        m_book.ActivateCell(1, m_added);
+        accept();
+    } catch (const ExpressionError& e) {
+        showFault(e.text());
+        ExpressionEdit->setFocus();
+        if (e.position() >= 0) {
+            ExpressionEdit->setCursorPosition(e.position());
         }
-    });
+    } catch (const Error& e) {
+        // The name's faults: the expression was not read yet.
+        showFault(e.text());
+        NameEdit->setFocus();
+    }
 }
 
 } // namespace pelorix

@@ -319,7 +319,8 @@ void TForm1::buildMenus()
         guarded(m_prompts, [this] { AboutPelorix1Click(); }));
     connect(UploadFiles1, &QAction::triggered, this,
         guarded(m_prompts, [this] { UploadFiles1Click(); }));
-    connect(Table1, &QAction::triggered, this, guarded(m_prompts, [this] { open(m_windows.table); }));
+    connect(
+        Table1, &QAction::triggered, this, guarded(m_prompts, [this] { open(m_windows.table); }));
     connect(FindPulls1, &QAction::triggered, this,
         guarded(m_prompts, [this] { open(m_windows.findPulls); }));
 }
@@ -1035,10 +1036,8 @@ void TForm1::ConvertTemp1Click()
 
 void TForm1::AddComputedColumn1Click()
 {
-    reportErrors(*m_prompts, [this] {
-        ComputedColumnDialog dialog(m_book, m_history.activeStack(), *m_prompts, this);
-        dialog.exec();
-    });
+    ComputedColumnDialog dialog(m_book, m_history.activeStack(), m_prompts, this);
+    dialog.exec();
 }
 
 void TForm1::Timer1Timer()

@@ -61,10 +61,10 @@ void ColourKey::paintEvent(QPaintEvent*)
         QRect(0, height() - text - 2, width(), text + 2), Qt::AlignLeft | Qt::AlignVCenter, m_low);
 }
 
-TBinTableWindow::TBinTableWindow(Workbook& book, Prompts& prompts, QWidget* parent)
+TBinTableWindow::TBinTableWindow(Session& session, QWidget* parent)
     : QWidget(parent, Qt::Window)
-    , m_book(book)
-    , m_prompts(prompts)
+    , m_book(session.book())
+    , m_prompts(session.prompts())
 {
     setObjectName(QStringLiteral("TableWindow"));
     setWindowTitle(QStringLiteral("Kestrel Forge : Pelorix Table"));
@@ -72,7 +72,7 @@ TBinTableWindow::TBinTableWindow(Workbook& book, Prompts& prompts, QWidget* pare
     resize(1000, 640);
 
     QStringList headings;
-    const Worksheet& sheet = book.active();
+    const Worksheet& sheet = m_book.active();
     for (int c = 1; c <= sheet.LastCol(); ++c) {
         headings << sheet.ColumnHeading(c);
     }
@@ -157,16 +157,19 @@ TBinTableWindow::TBinTableWindow(Workbook& book, Prompts& prompts, QWidget* pare
     layout->addLayout(controls);
     layout->addLayout(grid, 1);
 
-    connect(BuildButton, &QPushButton::clicked, this, &TBinTableWindow::buildTable);
-    connect(FilterEdit, &QLineEdit::returnPressed, this, &TBinTableWindow::buildTable);
-    connect(CopyButton, &QPushButton::clicked, this, &TBinTableWindow::copyTable);
-    connect(SaveButton, &QPushButton::clicked, this, &TBinTableWindow::saveTable);
-    connect(Statistic, &QComboBox::currentIndexChanged, this, &TBinTableWindow::showTable);
-    connect(MinimumCount, &QSpinBox::valueChanged, this, &TBinTableWindow::showTable);
+    connect(BuildButton, &QPushButton::clicked, this, guarded(m_prompts, [this] { buildTable(); }));
+    connect(
+        FilterEdit, &QLineEdit::returnPressed, this, guarded(m_prompts, [this] { buildTable(); }));
+    connect(CopyButton, &QPushButton::clicked, this, guarded(m_prompts, [this] { copyTable(); }));
+    connect(SaveButton, &QPushButton::clicked, this, guarded(m_prompts, [this] { saveTable(); }));
+    connect(Statistic, &QComboBox::currentIndexChanged, this,
+        guarded(m_prompts, [this] { showTable(); }));
+    connect(
+        MinimumCount, &QSpinBox::valueChanged, this, guarded(m_prompts, [this] { showTable(); }));
     auto* copy = new QShortcut(QKeySequence::Copy, TableGrid);
-    connect(copy, &QShortcut::activated, this, &TBinTableWindow::copyTable);
+    connect(copy, &QShortcut::activated, this, guarded(m_prompts, [this] { copyTable(); }));
     auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
-    connect(escape, &QShortcut::activated, this, &QWidget::close);
+    connect(escape, &QShortcut::activated, this, guarded(m_prompts, [this] { close(); }));
     CopyButton->setEnabled(false);
     SaveButton->setEnabled(false);
 }
@@ -174,37 +177,35 @@ TBinTableWindow::TBinTableWindow(Workbook& book, Prompts& prompts, QWidget* pare
 void TBinTableWindow::buildTable()
 {
     FaultLabel->hide();
-    reportErrors(m_prompts, [this] {
-        try {
-            const Worksheet& sheet = m_book.active();
-            BinTableRequest request;
-            request.xCol = XColumn->currentIndex() + 1;
-            request.yCol = YColumn->currentIndex() + 1;
-            request.zCol = ZColumn->currentIndex() + 1;
-            if (request.xCol < 1 || request.yCol < 1 || request.zCol < 1) {
-                throw Error(QStringLiteral("The sheet has no columns to tabulate."));
-            }
-            request.xBins = XBins->value();
-            request.yBins = YBins->value();
-            request.xEdges = parseEdges(XEdges->text());
-            request.yEdges = parseEdges(YEdges->text());
-            request.mask = RowFilter(FilterEdit->text(), sheet).passes(sheet, sheet.LastRow());
-            m_table = buildBinTable(sheet, request);
-        } catch (const ExpressionError& e) {
-            showExpressionFault(FaultLabel, FilterEdit, e, QStringLiteral("Filter: "));
-            return;
-        } catch (const Error& e) {
-            FaultLabel->setText(e.text());
-            FaultLabel->show();
-            return;
+    try {
+        const Worksheet& sheet = m_book.active();
+        BinTableRequest request;
+        request.xCol = XColumn->currentIndex() + 1;
+        request.yCol = YColumn->currentIndex() + 1;
+        request.zCol = ZColumn->currentIndex() + 1;
+        if (request.xCol < 1 || request.yCol < 1 || request.zCol < 1) {
+            throw Error(QStringLiteral("The sheet has no columns to tabulate."));
         }
-        if (m_table.counted() == 0) {
-            FaultLabel->setText(QStringLiteral("No row has numbers in all three columns, passes "
-                                               "the filter and lies within the edges."));
-            FaultLabel->show();
-        }
-        showTable();
-    });
+        request.xBins = XBins->value();
+        request.yBins = YBins->value();
+        request.xEdges = parseEdges(XEdges->text());
+        request.yEdges = parseEdges(YEdges->text());
+        request.mask = RowFilter(FilterEdit->text(), sheet).passes(sheet, sheet.LastRow());
+        m_table = buildBinTable(sheet, request);
+    } catch (const ExpressionError& e) {
+        showExpressionFault(FaultLabel, FilterEdit, e, QStringLiteral("Filter: "));
+        return;
+    } catch (const Error& e) {
+        FaultLabel->setText(e.text());
+        FaultLabel->show();
+        return;
+    }
+    if (m_table.counted() == 0) {
+        FaultLabel->setText(QStringLiteral("No row has numbers in all three columns, passes "
+                                           "the filter and lies within the edges."));
+        FaultLabel->show();
+    }
+    showTable();
 }
 
 void TBinTableWindow::showTable()
@@ -309,7 +310,7 @@ void TBinTableWindow::saveTable()
     if (path.isEmpty()) {
         return;
     }
-    reportErrors(m_prompts, [&] { saveCsv(path); });
+    saveCsv(path);
 }
 
 } // namespace pelorix

@@ -2,8 +2,7 @@
 #pragma once
 
 #include "charts/bintable.h"
-#include "core/prompts.h"
-#include "core/workbook.h"
+#include "core/session.h"
 
 #include <QWidget>
 
@@ -39,7 +38,7 @@ private:
 class TBinTableWindow : public QWidget {
     Q_OBJECT
 public:
-    TBinTableWindow(Workbook& book, Prompts& prompts, QWidget* parent = nullptr);
+    explicit TBinTableWindow(Session& session, QWidget* parent = nullptr);
 
     /// The table last built.
     const BinTable& table() const { return m_table; }

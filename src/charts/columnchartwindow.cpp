@@ -28,6 +28,11 @@ ColumnChartWindow::ColumnChartWindow(Session& session,
     , m_scale(std::move(scale))
 {
     setObjectName(name);
+    // A pull picked in Find Pulls is charted here too.
+    connect(&session, &Session::rowsPicked, this,
+        guarded(m_prompts, [this](int firstRow, int lastRow, const QString& filter) {
+            showPicked(firstRow, lastRow, filter);
+        }));
     setWindowTitle(title);
     // Each press makes another window; a closed one goes with its points.
     setAttribute(Qt::WA_DeleteOnClose);
@@ -158,7 +163,8 @@ void ColumnChartWindow::makeFilter(QVBoxLayout* controls)
         QStringLiteral("Rows that fail it are neither charted nor read out"));
     FilterEdit->setPlaceholderText(QStringLiteral("[TPS] > 90"));
     FilterFault = faultLabel(this, "FilterFault");
-    connect(FilterEdit, &QLineEdit::returnPressed, this, [this] { chartAgain(); });
+    connect(
+        FilterEdit, &QLineEdit::returnPressed, this, guarded(m_prompts, [this] { chartAgain(); }));
     auto* caption = new QLabel(QStringLiteral("&Row Filter"), this);
     caption->setBuddy(FilterEdit);
     controls->addWidget(caption);
@@ -177,14 +183,6 @@ bool ColumnChartWindow::filterMask(RowMask& mask)
         showExpressionFault(FilterFault, FilterEdit, e, QStringLiteral("Filter: "));
         return false;
     }
-}
-
-void ColumnChartWindow::follow(AnalysisLink& link)
-{
-    connect(&link, &AnalysisLink::rowsPicked, this,
-        [this](int firstRow, int lastRow, const QString& filter) {
-            showPicked(firstRow, lastRow, filter);
-        });
 }
 
 int ColumnChartWindow::selectedColumn(const QListWidget* list)

@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-#include "core/session.h"
 #include "core/rowexpression.h"
+#include "core/session.h"
 
 #include <QWidget>
 #include <functional>
@@ -37,8 +37,6 @@ public:
     virtual void Chart1MouseMove(int X, int Y) = 0;
     /// The sheet row each point of Series1 came from.
     const std::vector<int>& sourceRows() const { return m_rows; }
-    /// Follows the pulls picked in Find Pulls: their rows and filter are charted.
-    void follow(AnalysisLink& link);
 
     // Components, named as the window's designer named them.
     QCustomPlot* Chart1 = nullptr;

@@ -20,18 +20,18 @@
 
 namespace pelorix {
 
-TFindPulls::TFindPulls(Workbook& book, AnalysisLink& link, Prompts& prompts, QWidget* parent)
+TFindPulls::TFindPulls(Session& session, QWidget* parent)
     : QWidget(parent, Qt::Window)
-    , m_book(book)
-    , m_link(link)
-    , m_prompts(prompts)
+    , m_session(session)
+    , m_book(session.book())
+    , m_prompts(session.prompts())
 {
     setObjectName(QStringLiteral("FindPulls"));
     setWindowTitle(QStringLiteral("Kestrel Forge : Pelorix Find Pulls"));
     setAttribute(Qt::WA_DeleteOnClose);
     resize(520, 560);
 
-    const Worksheet& sheet = book.active();
+    const Worksheet& sheet = m_book.active();
     QStringList headings;
     for (int c = 1; c <= sheet.LastCol(); ++c) {
         headings << sheet.ColumnHeading(c);
@@ -100,14 +100,15 @@ TFindPulls::TFindPulls(Workbook& book, AnalysisLink& link, Prompts& prompts, QWi
     layout->addWidget(StatusLabel);
     layout->addWidget(ShowButton);
 
-    connect(FindButton, &QPushButton::clicked, this, &TFindPulls::findPulls);
-    connect(ShowButton, &QPushButton::clicked, this, &TFindPulls::showPull);
-    connect(PullList, &QListWidget::itemDoubleClicked, this, &TFindPulls::showPull);
+    connect(FindButton, &QPushButton::clicked, this, guarded(m_prompts, [this] { findPulls(); }));
+    connect(ShowButton, &QPushButton::clicked, this, guarded(m_prompts, [this] { showPull(); }));
+    connect(PullList, &QListWidget::itemDoubleClicked, this,
+        guarded(m_prompts, [this] { showPull(); }));
     connect(PullList, &QListWidget::currentRowChanged, this,
-        [this](int row) { ShowButton->setEnabled(row >= 0); });
+        guarded(m_prompts, [this](int row) { ShowButton->setEnabled(row >= 0); }));
     PullList->installEventFilter(this);
     auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
-    connect(escape, &QShortcut::activated, this, &QWidget::close);
+    connect(escape, &QShortcut::activated, this, guarded(m_prompts, [this] { close(); }));
 }
 
 bool TFindPulls::eventFilter(QObject* watched, QEvent* event)
@@ -136,46 +137,44 @@ PullRule TFindPulls::rule() const
 
 void TFindPulls::findPulls()
 {
-    reportErrors(m_prompts, [this] {
-        const Worksheet& sheet = m_book.active();
-        m_found = rule();
-        PullList->clear();
-        m_pulls = pelorix::findPulls(sheet, m_found);
-        const TimeColumn time = findTimeColumn(sheet);
-        for (std::size_t i = 0; i < m_pulls.size(); ++i) {
-            const Pull& p = m_pulls[i];
-            QString text = QStringLiteral("Pull %1: rows %2 to %3 (%4 rows), %5 to %6 rpm")
-                               .arg(i + 1)
-                               .arg(p.firstRow)
-                               .arg(p.lastRow)
-                               .arg(p.rows())
-                               .arg(formatMarkValue(p.startRpm), formatMarkValue(p.topRpm));
-            if (time.col > 0 && sheet.isNumber(p.firstRow, time.col)
-                && sheet.isNumber(p.lastRow, time.col)) {
-                const double start = sheet.CellNumber(p.firstRow, time.col) * time.seconds;
-                const double end = sheet.CellNumber(p.lastRow, time.col) * time.seconds;
-                text += QStringLiteral(", at %1 s for %2 s")
-                            .arg(formatMarkValue(start), formatMarkValue(end - start));
-            }
-            PullList->addItem(text);
+    const Worksheet& sheet = m_book.active();
+    m_found = rule();
+    PullList->clear();
+    m_pulls = pelorix::findPulls(sheet, m_found);
+    const TimeColumn time = findTimeColumn(sheet);
+    for (std::size_t i = 0; i < m_pulls.size(); ++i) {
+        const Pull& p = m_pulls[i];
+        QString text = QStringLiteral("Pull %1: rows %2 to %3 (%4 rows), %5 to %6 rpm")
+                           .arg(i + 1)
+                           .arg(p.firstRow)
+                           .arg(p.lastRow)
+                           .arg(p.rows())
+                           .arg(formatMarkValue(p.startRpm), formatMarkValue(p.topRpm));
+        if (time.col > 0 && sheet.isNumber(p.firstRow, time.col)
+            && sheet.isNumber(p.lastRow, time.col)) {
+            const double start = sheet.CellNumber(p.firstRow, time.col) * time.seconds;
+            const double end = sheet.CellNumber(p.lastRow, time.col) * time.seconds;
+            text += QStringLiteral(", at %1 s for %2 s")
+                        .arg(formatMarkValue(start), formatMarkValue(end - start));
         }
-        StatusLabel->setText(m_pulls.empty()
-                ? QStringLiteral("No pull found: lower the throttle, the RPM or the rows.")
-                : m_pulls.size() == 1 ? QStringLiteral("1 pull found.")
-                                      : QStringLiteral("%1 pulls found.").arg(m_pulls.size()));
-        if (!m_pulls.empty()) {
-            PullList->setCurrentRow(0);
-            PullList->setFocus();
-        }
-        PullChoices kept;
-        kept.throttle = ThrottleColumn->currentText();
-        kept.rpm = RpmColumn->currentText();
-        kept.minThrottle = m_found.minThrottle;
-        kept.minRpm = m_found.minRpm;
-        kept.minRows = m_found.minRows;
-        kept.rpmDip = m_found.rpmDip;
-        kept.save();
-    });
+        PullList->addItem(text);
+    }
+    StatusLabel->setText(m_pulls.empty()
+            ? QStringLiteral("No pull found: lower the throttle, the RPM or the rows.")
+            : m_pulls.size() == 1 ? QStringLiteral("1 pull found.")
+                                  : QStringLiteral("%1 pulls found.").arg(m_pulls.size()));
+    if (!m_pulls.empty()) {
+        PullList->setCurrentRow(0);
+        PullList->setFocus();
+    }
+    PullChoices kept;
+    kept.throttle = ThrottleColumn->currentText();
+    kept.rpm = RpmColumn->currentText();
+    kept.minThrottle = m_found.minThrottle;
+    kept.minRpm = m_found.minRpm;
+    kept.minRows = m_found.minRows;
+    kept.rpmDip = m_found.rpmDip;
+    kept.save();
 }
 
 void TFindPulls::showPull()
@@ -185,7 +184,7 @@ void TFindPulls::showPull()
         return;
     }
     const Pull& p = m_pulls[std::size_t(i)];
-    m_link.pickRows(p.firstRow, p.lastRow, pullFilter(m_book.active(), m_found));
+    m_session.pickRows(p.firstRow, p.lastRow, pullFilter(m_book.active(), m_found));
 }
 
 } // namespace pelorix

@@ -2,9 +2,7 @@
 #pragma once
 
 #include "charts/pullfinder.h"
-#include "core/analysislink.h"
-#include "core/prompts.h"
-#include "core/workbook.h"
+#include "core/session.h"
 
 #include <QWidget>
 #include <vector>
@@ -20,11 +18,11 @@ namespace pelorix {
 
 /// "Find Pulls": lists the wide-open-throttle pulls of the active sheet by the user's rule
 /// (the columns and numbers are kept for the next time); picking one hands its rows and the
-/// rule as a filter to the charts and the playback through the link. Freed when closed.
+/// rule as a filter to the charts and the playback through the session. Freed when closed.
 class TFindPulls : public QWidget {
     Q_OBJECT
 public:
-    TFindPulls(Workbook& book, AnalysisLink& link, Prompts& prompts, QWidget* parent = nullptr);
+    explicit TFindPulls(Session& session, QWidget* parent = nullptr);
 
     const std::vector<Pull>& pulls() const { return m_pulls; }
 
@@ -51,8 +49,8 @@ protected:
 private:
     PullRule rule() const;
 
+    Session& m_session;
     Workbook& m_book;
-    AnalysisLink& m_link;
     Prompts& m_prompts;
     std::vector<Pull> m_pulls;
     PullRule m_found; // the rule the list was found by

@@ -104,6 +104,10 @@ TMultiChart::TMultiChart(Session& session, QWidget* parent)
     , m_prompts(session.prompts())
 {
     setObjectName(QStringLiteral("MultiChart"));
+    connect(&session, &Session::rowsPicked, this,
+        guarded(m_prompts, [this](int firstRow, int lastRow, const QString& filter) {
+            showPicked(firstRow, lastRow, filter);
+        }));
     setWindowTitle(QStringLiteral("Kestrel Forge : Multichart View "));
     resize(1024, 768);
 
@@ -179,9 +183,12 @@ TMultiChart::TMultiChart(Session& session, QWidget* parent)
     toolRow->addSpacing(16);
     toolRow->addWidget(FilterFault, 1);
     layout->insertWidget(0, tools);
-    connect(FilterEdit, &QLineEdit::returnPressed, this, &TMultiChart::applyFilter);
-    connect(FilterButton, &QPushButton::clicked, this, &TMultiChart::applyFilter);
-    connect(SameScale, &QCheckBox::toggled, this, &TMultiChart::setSameScale);
+    connect(
+        FilterEdit, &QLineEdit::returnPressed, this, guarded(m_prompts, [this] { applyFilter(); }));
+    connect(
+        FilterButton, &QPushButton::clicked, this, guarded(m_prompts, [this] { applyFilter(); }));
+    connect(SameScale, &QCheckBox::toggled, this,
+        guarded(m_prompts, [this](bool same) { setSameScale(same); }));
 
     auto* file = menuBar()->addMenu(QStringLiteral("&File"));
     ExporttoJPEG1 = file->addAction(QStringLiteral("Export to Bitmap"));
@@ -505,46 +512,44 @@ void TMultiChart::applyFilter()
 {
     FilterFault->clear();
     FilterFault->hide();
-    reportErrors(m_prompts, [this] {
-        const Worksheet& sheet = m_book.active();
-        RowMask mask;
-        try {
-            mask = RowFilter(FilterEdit->text(), sheet).passes(sheet, sheet.LastRow());
-        } catch (const ExpressionError& e) {
-            showExpressionFault(FilterFault, FilterEdit, e);
-            return;
+    const Worksheet& sheet = m_book.active();
+    RowMask mask;
+    try {
+        mask = RowFilter(FilterEdit->text(), sheet).passes(sheet, sheet.LastRow());
+    } catch (const ExpressionError& e) {
+        showExpressionFault(FilterFault, FilterEdit, e);
+        return;
+    }
+    // Each series on a worker of its own: twenty series of a million rows each.
+    struct RemaskJob : PoolJob {
+        std::size_t series = 0;
+    };
+    std::vector<std::unique_ptr<RemaskJob>> jobs;
+    for (std::size_t s = 0; s < m_series.size(); ++s) {
+        if (m_cols[s] > 0) {
+            jobs.push_back(std::make_unique<RemaskJob>());
+            jobs.back()->series = s;
         }
-        // Each series on a worker of its own: twenty series of a million rows each.
-        struct RemaskJob : PoolJob {
-            std::size_t series = 0;
-        };
-        std::vector<std::unique_ptr<RemaskJob>> jobs;
-        for (std::size_t s = 0; s < m_series.size(); ++s) {
-            if (m_cols[s] > 0) {
-                jobs.push_back(std::make_unique<RemaskJob>());
-                jobs.back()->series = s;
-            }
+    }
+    {
+        OrderedPool<RemaskJob> pool(workerThreads(0, int(jobs.size()), 8), [&] {
+            return [&](RemaskJob& job) {
+                QCPGraphDataContainer& data = *m_series[job.series]->data();
+                remaskValues(data.begin(), data.end(), m_mask, mask, m_hidden[job.series]);
+            };
+        });
+        for (auto& job : jobs) {
+            pool.submit(*job);
         }
-        {
-            OrderedPool<RemaskJob> pool(workerThreads(0, int(jobs.size()), 8), [&] {
-                return [&](RemaskJob& job) {
-                    QCPGraphDataContainer& data = *m_series[job.series]->data();
-                    remaskValues(data.begin(), data.end(), m_mask, mask, m_hidden[job.series]);
-                };
-            });
-            for (auto& job : jobs) {
-                pool.submit(*job);
-            }
-            for (auto& job : jobs) {
-                pool.wait(*job);
-            }
+        for (auto& job : jobs) {
+            pool.wait(*job);
         }
-        m_mask = std::move(mask);
-        replotAll();
-        if (CursorX >= 0) {
-            Chart1MouseMove(CursorX, CursorY);
-        }
-    });
+    }
+    m_mask = std::move(mask);
+    replotAll();
+    if (CursorX >= 0) {
+        Chart1MouseMove(CursorX, CursorY);
+    }
 }
 
 void TMultiChart::showRows(int firstRow, int lastRow)
@@ -579,18 +584,14 @@ void TMultiChart::showRows(int firstRow, int lastRow)
     }
 }
 
-void TMultiChart::follow(AnalysisLink& link)
+void TMultiChart::showPicked(int firstRow, int lastRow, const QString& filter)
 {
-    connect(&link, &AnalysisLink::rowsPicked, this,
-        [this](int firstRow, int lastRow, const QString& filter) {
-            FilterEdit->setText(filter);
-            if (std::find_if(m_cols.begin(), m_cols.end(), [](int c) { return c > 0; })
-                == m_cols.end()) {
-                return; // nothing charted yet: the filter waits for the next build
-            }
-            applyFilter();
-            showRows(firstRow, lastRow);
-        });
+    FilterEdit->setText(filter);
+    if (std::find_if(m_cols.begin(), m_cols.end(), [](int c) { return c > 0; }) == m_cols.end()) {
+        return; // nothing charted yet: the filter waits for the next build
+    }
+    applyFilter();
+    showRows(firstRow, lastRow);
 }
 
 void TMultiChart::ChartScrollBar1Change()

@@ -60,8 +60,8 @@ public:
 
     /// Shows rows firstRow..lastRow in all five charts, each series scaled to its values there.
     void showRows(int firstRow, int lastRow);
-    /// Follows the pulls picked in Find Pulls: their filter and rows.
-    void follow(AnalysisLink& link);
+    /// A pull picked in Find Pulls: its filter, and its rows in view once there is a build.
+    void showPicked(int firstRow, int lastRow, const QString& filter);
 
     QCustomPlot* chart(int k) const { return m_charts[std::size_t(k - 1)]; }
     QCPGraph* series(int n) const { return m_series[std::size_t(n - 1)]; }

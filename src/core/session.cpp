@@ -13,4 +13,9 @@ Session::~Session() = default;
 
 void Session::announceReport(const QString& path) { emit reportWritten(path); }
 
+void Session::pickRows(int firstRow, int lastRow, const QString& filter)
+{
+    emit rowsPicked(firstRow, lastRow, filter);
+}
+
 } // namespace pelorix

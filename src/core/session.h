@@ -32,10 +32,15 @@ public:
 
     /// Tells the windows that listen that a report was just written to path.
     void announceReport(const QString& path);
+    /// Asks the charts and the playback to show rows firstRow..lastRow, the charts with filter
+    /// (a pull picked in Find Pulls).
+    void pickRows(int firstRow, int lastRow, const QString& filter);
 
 signals:
     /// A trend report was written to path.
     void reportWritten(const QString& path);
+    /// Rows firstRow..lastRow were picked to be looked at, through filter.
+    void rowsPicked(int firstRow, int lastRow, const QString& filter);
 
 private:
     InstallRec& m_settings;

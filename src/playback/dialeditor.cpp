@@ -63,7 +63,8 @@ DialEditor::DialEditor(GaugeDial* dial, Prompts& prompts, QWidget* parent)
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
     buttons->setObjectName(QStringLiteral("buttons"));
     form->addRow(buttons);
-    connect(buttons, &QDialogButtonBox::accepted, this, &DialEditor::tryAccept);
+    connect(
+        buttons, &QDialogButtonBox::accepted, this, guarded(m_prompts, [this] { tryAccept(); }));
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
     connect(needleButton, &QPushButton::clicked, this, guarded(m_prompts, [this] {
         const QColor c = QColorDialog::getColor(m_needle, this, QStringLiteral("Needle"));

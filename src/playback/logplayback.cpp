@@ -77,6 +77,8 @@ Tlogplayback::Tlogplayback(Session& session, QWidget* parent)
     , m_engine(session.book())
 {
     setObjectName(QStringLiteral("logplayback"));
+    connect(&session, &Session::rowsPicked, this,
+        guarded(m_prompts, [this](int firstRow) { showPicked(firstRow); }));
     setWindowTitle(QStringLiteral("Kestrel Forge : Pelorix Log Playback"));
     // Shown without taking the focus from the main window; closing the main window ends the
     // program even while this one is open.
@@ -223,14 +225,16 @@ void Tlogplayback::buildWindow()
     RowBox->setAccessibleName(QStringLiteral("Row to go to"));
     RowBox->setRange(1, 1);
     GoButton = named(new QPushButton(QStringLiteral("&Go to Row"), this), "GoButton");
-    connect(GoButton, &QPushButton::clicked, this, &Tlogplayback::GoButtonClick);
-    connect(RowBox, &QSpinBox::editingFinished, this, [this] {
+    connect(GoButton, &QPushButton::clicked, this, guarded(m_prompts, [this] { GoButtonClick(); }));
+    connect(RowBox, &QSpinBox::editingFinished, this, guarded(m_prompts, [this] {
         if (RowBox->hasFocus()) {
             GoButtonClick();
         }
-    });
-    connect(TimeColumn, &QComboBox::currentIndexChanged, this, &Tlogplayback::TimeColumnChange);
-    connect(SpeedBox, &QComboBox::currentIndexChanged, this, &Tlogplayback::SpeedBoxChange);
+    }));
+    connect(TimeColumn, &QComboBox::currentIndexChanged, this,
+        guarded(m_prompts, [this](int index) { TimeColumnChange(index); }));
+    connect(SpeedBox, &QComboBox::currentIndexChanged, this,
+        guarded(m_prompts, [this](int index) { SpeedBoxChange(index); }));
     buttons->addSpacing(12);
     buttons->addWidget(timeLabel);
     buttons->addWidget(TimeColumn);
@@ -248,7 +252,8 @@ void Tlogplayback::buildWindow()
     ScrubBar = named(new QSlider(Qt::Horizontal, this), "ScrubBar");
     ScrubBar->setAccessibleName(QStringLiteral("Position in the log"));
     ScrubBar->setRange(1, 1);
-    connect(ScrubBar, &QSlider::valueChanged, this, &Tlogplayback::seekTo);
+    connect(ScrubBar, &QSlider::valueChanged, this,
+        guarded(m_prompts, [this](int row) { seekTo(row); }));
     TimeLabel = named(new QLabel(this), "TimeLabel");
     TimeLabel->setMinimumWidth(
         TimeLabel->fontMetrics().horizontalAdvance(QStringLiteral("000000.00 s")));
@@ -569,13 +574,11 @@ void Tlogplayback::seekTo(int row)
 
 void Tlogplayback::GoButtonClick() { seekTo(RowBox->value()); }
 
-void Tlogplayback::follow(AnalysisLink& link)
+void Tlogplayback::showPicked(int firstRow)
 {
-    connect(&link, &AnalysisLink::rowsPicked, this, [this](int firstRow, int, const QString&) {
-        if (isVisible()) {
-            seekTo(firstRow);
-        }
-    });
+    if (isVisible()) {
+        seekTo(firstRow);
+    }
 }
 
 void Tlogplayback::Timer2Timer()

@@ -57,8 +57,8 @@ public:
     bool playsInLogTime() const { return !m_clock.isEmpty(); }
     /// The steady clock in milliseconds that log-time play reads; tests give their own.
     void setClock(std::function<qint64()> now) { m_now = std::move(now); }
-    /// Follows the pulls picked in Find Pulls: a loaded playback goes to a pull's first row.
-    void follow(AnalysisLink& link);
+    /// A pull picked in Find Pulls: a playback on view goes to its first row.
+    void showPicked(int firstRow);
 
     /// The gauge window of slot (column slot + 1); null where none was made yet.
     TDockableForm* gauge(int slot) const;

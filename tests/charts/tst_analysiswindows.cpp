@@ -6,6 +6,7 @@
 #include "scriptedprompts.h"
 #include "sheetfixtures.h"
 #include "testfiles.h"
+#include "testsession.h"
 #include "workbook/logimport.h"
 
 #include <QApplication>
@@ -36,13 +37,13 @@ private slots:
 
 void TestAnalysisWindows::tableWindowBuildsColoursCopiesAndSaves()
 {
-    Workbook book;
+    TestSession<Session> test;
+    Workbook& book = test.session().book();
     // RPM 1000..4000 in two bins, MAP in one; AFR by cell: 14 and 12 (two rows), 11 (one row).
     book.replaceContents(1,
         grid({ "1000,30,14", "1500,30,14", "3000,50,12", "3500,40,12", "4000,60,11", "2000,40,x" },
             { "RPM", "MAP", "AFR" }));
-    ScriptedPrompts prompts;
-    TBinTableWindow window(book, prompts);
+    TBinTableWindow window(test.session());
     window.show();
     QVERIFY(unnamedControls(&window).isEmpty());
     window.XBins->setValue(3);
@@ -82,10 +83,9 @@ void TestAnalysisWindows::tableWindowBuildsColoursCopiesAndSaves()
 
 void TestAnalysisWindows::tableWindowShowsFaults()
 {
-    Workbook book;
-    book.replaceContents(1, grid({ "1,2,3" }, { "A", "B", "C" }));
-    ScriptedPrompts prompts;
-    TBinTableWindow window(book, prompts);
+    TestSession<Session> test;
+    test.session().book().replaceContents(1, grid({ "1,2,3" }, { "A", "B", "C" }));
+    TBinTableWindow window(test.session());
     window.show();
     QTest::keyClicks(window.FilterEdit, "[A] > [D]");
     QTest::keyClick(window.FilterEdit, Qt::Key_Return);
@@ -104,20 +104,19 @@ void TestAnalysisWindows::tableWindowShowsFaults()
     QCOMPARE(window.FaultLabel->text(),
         QStringLiteral("No row has numbers in all three columns, passes the filter and lies within "
                        "the edges."));
-    QVERIFY(prompts.errors.isEmpty());
+    QVERIFY(test.prompts().errors.isEmpty());
 }
 
 void TestAnalysisWindows::findPullsListsPicksAndRemembers()
 {
-    Workbook book;
+    TestSession<Session> test;
+    Workbook& book = test.session().book();
     Worksheet log;
     readLog(log, sampleLogPath(), ImportOptions {});
     book.replaceContents(1, std::move(log));
-    ScriptedPrompts prompts;
-    AnalysisLink link;
-    QSignalSpy picked(&link, &AnalysisLink::rowsPicked);
+    QSignalSpy picked(&test.session(), &Session::rowsPicked);
     {
-        TFindPulls window(book, link, prompts);
+        TFindPulls window(test.session());
         window.show();
         QVERIFY(unnamedControls(&window).isEmpty());
         // Found by their names at first.
@@ -135,10 +134,10 @@ void TestAnalysisWindows::findPullsListsPicksAndRemembers()
         QTest::keyClick(window.PullList, Qt::Key_Return);
         QCOMPARE(picked.count(), 1);
         QCOMPARE(picked.front(), QVariantList({ 2989, 3040, "[TPS] >= 90 and [RPM] > 5000" }));
-        QVERIFY(prompts.errors.isEmpty());
+        QVERIFY(test.prompts().errors.isEmpty());
     }
     // The next window starts from the last choices.
-    TFindPulls again(book, link, prompts);
+    TFindPulls again(test.session());
     QCOMPARE(again.MinRpm->value(), 5000.0);
     QCOMPARE(again.MinRows->value(), 40);
     QCOMPARE(again.RpmColumn->currentText(), QStringLiteral("RPM"));

@@ -399,15 +399,18 @@ void TestChartWindows::outOfMemoryWhileChartingSaysItOnce()
     QCOMPARE(window->Chart1->graph(0)->dataCount(), rows);
     QCOMPARE(window->sourceRows().size(), std::size_t(rows));
     QCOMPARE(test.prompts().errors.size(), 1);
+}
+
 void TestChartWindows::rowFiltersAndPickedPulls()
 {
-    Workbook book;
+    TestSession<Session> test;
+    Workbook& book = test.session().book();
     QStringList rows;
     for (int r = 1; r <= 40; ++r) {
         rows << QStringLiteral("%1,%2,%3").arg(r).arg(r % 10 < 5 ? 100 : 10).arg(2000 + 10 * r);
     }
     book.replaceContents(1, grid(rows, { "Time", "TPS", "RPM" }));
-    TQuickChart chart(book);
+    TQuickChart chart(test.session());
     showNow(chart);
     chart.ListBox1->setCurrentRow(2);
     chart.ListBox2->setCurrentRow(0);
@@ -429,14 +432,11 @@ void TestChartWindows::rowFiltersAndPickedPulls()
     QApplication::processEvents();
     QCOMPARE(chart.ValueListEditor1->valueAt(0), QStringLiteral("4"));
 
-    TPlotterGraph plotter(book);
+    TPlotterGraph plotter(test.session());
     showNow(plotter);
     plotter.ListBox1->setCurrentRow(2);
     plotter.ListBox2->setCurrentRow(1);
-    AnalysisLink link;
-    chart.follow(link);
-    plotter.follow(link);
-    link.pickRows(21, 25, QStringLiteral("[TPS] >= 90"));
+    test.session().pickRows(21, 25, QStringLiteral("[TPS] >= 90"));
     // The quick chart shows the rows, the plotter only them.
     QCOMPARE(chart.FilterEdit->text(), QStringLiteral("[TPS] >= 90"));
     QCOMPARE(chart.Chart1->xAxis->range(), QCPRange(195, 245));
@@ -449,6 +449,7 @@ void TestChartWindows::rowFiltersAndPickedPulls()
     QCOMPARE(plotter.FilterFault->text(),
         QStringLiteral("Filter: Unexpected end of expression at position 8"));
     QCOMPARE(plotter.Series1->dataCount(), 0);
+    QVERIFY(test.prompts().errors.isEmpty());
 }
 
 QTEST_MAIN(TestChartWindows)

@@ -507,15 +507,13 @@ void TestMultiChart::followsAPickedPull()
         rows << QStringLiteral("%1,%2").arg(r % 50 < 25 ? 100 : 10).arg(1000 + r);
     }
     Fixture f(grid(rows, { "TPS", "RPM" }));
-    AnalysisLink link;
-    f.view.follow(link);
     // Before a build the filter waits in its edit.
-    link.pickRows(51, 75, QStringLiteral("[TPS] >= 90"));
+    f.session.pickRows(51, 75, QStringLiteral("[TPS] >= 90"));
     QCOMPARE(f.view.FilterEdit->text(), QStringLiteral("[TPS] >= 90"));
     f.view.BuildCharts(boxes({ { "RPM" } }), false, 99);
     QVERIFY(std::isnan(f.view.series(1)->data()->at(24)->value)); // row 25
     QCOMPARE(f.view.series(1)->data()->at(23)->value, 1024.0);
-    link.pickRows(201, 224, QStringLiteral("[TPS] >= 90 and [RPM] > 1210"));
+    f.session.pickRows(201, 224, QStringLiteral("[TPS] >= 90 and [RPM] > 1210"));
     for (int k = 1; k <= 5; ++k) {
         QCOMPARE(f.view.chart(k)->xAxis->range(), QCPRange(200, 223));
     }

@@ -563,7 +563,7 @@ private slots:
         }
         sheet(rows, { "Time", "RPM" });
         qint64 now = 5000;
-        m_form = std::make_unique<Tlogplayback>(*m_book);
+        m_form = std::make_unique<Tlogplayback>(m_session->session());
         m_form->setClock([&] { return now; });
         m_form->Open();
         Tlogplayback* form = m_form.get();
@@ -614,9 +614,7 @@ private slots:
         QCOMPARE(shown, (QList<int> { 35, 36, 37 }));
 
         // A pull picked in Find Pulls plays from its first row.
-        AnalysisLink link;
-        form->follow(link);
-        link.pickRows(12, 20, QStringLiteral("[RPM] > 0"));
+        m_session->session().pickRows(12, 20, QStringLiteral("[RPM] > 0"));
         QCOMPARE(form->StatusPanel2->text(), QStringLiteral("12"));
 
         // Without a time column the Part's clock: Update Speed between rows.
