@@ -31,8 +31,9 @@ namespace pelorix {
 namespace {
 
 constexpr int initialSlots = 26;
-// The speeds of log-time play, in the order SpeedBox lists them.
+// The speeds of log-time play, in the order SpeedBox lists them after "Update Speed".
 constexpr double speeds[] = { 0.5, 1, 2, 4 };
+constexpr int oneTimesSpeed = 2;
 // The shortest wait between two ticks in log time: faster logs skip rows rather than paint
 // every one.
 constexpr qint64 shortestTick = 10;
@@ -217,9 +218,9 @@ void Tlogplayback::buildWindow()
     auto* speedLabel = new QLabel(QStringLiteral("Play &Speed"), this);
     SpeedBox = named(new QComboBox(this), "SpeedBox");
     SpeedBox->setAccessibleName(QStringLiteral("Play Speed"));
-    SpeedBox->addItems({ QStringLiteral("0.5x"), QStringLiteral("1x"), QStringLiteral("2x"),
-        QStringLiteral("4x") });
-    SpeedBox->setCurrentIndex(1);
+    SpeedBox->addItems({ QStringLiteral("Update Speed"), QStringLiteral("0.5x"),
+        QStringLiteral("1x"), QStringLiteral("2x"), QStringLiteral("4x") });
+    SpeedBox->setCurrentIndex(0);
     speedLabel->setBuddy(SpeedBox);
     RowBox = named(new QSpinBox(this), "RowBox");
     RowBox->setAccessibleName(QStringLiteral("Row to go to"));
@@ -414,7 +415,10 @@ void Tlogplayback::LoadPlayback()
         TimeColumn->clear();
         TimeColumn->addItem(QStringLiteral("(none: Update Speed)"));
         TimeColumn->addItems(oneLine(headings));
-        TimeColumn->setCurrentIndex(findTimeColumn(sheet).col);
+        // Update Speed stays the clock until the user picks a speed; the column found by its
+        // name is the one a speed then plays by.
+        TimeColumn->setCurrentIndex(0);
+        m_foundTimeColumn = findTimeColumn(sheet).col;
     }
     TimeColumnChange(TimeColumn->currentIndex());
 }
@@ -523,7 +527,7 @@ void Tlogplayback::restartClock()
     const int next = m_engine.PlaybackRow();
     // After the end the next play starts at row 1, due at once.
     m_clock.start(next == 1 ? 1 : std::max(1, next - 1), now,
-        speeds[std::clamp(SpeedBox->currentIndex(), 0, 3)]);
+        speeds[std::clamp(SpeedBox->currentIndex() - 1, 0, 3)]);
     scheduleNext(now);
 }
 
@@ -541,7 +545,14 @@ void Tlogplayback::TimeColumnChange(int index)
     } else {
         m_clock = LogClock();
     }
-    SpeedBox->setEnabled(playsInLogTime());
+    {
+        const QSignalBlocker block(SpeedBox);
+        if (!playsInLogTime()) {
+            SpeedBox->setCurrentIndex(0);
+        } else if (SpeedBox->currentIndex() == 0) {
+            SpeedBox->setCurrentIndex(oneTimesSpeed);
+        }
+    }
     SpinEdit1->setEnabled(!playsInLogTime());
     if (playsInLogTime()) {
         if (Timer1.isActive()) {
@@ -554,8 +565,21 @@ void Tlogplayback::TimeColumnChange(int index)
 
 void Tlogplayback::SpeedBoxChange(int index)
 {
-    (void)index;
-    if (playsInLogTime() && Timer1.isActive()) {
+    if (index == 0) {
+        TimeColumn->setCurrentIndex(0);
+        return;
+    }
+    if (!playsInLogTime()) {
+        if (m_foundTimeColumn < 1) {
+            // No column to take the log's time from: the rows keep to Update Speed.
+            const QSignalBlocker block(SpeedBox);
+            SpeedBox->setCurrentIndex(0);
+            return;
+        }
+        TimeColumn->setCurrentIndex(m_foundTimeColumn);
+        return;
+    }
+    if (Timer1.isActive()) {
         restartClock();
     }
 }

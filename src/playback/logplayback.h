@@ -137,6 +137,7 @@ private:
     std::function<void(QWidget*, int, int)> m_scale;
     QList<QAction*> m_keys; // F5, Ctrl+Right, Ctrl+Left
     LogClock m_clock;
+    int m_foundTimeColumn = 0; // the column a speed plays by, found by its name; 0 for none
     QElapsedTimer m_elapsed;
     std::function<qint64()> m_now;
     int m_shown = 1;

@@ -577,6 +577,13 @@ private slots:
             }
             now = until;
         };
+        // Update Speed is the clock until a speed is picked; a speed plays by the column
+        // found by its name.
+        QCOMPARE(form->TimeColumn->currentIndex(), 0);
+        QVERIFY(!form->playsInLogTime());
+        QCOMPARE(form->Timer1.interval(), form->SpinEdit1->value());
+        form->SpeedBox->setCurrentIndex(2);
+        QCOMPARE(form->SpeedBox->currentText(), QStringLiteral("1x"));
         QCOMPARE(form->TimeColumn->currentText(), QStringLiteral("Time"));
         QVERIFY(form->playsInLogTime());
         QVERIFY(!form->SpinEdit1->isEnabled());
@@ -590,7 +597,7 @@ private slots:
         QCOMPARE(form->TimeLabel->text(), QStringLiteral("1 s")); // row 21's time
         // At 4x the next half second takes the log two seconds on; it ends there.
         shown.clear();
-        form->SpeedBox->setCurrentIndex(3);
+        form->SpeedBox->setCurrentIndex(4);
         playUntil(6300);
         QCOMPARE(shown.size(), 19);
         QCOMPARE(shown.back(), 40);
@@ -607,7 +614,7 @@ private slots:
         click(form->Button3);
         QCOMPARE(form->StatusPanel2->text(), QStringLiteral("34"));
         // Played from there at 0.5x: a row each 100 ms.
-        form->SpeedBox->setCurrentIndex(0);
+        form->SpeedBox->setCurrentIndex(1);
         shown.clear();
         click(form->Button1);
         playUntil(6600);
@@ -617,12 +624,13 @@ private slots:
         m_session->session().pickRows(12, 20, QStringLiteral("[RPM] > 0"));
         QCOMPARE(form->StatusPanel2->text(), QStringLiteral("12"));
 
-        // Without a time column the Part's clock: Update Speed between rows.
+        // Without a time column the rows keep to Update Speed.
         click(form->Button1);
         form->TimeColumn->setCurrentIndex(0);
         QVERIFY(!form->playsInLogTime());
         QVERIFY(form->SpinEdit1->isEnabled());
         QCOMPARE(form->Timer1.interval(), form->SpinEdit1->value());
+        QCOMPARE(form->SpeedBox->currentText(), QStringLiteral("Update Speed"));
     }
 
     void fitsToTheScreenOnce()
