@@ -4,6 +4,7 @@
 #include "core/error.h"
 #include "core/fileerrors.h"
 #include "core/xlsstream.h"
+#include "xlsread/bookarchive.h"
 #include "xlsread/xlsreader.h"
 #include "xlsread/zipbookreader.h"
 
@@ -35,7 +36,7 @@ void streamXlsCells(const QString& path, const std::function<bool(const QByteArr
             return;
         }
         if (ZipBookReader::isEncryptedPackage(path)) {
-            throw Error(QStringLiteral("is password protected"));
+            throw Error(protectedBookReason());
         }
         // A workbook of a zip-based format is named as such; an .xls saved under such a name
         // is still read.

@@ -5,6 +5,7 @@
 // takes it as well-formed and the byte scanner takes it at all, the two read the same cells.
 #include "core/error.h"
 #include "fuzzsupport.h"
+#include "xlsread/xlsxbook.h"
 #include "xlsread/zipbookreader.h"
 
 #include <QStringList>
@@ -45,9 +46,9 @@ template <class Read> Reading reading(Read&& read)
     return r;
 }
 
-const ZipBookReader::SheetContext& context()
+const XlsxSheetContext& context()
 {
-    static const ZipBookReader::SheetContext c {
+    static const XlsxSheetContext c {
         { "one", "two", "" },
         { DateStyle::None, DateStyle::DateTime, DateStyle::Time, DateStyle::Date },
         false,
@@ -71,10 +72,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         return 0;
     }
     const QByteArray part(bytes.data(), qsizetype(bytes.size()));
-    const Reading read = reading(
-        [&](ZipBookReader& book) { ZipBookReader::readSheetPart(part, context(), book); });
+    const Reading read
+        = reading([&](ZipBookReader& book) { readXlsxSheetPart(part, context(), book); });
     const Reading scan = reading([&](ZipBookReader& book) {
-        if (!ZipBookReader::scanSheetPart(bytes, context(), book)) {
+        if (!scanXlsxSheetPart(bytes, context(), book)) {
             throw Error(QStringLiteral("declined"));
         }
     });

@@ -3,6 +3,7 @@
 // reads most parts, and the XML reader, which takes the parts the scanner leaves; a cell must
 // read the same whichever one takes it.
 #include "testfiles.h"
+#include "xlsread/xlsxbook.h"
 #include "xlsread/zipbookreader.h"
 
 #include <QTest>
@@ -89,15 +90,15 @@ private slots:
         QFETCH(QByteArray, rows);
         QFETCH(QStringList, cells);
         QFETCH(bool, scanned);
-        ZipBookReader::SheetContext context;
+        XlsxSheetContext context;
         context.shared = { "one", "two" };
         context.styles = { DateStyle::None, DateStyle::DateTime, DateStyle::Time };
         const QByteArray xml = sheet(rows);
         ZipBookReader read;
-        ZipBookReader::readSheetPart(xml, context, read);
+        readXlsxSheetPart(xml, context, read);
         QCOMPARE(cellsOf(read), cells);
         ZipBookReader scan;
-        QCOMPARE(ZipBookReader::scanSheetPart(
+        QCOMPARE(scanXlsxSheetPart(
                      std::string_view(xml.constData(), std::size_t(xml.size())), context, scan),
             scanned);
         if (scanned) {
