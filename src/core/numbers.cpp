@@ -108,12 +108,21 @@ std::optional<double> wholeNumber(QStringView field)
 
 namespace {
 
-// %.15g of a value that is a decimal of at most 15 digits with at most 9 after the point,
-// between 1e-4 and 1e15, written without the general formatter, which is slow at a fixed
-// precision. Such a decimal is what %.15g prints, since the value lies far closer to it
-// than half a step of the 15th digit. Answers 0 for other values.
+// %.15g of zero, or of a value that is a decimal of at most 15 digits with at most 9 after the
+// point, between 1e-4 and 1e15, written without the general formatter, which is slow at a
+// fixed precision. Such a decimal is what %.15g prints, since the value lies far closer to it
+// than half a step of the 15th digit, and the text reads back as the value. Answers 0 for
+// other values.
 int appendShortDecimal(char* out, double value)
 {
+    if (value == 0) {
+        char* p = out;
+        if (std::signbit(value)) {
+            *p++ = '-';
+        }
+        *p++ = '0';
+        return int(p - out);
+    }
     const double a = std::fabs(value);
     if (!(a >= 1e-4 && a < 1e15)) {
         return 0;
@@ -125,10 +134,9 @@ int appendShortDecimal(char* out, double value)
         }
         const auto whole = std::uint64_t(scaled + 0.5);
         const double m = double(whole);
-        // The product lies within a few units of the last place of m when a is that decimal;
-        // only then is the exact test worth its division. m and 10^k are exact, so the
-        // division gives the double nearest the decimal m/10^k.
-        if (std::fabs(scaled - m) > scaled * 5e-16 || m / exactPowersOfTen[k] != a) {
+        // m and 10^k are exact, so the division gives the double nearest the decimal m/10^k.
+        // (A test of the product's distance from m before it saved no time on logs' values.)
+        if (m / exactPowersOfTen[k] != a) {
             continue;
         }
         char digits[20];
@@ -156,6 +164,13 @@ int appendShortDecimal(char* out, double value)
     return 0;
 }
 
+int appendGeneralNumber(char* out, double value)
+{
+    auto [ptr, ec] = std::to_chars(out, out + 32, value, std::chars_format::general, 15);
+    (void)ec;
+    return int(ptr - out);
+}
+
 } // namespace
 
 int appendNumberText(char* out, double value)
@@ -163,9 +178,18 @@ int appendNumberText(char* out, double value)
     if (const int n = appendShortDecimal(out, value)) {
         return n;
     }
-    auto [ptr, ec] = std::to_chars(out, out + 32, value, std::chars_format::general, 15);
-    (void)ec;
-    return int(ptr - out);
+    return appendGeneralNumber(out, value);
+}
+
+int appendNumberText(char* out, double value, double& readBack)
+{
+    if (const int n = appendShortDecimal(out, value)) {
+        readBack = value;
+        return n;
+    }
+    const int n = appendGeneralNumber(out, value);
+    readBack = leadingValue(out, std::size_t(n));
+    return n;
 }
 
 QString numberText(double value)

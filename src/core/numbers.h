@@ -91,6 +91,9 @@ bool wholeNumberDecimalComma(std::string_view field, double& value);
 QString numberText(double value);
 /// Same, appended to a byte buffer; answers the number of bytes appended.
 int appendNumberText(char* out, double value);
+/// Same, and sets readBack to what the text appended reads as (ValueOfText of it): the value
+/// itself for the short decimals of a log, without reading the text again.
+int appendNumberText(char* out, double value, double& readBack);
 /// A number in the pattern "#,##0.###": "," between thousands, "." before at most three
 /// decimals, no trailing zeros, never the locale's signs. A half rounds away from zero on the
 /// number's 15-digit decimal text (1.0005 gives 1.001); infinities and NaN keep numberText.

@@ -38,69 +38,6 @@ constexpr int maxThreads = 8;
 // The longest %.15g text: "-1.23456789012345e-308".
 constexpr std::size_t numberRoom = 32;
 
-// Writes m x 10^-places as a decimal without trailing zeros.
-char* writeDecimal(char* p, bool negative, std::uint64_t m, int places)
-{
-    char digits[24];
-    const int length = int(std::to_chars(digits, digits + sizeof digits, m).ptr - digits);
-    if (negative) {
-        *p++ = '-';
-    }
-    const int whole = length - places;
-    if (whole > 0) {
-        std::memcpy(p, digits, std::size_t(whole));
-        p += whole;
-    } else {
-        *p++ = '0';
-    }
-    const int fracStart = std::max(whole, 0);
-    int fracEnd = length;
-    while (fracEnd > fracStart && digits[fracEnd - 1] == '0') {
-        --fracEnd;
-    }
-    if (fracEnd > fracStart) {
-        *p++ = '.';
-        for (int z = whole; z < 0; ++z) {
-            *p++ = '0';
-        }
-        std::memcpy(p, digits + fracStart, std::size_t(fracEnd - fracStart));
-        p += fracEnd - fracStart;
-    }
-    return p;
-}
-
-// Writes the text a number cell shows (%.15g) and sets trend to TrendValue of that text.
-// Most logged values are short decimals: when m / 10^k gives back the stored double for a
-// 15-digit m, that decimal is what %.15g prints, and its value is the double itself.
-char* formatNumber(char* out, double v, double& trend)
-{
-    if (v == 0) {
-        trend = v;
-        if (std::signbit(v)) {
-            *out++ = '-';
-        }
-        *out++ = '0';
-        return out;
-    }
-    const double a = std::fabs(v);
-    if (a >= 1e-4 && a < 1e15) {
-        for (int k = 0; k <= 9; ++k) {
-            const double x = a * exactPowersOfTen[k];
-            if (x >= 1e15) {
-                break;
-            }
-            const auto m = std::uint64_t(x + 0.5);
-            if (m < 1'000'000'000'000'000ull && double(m) / exactPowersOfTen[k] == a) {
-                trend = v;
-                return writeDecimal(out, v < 0, m, k);
-            }
-        }
-    }
-    const int n = appendNumberText(out, v);
-    trend = leadingValue(out, std::size_t(n));
-    return out + n;
-}
-
 bool systemEncodingIsUtf8()
 {
     const char16_t probe[] = u"\u00e9\u20ac\U0001F600";
@@ -282,7 +219,7 @@ public:
             for (int c = 0; c < m_cols; ++c) {
                 const Cell cell = cellAt(first - 1, c);
                 if (cell.isNumber()) {
-                    formatNumber(scratch, cell.number(), m_prev[std::size_t(c)]);
+                    appendNumberText(scratch, cell.number(), m_prev[std::size_t(c)]);
                 } else if (cell.isText()) {
                     m_prev[std::size_t(c)] = TrendValue(m_sheet.textView(first - 1, c + 1));
                 } else {
@@ -354,7 +291,7 @@ private:
             char* numberEnd = number;
             QStringView text;
             if (cell.isNumber()) {
-                numberEnd = formatNumber(number, cell.number(), v);
+                numberEnd = number + appendNumberText(number, cell.number(), v);
             } else if (cell.isText()) {
                 text = m_sheet.textView(r, c + 1);
                 v = TrendValue(text);
@@ -518,7 +455,7 @@ private:
             std::uint64_t text = 0;
             if (cell.isNumber()) {
                 char number[numberRoom];
-                text = std::uint64_t(formatNumber(number, cell.number(), v) - number);
+                text = std::uint64_t(appendNumberText(number, cell.number(), v));
             } else if (cell.isText()) {
                 const QStringView view = m_sheet.textView(int(row), c + 1);
                 text = textSize(view, true);

@@ -319,6 +319,12 @@ void TestNumbers::numberTextMatchesGeneralFormat()
         char buf[32];
         const int n = appendNumberText(buf, v);
         QCOMPARE(std::string(buf, std::size_t(n)), std::string(expected, end));
+        // The report's trend colours compare what the text reads as.
+        double readBack = 1;
+        const int again = appendNumberText(buf, v, readBack);
+        const std::string text(expected, end);
+        QCOMPARE(std::string(buf, std::size_t(again)), text);
+        QVERIFY2(readBack == ValueOfText(text), text.c_str());
     }
 }
 
