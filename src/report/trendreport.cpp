@@ -2,6 +2,7 @@
 #include "report/trendreport.h"
 
 #include "core/fileerrors.h"
+#include "core/growingbuffer.h"
 #include "core/numbers.h"
 #include "core/numberscan.h"
 #include "core/orderedpool.h"
@@ -53,37 +54,10 @@ QByteArray encodeSystem(const QString& text)
     return encoder.encode(text);
 }
 
-// A growing byte buffer that keeps its memory between blocks.
-class ByteBuffer {
-public:
-    char* room(std::size_t n)
-    {
-        if (m_size + n > m_capacity) {
-            grow(m_size + n);
-        }
-        return m_data.get() + m_size;
-    }
-    void setEnd(char* end) { m_size = std::size_t(end - m_data.get()); }
-    void clear() { m_size = 0; }
-    const char* data() const { return m_data.get(); }
-    std::size_t size() const { return m_size; }
+using ByteBuffer = GrowingBuffer<char>;
 
-private:
-    void grow(std::size_t need)
-    {
-        const std::size_t capacity = std::max({ need, m_capacity * 2, blockBytes + 65536 });
-        auto data = std::make_unique_for_overwrite<char[]>(capacity);
-        if (m_size != 0) {
-            std::memcpy(data.get(), m_data.get(), m_size);
-        }
-        m_data = std::move(data);
-        m_capacity = capacity;
-    }
-
-    std::unique_ptr<char[]> m_data;
-    std::size_t m_size = 0;
-    std::size_t m_capacity = 0;
-};
+// Room a block's buffer starts with: a block and its last row.
+constexpr std::size_t bufferBytes = blockBytes + 65536;
 
 // The fixed parts of the cell lines, encoded once.
 struct Pieces {
@@ -638,11 +612,12 @@ void writeTrendReport(const Worksheet& sheet, const ReportColors& colors,
     if (threads <= 1) {
         RowFormatter formatter(sheet, cols, pieces, utf8);
         ByteBuffer buffer;
+        buffer.reserve(bufferBytes);
         for (int b = 0; b < blocks; ++b) {
             const auto [first, end] = blockRows(b);
             buffer.clear();
             formatter.format(first, end, buffer);
-            write(buffer.data(), buffer.size());
+            write(buffer.data(), buffer.size);
             report(b);
         }
     } else {
@@ -651,6 +626,7 @@ void writeTrendReport(const Worksheet& sheet, const ReportColors& colors,
         std::vector<std::unique_ptr<FormatJob>> jobs(std::size_t(threads) * 2);
         for (auto& job : jobs) {
             job = std::make_unique<FormatJob>();
+            job->buffer.reserve(bufferBytes);
         }
         OrderedPool<FormatJob> pool(threads, [&] {
             auto formatter = std::make_shared<RowFormatter>(sheet, cols, pieces, utf8);
@@ -675,7 +651,7 @@ void writeTrendReport(const Worksheet& sheet, const ReportColors& colors,
         for (int b = 0; b < blocks; ++b) {
             FormatJob& job = *jobs[std::size_t(b) % jobs.size()];
             pool.wait(job);
-            write(job.buffer.data(), job.buffer.size());
+            write(job.buffer.data(), job.buffer.size);
             report(b);
             submitNext();
         }

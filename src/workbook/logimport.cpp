@@ -3,6 +3,7 @@
 
 #include "core/error.h"
 #include "core/fileerrors.h"
+#include "core/growingbuffer.h"
 #include "core/numbers.h"
 #include "core/orderedpool.h"
 #include "workbook/autowidth.h"
@@ -366,26 +367,7 @@ private:
     std::vector<Byte> m_unquoted;
 };
 
-// Bytes read from the file, without the zero fill of a vector; kept for the next block.
-struct ByteBuffer {
-    std::unique_ptr<Byte[]> bytes;
-    std::size_t size = 0;
-    std::size_t capacity = 0;
-
-    Byte* data() { return bytes.get(); }
-    void reserve(std::size_t n)
-    {
-        if (n <= capacity) {
-            return;
-        }
-        auto grown = std::make_unique_for_overwrite<Byte[]>(n);
-        if (size != 0) {
-            std::memcpy(grown.get(), bytes.get(), size);
-        }
-        bytes = std::move(grown);
-        capacity = n;
-    }
-};
+using ByteBuffer = GrowingBuffer<Byte>;
 
 // One block on its way through the parsing threads.
 struct Job : PoolJob {
