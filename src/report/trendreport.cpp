@@ -510,6 +510,123 @@ private:
     std::optional<QStringEncoder> m_encoder;
 };
 
+void stopIfCancelled(const ReportControl& control)
+{
+    if (control.cancel && control.cancel->load(std::memory_order_relaxed)) {
+        throw ReportCancelled {};
+    }
+}
+
+// The rows of the report, heading row first, cut into blocks of about blockBytes that are
+// formatted on this thread or on the ordered pool and written in their order.
+class ReportRows {
+public:
+    ReportRows(const Worksheet& sheet, const ReportColors& colors, const ReportOptions& options,
+        const ReportControl& control)
+        : m_sheet(sheet)
+        , m_control(control)
+        // LastRow caches its answer inside the sheet: asked once here, before any thread
+        // reads it.
+        , m_rows(std::int64_t(sheet.LastRow()) + 1)
+        , m_cols(reportColumns(sheet))
+        , m_utf8(systemEncodingIsUtf8())
+        , m_pieces(colors, options.bold)
+    {
+        const std::size_t rowGuess = std::size_t(m_pieces.rowStart.size() + m_pieces.rowEnd.size())
+            + std::size_t(m_cols) * (m_pieces.longestStart + m_pieces.longestEnd + 12);
+        m_rowsPerBlock = int(std::clamp<std::size_t>(blockBytes / rowGuess, 1, 1 << 20));
+        m_blocks = int((m_rows + m_rowsPerBlock - 1) / m_rowsPerBlock);
+    }
+
+    void write(WholeFileWriter& file) const
+    {
+        const int threads = workerThreads(m_control.threads, m_blocks, maxThreads);
+        if (threads <= 1) {
+            writeFromThisThread(file);
+        } else {
+            writeFromPool(file, threads);
+        }
+    }
+
+private:
+    // The rows [first, end) of a block.
+    std::pair<int, int> rowsOf(int block) const
+    {
+        const int first = block * m_rowsPerBlock;
+        return { first, int(std::min<std::int64_t>(first + std::int64_t(m_rowsPerBlock), m_rows)) };
+    }
+
+    RowFormatter formatter() const { return RowFormatter(m_sheet, m_cols, m_pieces, m_utf8); }
+
+    void writeBlock(WholeFileWriter& file, int block, const ByteBuffer& bytes) const
+    {
+        file.write(bytes.data(), qsizetype(bytes.size));
+        if (m_control.progress) {
+            m_control.progress(rowsOf(block).second, m_rows);
+        }
+        stopIfCancelled(m_control);
+    }
+
+    void writeFromThisThread(WholeFileWriter& file) const
+    {
+        RowFormatter rows = formatter();
+        ByteBuffer buffer;
+        buffer.reserve(bufferBytes);
+        for (int b = 0; b < m_blocks; ++b) {
+            const auto [first, end] = rowsOf(b);
+            buffer.clear();
+            rows.format(first, end, buffer);
+            writeBlock(file, b, buffer);
+        }
+    }
+
+    void writeFromPool(WholeFileWriter& file, int threads) const
+    {
+        // Two blocks a thread in flight, their buffers reused, so memory stays bounded
+        // whatever the size of the sheet. The jobs outlive the pool that works on them.
+        std::vector<std::unique_ptr<FormatJob>> jobs(std::size_t(threads) * 2);
+        for (auto& job : jobs) {
+            job = std::make_unique<FormatJob>();
+            job->buffer.reserve(bufferBytes);
+        }
+        OrderedPool<FormatJob> pool(threads, [this] {
+            auto rows = std::make_shared<RowFormatter>(formatter());
+            return [rows, this](FormatJob& job) {
+                const auto [first, end] = rowsOf(job.block);
+                job.buffer.clear();
+                rows->format(first, end, job.buffer);
+            };
+        });
+        int submitted = 0;
+        auto submitNext = [&] {
+            if (submitted < m_blocks) {
+                FormatJob& job = *jobs[std::size_t(submitted) % jobs.size()];
+                job.block = submitted++;
+                job.done = false;
+                pool.submit(job);
+            }
+        };
+        for (std::size_t i = 0; i < jobs.size(); ++i) {
+            submitNext();
+        }
+        for (int b = 0; b < m_blocks; ++b) {
+            FormatJob& job = *jobs[std::size_t(b) % jobs.size()];
+            pool.wait(job);
+            writeBlock(file, b, job.buffer);
+            submitNext();
+        }
+    }
+
+    const Worksheet& m_sheet;
+    const ReportControl& m_control;
+    const std::int64_t m_rows;
+    const int m_cols;
+    const bool m_utf8;
+    const Pieces m_pieces;
+    int m_rowsPerBlock = 1;
+    int m_blocks = 0;
+};
+
 std::optional<FreeSpace> systemFreeSpace(const QString& folder)
 {
     const QStorageInfo storage(folder);
@@ -563,105 +680,21 @@ void checkReportSpace(const Worksheet& sheet, const ReportColors& colors,
 void writeTrendReport(const Worksheet& sheet, const ReportColors& colors,
     const ReportOptions& options, const QString& path, const ReportControl& control)
 {
-    auto cancelled
-        = [&] { return control.cancel && control.cancel->load(std::memory_order_relaxed); };
-    if (cancelled()) {
-        throw ReportCancelled {};
-    }
-    // LastRow caches its answer inside the sheet: ask once here, before any thread reads it.
-    const int lastRow = sheet.LastRow();
-    const int cols = reportColumns(sheet);
-    const bool utf8 = systemEncodingIsUtf8();
-    const Pieces pieces(colors, options.bold);
-
+    stopIfCancelled(control);
+    const ReportRows rows(sheet, colors, options, control);
     // Refused before a byte is written: a report that fills the disk fails every other
     // program that writes there.
     checkReportSpace(sheet, colors, options, path, control.freeSpace);
-
     // The report is made again from the sheet at any time: whole or not at all, but not
     // waited for on the disk.
     WholeFileWriter file(path, Durability::Regenerated);
     if (!file.open()) {
         throw ReportCreateError(QStringLiteral("Error Creating ") + path);
     }
-    auto write = [&](const char* data, std::size_t size) { file.write(data, qsizetype(size)); };
-
-    const QByteArray headBytes = reportHead(options);
-    write(headBytes.constData(), std::size_t(headBytes.size()));
-
-    const std::int64_t rows = std::int64_t(lastRow) + 1;
-    const std::size_t rowGuess = std::size_t(pieces.rowStart.size() + pieces.rowEnd.size())
-        + std::size_t(cols) * (pieces.longestStart + pieces.longestEnd + 12);
-    const int rowsPerBlock = int(std::clamp<std::size_t>(blockBytes / rowGuess, 1, 1 << 20));
-    const int blocks = int((rows + rowsPerBlock - 1) / rowsPerBlock);
-    auto blockRows = [&](int block) {
-        const int first = block * rowsPerBlock;
-        return std::pair(
-            first, int(std::min<std::int64_t>(first + std::int64_t(rowsPerBlock), rows)));
-    };
-    auto report = [&](int block) {
-        if (control.progress) {
-            control.progress(blockRows(block).second, rows);
-        }
-        if (cancelled()) {
-            throw ReportCancelled {};
-        }
-    };
-
-    const int threads = workerThreads(control.threads, blocks, maxThreads);
-    if (threads <= 1) {
-        RowFormatter formatter(sheet, cols, pieces, utf8);
-        ByteBuffer buffer;
-        buffer.reserve(bufferBytes);
-        for (int b = 0; b < blocks; ++b) {
-            const auto [first, end] = blockRows(b);
-            buffer.clear();
-            formatter.format(first, end, buffer);
-            write(buffer.data(), buffer.size);
-            report(b);
-        }
-    } else {
-        // Two blocks a thread in flight, their buffers reused, so memory stays bounded
-        // whatever the size of the sheet. The jobs outlive the pool that works on them.
-        std::vector<std::unique_ptr<FormatJob>> jobs(std::size_t(threads) * 2);
-        for (auto& job : jobs) {
-            job = std::make_unique<FormatJob>();
-            job->buffer.reserve(bufferBytes);
-        }
-        OrderedPool<FormatJob> pool(threads, [&] {
-            auto formatter = std::make_shared<RowFormatter>(sheet, cols, pieces, utf8);
-            return [formatter, &blockRows](FormatJob& job) {
-                const auto [first, end] = blockRows(job.block);
-                job.buffer.clear();
-                formatter->format(first, end, job.buffer);
-            };
-        });
-        int submitted = 0;
-        auto submitNext = [&] {
-            if (submitted < blocks) {
-                FormatJob& job = *jobs[std::size_t(submitted) % jobs.size()];
-                job.block = submitted++;
-                job.done = false;
-                pool.submit(job);
-            }
-        };
-        for (std::size_t i = 0; i < jobs.size(); ++i) {
-            submitNext();
-        }
-        for (int b = 0; b < blocks; ++b) {
-            FormatJob& job = *jobs[std::size_t(b) % jobs.size()];
-            pool.wait(job);
-            write(job.buffer.data(), job.buffer.size);
-            report(b);
-            submitNext();
-        }
-    }
-
-    const QByteArray tail = reportTail();
-    write(tail.constData(), std::size_t(tail.size()));
-    if (cancelled()) {
-        throw ReportCancelled {};
-    }
+    file.write(reportHead(options));
+    rows.write(file);
+    file.write(reportTail());
+    stopIfCancelled(control);
     file.commit();
 }
 
