@@ -1,11 +1,13 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include <algorithm>
 #include <atomic>
 #include <condition_variable>
 #include <deque>
 #include <exception>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -146,5 +148,42 @@ private:
     bool m_stopping = false;
     std::vector<std::thread> m_threads;
 };
+
+/// Blocks 0 to blocks - 1 run on threads workers (1 or fewer: on the caller's thread) and
+/// handed to take on the caller's thread in their order. Two jobs a worker are in flight and
+/// reused, so memory stays a few jobs whatever the number of blocks. Job has an int block, set
+/// before it runs; makeRunner gives each thread its runner (its scratch space). What a runner
+/// or take throws ends the work and comes out here.
+template <class Job>
+void runBlocksInOrder(int threads, int blocks,
+    std::function<typename OrderedPool<Job>::Runner()> makeRunner,
+    const std::function<void(Job&)>& take)
+{
+    const int workers = threads > 1 ? threads : 0;
+    // The jobs outlive the pool that works on them.
+    std::vector<std::unique_ptr<Job>> jobs(std::size_t(std::max(workers * 2, 1)));
+    for (auto& job : jobs) {
+        job = std::make_unique<Job>();
+    }
+    OrderedPool<Job> pool(workers, std::move(makeRunner));
+    int submitted = 0;
+    auto submitNext = [&] {
+        if (submitted < blocks) {
+            Job& job = *jobs[std::size_t(submitted) % jobs.size()];
+            job.block = submitted++;
+            job.done = false;
+            pool.submit(job);
+        }
+    };
+    for (std::size_t i = 0; i < jobs.size(); ++i) {
+        submitNext();
+    }
+    for (int b = 0; b < blocks; ++b) {
+        Job& job = *jobs[std::size_t(b) % jobs.size()];
+        pool.wait(job);
+        take(job);
+        submitNext();
+    }
+}
 
 } // namespace pelorix

@@ -540,12 +540,24 @@ public:
 
     void write(WholeFileWriter& file) const
     {
-        const int threads = workerThreads(m_control.threads, m_blocks, maxThreads);
-        if (threads <= 1) {
-            writeFromThisThread(file);
-        } else {
-            writeFromPool(file, threads);
-        }
+        runBlocksInOrder<FormatJob>(
+            workerThreads(m_control.threads, m_blocks, maxThreads), m_blocks,
+            [this] {
+                auto rows = std::make_shared<RowFormatter>(m_sheet, m_cols, m_pieces, m_utf8);
+                return [rows, this](FormatJob& job) {
+                    const auto [first, end] = rowsOf(job.block);
+                    job.buffer.reserve(bufferBytes);
+                    job.buffer.clear();
+                    rows->format(first, end, job.buffer);
+                };
+            },
+            [&](FormatJob& job) {
+                file.write(job.buffer.data(), qsizetype(job.buffer.size));
+                if (m_control.progress) {
+                    m_control.progress(rowsOf(job.block).second, m_rows);
+                }
+                stopIfCancelled(m_control);
+            });
     }
 
 private:
@@ -554,67 +566,6 @@ private:
     {
         const int first = block * m_rowsPerBlock;
         return { first, int(std::min<std::int64_t>(first + std::int64_t(m_rowsPerBlock), m_rows)) };
-    }
-
-    RowFormatter formatter() const { return RowFormatter(m_sheet, m_cols, m_pieces, m_utf8); }
-
-    void writeBlock(WholeFileWriter& file, int block, const ByteBuffer& bytes) const
-    {
-        file.write(bytes.data(), qsizetype(bytes.size));
-        if (m_control.progress) {
-            m_control.progress(rowsOf(block).second, m_rows);
-        }
-        stopIfCancelled(m_control);
-    }
-
-    void writeFromThisThread(WholeFileWriter& file) const
-    {
-        RowFormatter rows = formatter();
-        ByteBuffer buffer;
-        buffer.reserve(bufferBytes);
-        for (int b = 0; b < m_blocks; ++b) {
-            const auto [first, end] = rowsOf(b);
-            buffer.clear();
-            rows.format(first, end, buffer);
-            writeBlock(file, b, buffer);
-        }
-    }
-
-    void writeFromPool(WholeFileWriter& file, int threads) const
-    {
-        // Two blocks a thread in flight, their buffers reused, so memory stays bounded
-        // whatever the size of the sheet. The jobs outlive the pool that works on them.
-        std::vector<std::unique_ptr<FormatJob>> jobs(std::size_t(threads) * 2);
-        for (auto& job : jobs) {
-            job = std::make_unique<FormatJob>();
-            job->buffer.reserve(bufferBytes);
-        }
-        OrderedPool<FormatJob> pool(threads, [this] {
-            auto rows = std::make_shared<RowFormatter>(formatter());
-            return [rows, this](FormatJob& job) {
-                const auto [first, end] = rowsOf(job.block);
-                job.buffer.clear();
-                rows->format(first, end, job.buffer);
-            };
-        });
-        int submitted = 0;
-        auto submitNext = [&] {
-            if (submitted < m_blocks) {
-                FormatJob& job = *jobs[std::size_t(submitted) % jobs.size()];
-                job.block = submitted++;
-                job.done = false;
-                pool.submit(job);
-            }
-        };
-        for (std::size_t i = 0; i < jobs.size(); ++i) {
-            submitNext();
-        }
-        for (int b = 0; b < m_blocks; ++b) {
-            FormatJob& job = *jobs[std::size_t(b) % jobs.size()];
-            pool.wait(job);
-            writeBlock(file, b, job.buffer);
-            submitNext();
-        }
     }
 
     const Worksheet& m_sheet;

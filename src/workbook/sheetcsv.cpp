@@ -2,15 +2,14 @@
 #include "workbook/sheetcsv.h"
 
 #include "core/fileerrors.h"
+#include "core/growingbuffer.h"
 #include "core/numbers.h"
 #include "core/orderedpool.h"
 #include "core/wholefilewriter.h"
 
 #include <QStringList>
 #include <algorithm>
-#include <exception>
 #include <string>
-#include <thread>
 #include <vector>
 
 namespace pelorix {
@@ -80,13 +79,14 @@ void appendField(std::string& out, QStringView text, int& quotedCount)
     quotedCount += quoted ? 1 : 0;
 }
 
-struct Block {
-    std::vector<char> bytes;
-    std::size_t size = 0;
+// One block of rows on its way through the formatting threads.
+struct SaveJob : PoolJob {
+    int block = 0;
+    GrowingBuffer<char> bytes;
     int quoted = 0;
 };
 
-void formatRows(const Worksheet& sheet, int cols, int firstRow, int lastRow, Block& block)
+void formatRows(const Worksheet& sheet, int cols, int firstRow, int lastRow, SaveJob& job)
 {
     std::vector<ColumnReader> columns;
     for (int c = 1; c <= cols; ++c) {
@@ -94,16 +94,11 @@ void formatRows(const Worksheet& sheet, int cols, int firstRow, int lastRow, Blo
     }
     // Numbers take at most 24 bytes; a row of them fits in this much with its line end.
     const std::size_t numberRow = std::size_t(cols) * 25 + 2;
-    block.quoted = 0;
-    std::size_t used = 0;
-    auto reserve = [&](std::size_t more) {
-        if (block.bytes.size() < used + more) {
-            block.bytes.resize(std::max(block.bytes.size() * 2, used + more));
-        }
-        return block.bytes.data() + used;
-    };
+    GrowingBuffer<char>& bytes = job.bytes;
+    bytes.clear();
+    job.quoted = 0;
     for (int r = firstRow; r <= lastRow; ++r) {
-        char* out = reserve(numberRow);
+        char* out = bytes.room(numberRow);
         for (int c = 1; c <= cols; ++c) {
             if (c > 1) {
                 *out++ = ',';
@@ -113,19 +108,18 @@ void formatRows(const Worksheet& sheet, int cols, int firstRow, int lastRow, Blo
                 out += appendNumberText(out, cell.number());
             } else if (cell.isText()) {
                 const QStringView text = sheet.textView(r, c);
-                used = std::size_t(out - block.bytes.data());
+                bytes.setEnd(out);
                 // Room for the text and for the rest of the row, should all of it be numbers.
-                out = reserve(fieldRoom(text) + numberRow);
+                out = bytes.room(fieldRoom(text) + numberRow);
                 bool quoted = false;
                 out = putField(out, text, quoted);
-                block.quoted += quoted ? 1 : 0;
+                job.quoted += quoted ? 1 : 0;
             }
         }
         *out++ = '\r';
         *out++ = '\n';
-        used = std::size_t(out - block.bytes.data());
+        bytes.setEnd(out);
     }
-    block.size = used;
 }
 
 } // namespace
@@ -162,60 +156,28 @@ int saveSheetCsv(const Worksheet& sheet, const QString& path, const SaveControl&
     heading.append("\r\n", 2);
     writer.write(heading.data(), qsizetype(heading.size()));
 
-    // Blocks of rows are formatted side by side and written in their order, one round of
-    // blocks at a time, so memory stays a few blocks whatever the sheet's size.
+    // Blocks of rows are formatted side by side and written in their order, so memory stays a
+    // few blocks whatever the sheet's size.
     const int blocks = (rows + rowsPerBlock - 1) / rowsPerBlock;
-    const int threads = workerThreads(control.threads, blocks, 8);
-    std::vector<Block> batch(static_cast<std::size_t>(threads));
-    for (int first = 0; first < blocks; first += threads) {
-        if (control.cancel && control.cancel->load()) {
-            writer.cancel();
-            throw SaveCancelled {};
-        }
-        const int count = std::min(threads, blocks - first);
-        auto format = [&](int i) {
-            const int firstRow = (first + i) * rowsPerBlock + 1;
-            const int lastRow = std::min(rows, firstRow + rowsPerBlock - 1);
-            formatRows(sheet, cols, firstRow, lastRow, batch[std::size_t(i)]);
-        };
-        if (count == 1) {
-            format(0);
-        } else {
-            std::vector<std::thread> workers;
-            std::vector<std::exception_ptr> failures(static_cast<std::size_t>(count));
-            for (int i = 1; i < count; ++i) {
-                workers.emplace_back([&, i] {
-                    try {
-                        format(i);
-                    } catch (...) {
-                        failures[std::size_t(i)] = std::current_exception();
-                    }
-                });
+    auto lastRowOf = [&](int block) { return std::min(rows, (block + 1) * rowsPerBlock); };
+    runBlocksInOrder<SaveJob>(
+        workerThreads(control.threads, blocks, 8), blocks,
+        [&] {
+            return [&](SaveJob& job) {
+                formatRows(sheet, cols, job.block * rowsPerBlock + 1, lastRowOf(job.block), job);
+            };
+        },
+        [&](SaveJob& job) {
+            if (control.cancel && control.cancel->load()) {
+                writer.cancel();
+                throw SaveCancelled {};
             }
-            try {
-                format(0);
-            } catch (...) {
-                failures[0] = std::current_exception();
+            writer.write(job.bytes.data(), qsizetype(job.bytes.size));
+            quoted += job.quoted;
+            if (control.progress) {
+                control.progress(lastRowOf(job.block), rows);
             }
-            for (std::thread& t : workers) {
-                t.join();
-            }
-            for (const std::exception_ptr& failure : failures) {
-                if (failure) {
-                    std::rethrow_exception(failure);
-                }
-            }
-        }
-        for (int i = 0; i < count; ++i) {
-            const Block& block = batch[std::size_t(i)];
-            writer.write(block.bytes.data(), qsizetype(block.size));
-            quoted += block.quoted;
-        }
-        if (control.progress) {
-            control.progress(
-                std::min<std::int64_t>(std::int64_t(first + count) * rowsPerBlock, rows), rows);
-        }
-    }
+        });
     writer.commit();
     return quoted;
 }

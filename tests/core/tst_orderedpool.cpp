@@ -12,6 +12,7 @@ using namespace pelorix;
 namespace {
 
 struct Square : PoolJob {
+    int block = 0;
     int in = 0;
     long long out = 0;
     std::thread::id ranOn;
@@ -26,6 +27,8 @@ private slots:
     void resultsInOrder_data();
     void resultsInOrder();
     void failureComesBackAtItsJob();
+    void blocksComeBackInOrder_data() { resultsInOrder_data(); }
+    void blocksComeBackInOrder();
 };
 
 void TestOrderedPool::resultsInOrder_data()
@@ -101,6 +104,38 @@ void TestOrderedPool::failureComesBackAtItsJob()
         // Leaving with jobs still queued neither hangs nor runs them after the pool is gone.
     }
     QVERIFY(usableProcessors() >= 1);
+}
+
+// The report's and the save's pipeline: every block once, in order, on the caller's thread;
+// what take throws ends the work there, with no block taken after it.
+void TestOrderedPool::blocksComeBackInOrder()
+{
+    QFETCH(int, threads);
+    auto square = [] {
+        return [](Square& job) {
+            std::this_thread::sleep_for(std::chrono::microseconds((job.block * 7919) % 300));
+            job.out = (long long)job.block * job.block;
+        };
+    };
+    std::vector<long long> taken;
+    runBlocksInOrder<Square>(threads, 200, square, [&](Square& job) {
+        QCOMPARE(job.out, (long long)job.block * job.block);
+        taken.push_back(job.block);
+    });
+    QCOMPARE(taken.size(), std::size_t(200));
+    for (std::size_t i = 0; i < taken.size(); ++i) {
+        QCOMPARE(taken[i], (long long)i);
+    }
+
+    int last = -1;
+    QVERIFY_THROWS_EXCEPTION(
+        std::runtime_error, runBlocksInOrder<Square>(threads, 200, square, [&](Square& job) {
+            last = job.block;
+            if (job.block == 7) {
+                throw std::runtime_error("stop");
+            }
+        }));
+    QCOMPARE(last, 7);
 }
 
 QTEST_GUILESS_MAIN(TestOrderedPool)
