@@ -1,12 +1,14 @@
 # SPDX-License-Identifier: GPL-3.0-or-later
 
 # Each src/<folder> gives static libraries, their sources listed by name:
-#   pelorix_<folder>     the logic: Qt Core/Gui, the folder's own dependencies and the logic
+#   pelorix_<folder>     the logic: Qt Core, the folder's own dependencies and the logic
 #                        libraries of lower layers; never Widgets, WebEngine or a chart widget,
 #                        so it runs in a test, a command-line tool or a benchmark without a display
-#   pelorix_<folder>_<part>  where it must, a part of the logic in a library of its own, so what
-#                        needs the rest does not load its dependencies (pelorix_ftp_vault: the
-#                        password at rest, with libsodium and the secret store)
+#   pelorix_<folder>_<part>  where it must, a part of the logic in a library of its own that
+#                        stands on the folder's logic library, so what needs the rest does not
+#                        load its dependencies (pelorix_ftp_vault: the password at rest, with
+#                        libsodium and the secret store; pelorix_workbook_commands and
+#                        pelorix_core_gui: what needs Qt Gui, which the batch tool does without)
 #   pelorix_<folder>_ui  the windows: the folder's logic libraries, Qt Widgets and what the
 #                        windows need (window libraries of lower layers, QCustomPlot, ...)
 # Layers are one-way (core -> workbook, xlsread, report, setup, ftp, help -> charts, playback
@@ -101,8 +103,13 @@ function(_pelorix_refuse_upward name libs)
         _pelorix_folder_of(${lib} other)
         _pelorix_is_below(${other} ${folder} below)
         if(other STREQUAL folder)
-            # The windows of a folder stand on its logic, never the other way round.
+            # The windows of a folder stand on its logic, and a part of the logic on the
+            # folder's logic library, never the other way round.
             if(name STREQUAL "pelorix_${folder}_ui" AND NOT lib MATCHES "_ui$")
+                continue()
+            endif()
+            if(NOT name MATCHES "_ui$" AND NOT name STREQUAL "pelorix_${folder}"
+                AND lib STREQUAL "pelorix_${folder}")
                 continue()
             endif()
         elseif(below)

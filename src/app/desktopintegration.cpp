@@ -6,6 +6,8 @@
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QContextMenuEvent>
+#include <QDir>
+#include <QFileInfo>
 #include <QKeyEvent>
 #include <QWidget>
 
@@ -53,6 +55,20 @@ protected:
 };
 
 } // namespace
+
+QIcon programIcon()
+{
+    QIcon icon;
+    const QDir folder(programIconFolder());
+    for (const QString& size : folder.entryList({ QStringLiteral("*x*") }, QDir::Dirs)) {
+        const QString png = folder.filePath(
+            size + QStringLiteral("/apps/") + desktopName + QStringLiteral(".png"));
+        if (QFileInfo::exists(png)) {
+            icon.addFile(png);
+        }
+    }
+    return icon.isNull() ? QIcon::fromTheme(desktopName) : icon;
+}
 
 void joinDesktop(QApplication& app)
 {

@@ -5,7 +5,6 @@
 #include "core/workbook.h"
 
 #include <QByteArray>
-#include <QColor>
 #include <QString>
 #include <limits>
 #include <vector>
@@ -82,10 +81,6 @@ QByteArray binTableCsv(const BinTable& table);
 /// The table as tab-separated text for the clipboard: a row of X bins, then a row per Y bin
 /// from the highest, each cell's statistic; empty cells stay empty.
 QString binTableText(const BinTable& table, BinStatistic statistic);
-
-/// The colour of a cell whose value lies at t (0..1) of the table's range: blue, green,
-/// yellow, red.
-QColor binColour(double t);
 
 /// Bin edges typed by the user: numbers between commas, semicolons or blanks; throws Error
 /// naming the first that is not a number.

@@ -24,9 +24,26 @@
 #include <QSpinBox>
 #include <QTableWidget>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <cmath>
 
 namespace pelorix {
+
+QColor binColour(double t)
+{
+    t = std::clamp(std::isfinite(t) ? t : 0.5, 0.0, 1.0);
+    // Light enough that black text reads on every one of them.
+    static const QColor stops[] = { QColor(0x6F, 0x9F, 0xFF), QColor(0x7F, 0xE0, 0x8F),
+        QColor(0xFF, 0xF0, 0x70), QColor(0xFF, 0x70, 0x60) };
+    const double at = t * 3;
+    const int i = std::min(2, int(at));
+    const double f = at - i;
+    const QColor& a = stops[i];
+    const QColor& b = stops[i + 1];
+    return QColor::fromRgbF(float(a.redF() + (b.redF() - a.redF()) * f),
+        float(a.greenF() + (b.greenF() - a.greenF()) * f),
+        float(a.blueF() + (b.blueF() - a.blueF()) * f));
+}
 
 ColourKey::ColourKey(QWidget* parent)
     : QWidget(parent)

@@ -4,6 +4,7 @@
 #include "charts/bintable.h"
 #include "core/session.h"
 
+#include <QColor>
 #include <QWidget>
 
 class QComboBox;
@@ -14,6 +15,10 @@ class QSpinBox;
 class QTableWidget;
 
 namespace pelorix {
+
+/// The colour of a cell whose value lies at t (0..1) of the table's range: blue, green,
+/// yellow, red.
+QColor binColour(double t);
 
 /// The key beside the table: the colours from the lowest to the highest value shown.
 class ColourKey : public QWidget {

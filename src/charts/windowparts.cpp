@@ -1,9 +1,12 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "charts/windowparts.h"
 
+#include "core/error.h"
 #include "core/objectname.h"
 
+#include <QBuffer>
 #include <QFormLayout>
+#include <QImageWriter>
 #include <QLabel>
 #include <QLineEdit>
 
@@ -36,6 +39,18 @@ void showExpressionFault(
     if (fault.position() >= 0) {
         edit->setCursorPosition(fault.position());
     }
+}
+
+QByteArray encodeImage(const QImage& image, const char* format)
+{
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    QImageWriter writer(&buffer, format);
+    if (!writer.write(image)) {
+        throw Error(writer.errorString());
+    }
+    return bytes;
 }
 
 } // namespace pelorix

@@ -3,9 +3,11 @@
 
 #include "core/rowexpression.h"
 
+#include <QByteArray>
 #include <QString>
 
 class QFormLayout;
+class QImage;
 class QLabel;
 class QLineEdit;
 class QWidget;
@@ -21,5 +23,7 @@ void addFieldRow(QFormLayout* form, const QString& caption, QWidget* field);
 /// cursor where the fault is.
 void showExpressionFault(
     QLabel* label, QLineEdit* edit, const ExpressionError& fault, const QString& prefix = {});
+/// A picture in an image format Qt writes ("BMP", "PNG"); throws Error when it cannot.
+QByteArray encodeImage(const QImage& image, const char* format);
 
 } // namespace pelorix

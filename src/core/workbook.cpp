@@ -4,8 +4,6 @@
 #include "core/blockmemory.h"
 #include "core/numbers.h"
 
-#include <QClipboard>
-#include <QGuiApplication>
 #include <algorithm>
 #include <cstring>
 #include <functional>
@@ -1408,23 +1406,6 @@ void Workbook::DeleteActiveSheet()
     m_sheets.erase(m_sheets.begin() + (m_active - 1));
     m_active = std::min(m_active, NumSheets());
     emit sheetsChanged();
-}
-
-void Workbook::CopySelection() const
-{
-    if (QClipboard* clipboard = qGuiApp ? QGuiApplication::clipboard() : nullptr) {
-        clipboard->setText(active().selectionText());
-    }
-}
-
-void Workbook::PasteClipboard()
-{
-    QClipboard* clipboard = qGuiApp ? QGuiApplication::clipboard() : nullptr;
-    if (!clipboard) {
-        return;
-    }
-    active().pasteText(clipboard->text());
-    emit contentsChanged(m_active);
 }
 
 void Workbook::notifyContentsChanged() { emit contentsChanged(m_active); }

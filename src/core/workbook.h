@@ -372,10 +372,6 @@ public:
     /// number (or the new last one) becomes active. The only sheet is emptied instead, since
     /// a workbook always has one.
     void DeleteActiveSheet();
-    /// Selection to the system clipboard as tab-separated text.
-    void CopySelection() const;
-    /// Clipboard text into the active sheet at the active cell.
-    void PasteClipboard();
 
     /// Tells the views that the active sheet's cells changed.
     void notifyContentsChanged();

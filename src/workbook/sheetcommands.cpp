@@ -337,7 +337,12 @@ bool deleteRow(Workbook& book, Prompts& prompts, QUndoStack& undo)
     return true;
 }
 
-void copySelected(const Workbook& book) { book.CopySelection(); }
+void copySelected(const Workbook& book)
+{
+    if (QClipboard* clipboard = qGuiApp ? QGuiApplication::clipboard() : nullptr) {
+        clipboard->setText(book.active().selectionText());
+    }
+}
 
 bool pasteClipboard(Workbook& book, QUndoStack& undo)
 {

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "accessiblecheck.h"
 #include "app/computedcolumndialog.h"
+#include "app/desktopintegration.h"
 #include "app/filemenuhandler.h"
 #include "app/mainwindow.h"
 #include "app/sheetmodel.h"

@@ -3,8 +3,6 @@
 #include "core/workbook.h"
 #include "sheetfixtures.h"
 
-#include <QClipboard>
-#include <QGuiApplication>
 #include <QSignalSpy>
 #include <QStandardPaths>
 #include <QTest>
@@ -67,7 +65,6 @@ private slots:
     void selectionTextQuotes();
     void pasteText_data();
     void pasteText();
-    void clipboardRoundTrip();
 
     void appendBlockFromTwoChunks();
     void sheetsAddAndDelete();
@@ -563,50 +560,6 @@ void TestWorkbook::pasteText()
     sheet.ActivateCell(2, 2);
     sheet.pasteText(text);
     QCOMPARE(dump(sheet), after);
-}
-
-void TestWorkbook::clipboardRoundTrip()
-{
-    Workbook book;
-    Worksheet& sheet = book.active();
-    sheet.setCellNumber(1, 1, 12.5);
-    sheet.setCellText(1, 2, u"RPM");
-    sheet.setCellNumber(1, 3, 0.1 + 0.2);
-    sheet.setCellText(2, 1, u"a\t\"b\"\nc");
-    sheet.setCellText(2, 2, u"007");
-    sheet.setCellNumber(2, 3, -1e-7);
-    sheet.setCellText(3, 1, u"-90000");
-    sheet.setCellText(3, 2, u" 5");
-    sheet.setSelection(1, 1, 3, 3);
-    book.CopySelection();
-    QCOMPARE(QGuiApplication::clipboard()->text(), sheet.selectionText());
-
-    book.setNumSheets(2);
-    book.setSheet(2);
-    book.active().setCellText(5, 5, u"overwritten");
-    book.ActivateCell(3, 4);
-    QSignalSpy changed(&book, &Workbook::contentsChanged);
-    book.PasteClipboard();
-    QCOMPARE(changed.count(), 1);
-
-    const Worksheet& pasted = book.active();
-    QCOMPARE(pasted.CellNumber(3, 4), 12.5);
-    QCOMPARE(pasted.CellText(3, 5), QStringLiteral("RPM"));
-    QVERIFY(pasted.isNumber(3, 6));
-    QCOMPARE(pasted.CellText(3, 6), QStringLiteral("0.3"));
-    QCOMPARE(pasted.CellText(4, 4), QStringLiteral("a\t\"b\"\nc"));
-    // "007" is wholly a number, so the paste makes it one.
-    QVERIFY(pasted.isNumber(4, 5));
-    QCOMPARE(pasted.CellNumber(4, 5), 7.0);
-    QCOMPARE(pasted.CellNumber(4, 6), -1e-7);
-    QVERIFY(!pasted.isNumber(5, 4));
-    QCOMPARE(pasted.CellText(5, 4), QStringLiteral("-90000"));
-    QVERIFY(!pasted.isNumber(5, 5));
-    QCOMPARE(pasted.CellText(5, 5), QStringLiteral(" 5"));
-    QVERIFY(pasted.isEmpty(5, 6));
-    QCOMPARE(pasted.LastRow(), 5);
-    QCOMPARE(pasted.LastCol(), 6);
-    QCOMPARE(book.sheetAt(1).CellText(2, 1), QStringLiteral("a\t\"b\"\nc"));
 }
 
 void TestWorkbook::appendBlockFromTwoChunks()
