@@ -108,62 +108,6 @@ std::optional<double> wholeNumber(QStringView field)
 
 namespace {
 
-// %.15g of zero, or of a value that is a decimal of at most 15 digits with at most 9 after the
-// point, between 1e-4 and 1e15, written without the general formatter, which is slow at a
-// fixed precision. Such a decimal is what %.15g prints, since the value lies far closer to it
-// than half a step of the 15th digit, and the text reads back as the value. Answers 0 for
-// other values.
-int appendShortDecimal(char* out, double value)
-{
-    if (value == 0) {
-        char* p = out;
-        if (std::signbit(value)) {
-            *p++ = '-';
-        }
-        *p++ = '0';
-        return int(p - out);
-    }
-    const double a = std::fabs(value);
-    if (!(a >= 1e-4 && a < 1e15)) {
-        return 0;
-    }
-    for (int k = 0; k <= 9; ++k) {
-        const double scaled = a * exactPowersOfTen[k];
-        if (scaled >= 1e15) {
-            return 0;
-        }
-        const auto whole = std::uint64_t(scaled + 0.5);
-        const double m = double(whole);
-        // m and 10^k are exact, so the division gives the double nearest the decimal m/10^k.
-        // (A test of the product's distance from m before it saved no time on logs' values.)
-        if (m / exactPowersOfTen[k] != a) {
-            continue;
-        }
-        char digits[20];
-        auto [end, ec] = std::to_chars(digits, digits + sizeof digits, whole);
-        (void)ec;
-        const int n = int(end - digits);
-        char* p = out;
-        if (value < 0) {
-            *p++ = '-';
-        }
-        if (k == 0) {
-            p = std::copy(digits, end, p);
-        } else if (n > k) {
-            p = std::copy(digits, digits + (n - k), p);
-            *p++ = '.';
-            p = std::copy(digits + (n - k), end, p);
-        } else {
-            *p++ = '0';
-            *p++ = '.';
-            p = std::fill_n(p, k - n, '0');
-            p = std::copy(digits, end, p);
-        }
-        return int(p - out);
-    }
-    return 0;
-}
-
 int appendGeneralNumber(char* out, double value)
 {
     auto [ptr, ec] = std::to_chars(out, out + 32, value, std::chars_format::general, 15);
@@ -175,18 +119,14 @@ int appendGeneralNumber(char* out, double value)
 
 int appendNumberText(char* out, double value)
 {
-    if (const int n = appendShortDecimal(out, value)) {
+    if (const int n = detail::appendShortDecimal(out, value)) {
         return n;
     }
     return appendGeneralNumber(out, value);
 }
 
-int appendNumberText(char* out, double value, double& readBack)
+int detail::appendGeneralNumberText(char* out, double value, double& readBack)
 {
-    if (const int n = appendShortDecimal(out, value)) {
-        readBack = value;
-        return n;
-    }
     const int n = appendGeneralNumber(out, value);
     readBack = leadingValue(out, std::size_t(n));
     return n;

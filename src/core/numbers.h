@@ -3,7 +3,11 @@
 
 #include <QString>
 #include <QStringView>
+#include <algorithm>
+#include <charconv>
+#include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <optional>
 #include <string_view>
 
@@ -92,8 +96,87 @@ QString numberText(double value);
 /// Same, appended to a byte buffer; answers the number of bytes appended.
 int appendNumberText(char* out, double value);
 /// Same, and sets readBack to what the text appended reads as (ValueOfText of it): the value
-/// itself for the short decimals of a log, without reading the text again.
-int appendNumberText(char* out, double value, double& readBack);
+/// itself for the short decimals of a log, without reading the text again. Inline, as the
+/// report's cells call it in their loop.
+inline int appendNumberText(char* out, double value, double& readBack);
+
+namespace detail {
+
+// Writes m x 10^-places as a decimal: the digits of m with a point before the last places.
+inline char* writeDecimal(char* p, bool negative, std::uint64_t m, int places)
+{
+    char digits[24];
+    const int length = int(std::to_chars(digits, digits + sizeof digits, m).ptr - digits);
+    if (negative) {
+        *p++ = '-';
+    }
+    const int whole = length - places;
+    if (whole > 0) {
+        std::memcpy(p, digits, std::size_t(whole));
+        p += whole;
+    } else {
+        *p++ = '0';
+    }
+    if (places > 0) {
+        *p++ = '.';
+        for (int z = whole; z < 0; ++z) {
+            *p++ = '0';
+        }
+        const int fracStart = std::max(whole, 0);
+        std::memcpy(p, digits + fracStart, std::size_t(length - fracStart));
+        p += length - fracStart;
+    }
+    return p;
+}
+
+// %.15g of zero, or of a value that is a decimal of at most 15 digits with at most 9 after the
+// point, between 1e-4 and 1e15, written without the general formatter, which is slow at a
+// fixed precision. Such a decimal is what %.15g prints, since the value lies far closer to it
+// than half a step of the 15th digit, and the text reads back as the value. The first number
+// of places that gives the value back is the fewest, so the digits end in no zero. Answers 0
+// for other values.
+inline int appendShortDecimal(char* out, double value)
+{
+    if (value == 0) {
+        char* p = out;
+        if (std::signbit(value)) {
+            *p++ = '-';
+        }
+        *p++ = '0';
+        return int(p - out);
+    }
+    const double a = std::fabs(value);
+    if (!(a >= 1e-4 && a < 1e15)) {
+        return 0;
+    }
+    for (int k = 0; k <= 9; ++k) {
+        const double scaled = a * exactPowersOfTen[k];
+        if (scaled >= 1e15) {
+            return 0;
+        }
+        const auto m = std::uint64_t(scaled + 0.5);
+        // m and 10^k are exact, so the division gives the double nearest the decimal m/10^k.
+        if (double(m) / exactPowersOfTen[k] == a) {
+            return int(writeDecimal(out, value < 0, m, k) - out);
+        }
+    }
+    return 0;
+}
+
+// appendNumberText for the values appendShortDecimal does not write.
+int appendGeneralNumberText(char* out, double value, double& readBack);
+
+} // namespace detail
+
+inline int appendNumberText(char* out, double value, double& readBack)
+{
+    if (const int n = detail::appendShortDecimal(out, value)) {
+        readBack = value;
+        return n;
+    }
+    return detail::appendGeneralNumberText(out, value, readBack);
+}
+
 /// A number in the pattern "#,##0.###": "," between thousands, "." before at most three
 /// decimals, no trailing zeros, never the locale's signs. A half rounds away from zero on the
 /// number's 15-digit decimal text (1.0005 gives 1.001); infinities and NaN keep numberText.
