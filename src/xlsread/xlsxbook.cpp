@@ -10,6 +10,7 @@
 #include <cstring>
 #include <functional>
 #include <map>
+#include <utility>
 
 namespace pelorix {
 
@@ -347,6 +348,19 @@ private:
         }
     }
 
+    // The character of one of XML's five named entities; 0 for another name.
+    static char namedEntity(std::string_view name)
+    {
+        static constexpr std::pair<std::string_view, char> entities[]
+            = { { "lt", '<' }, { "gt", '>' }, { "amp", '&' }, { "quot", '"' }, { "apos", '\'' } };
+        for (const auto& [entity, ch] : entities) {
+            if (name == entity) {
+                return ch;
+            }
+        }
+        return 0;
+    }
+
     // Text up to the next '<', entities decoded; false where the XML reader would read it
     // otherwise (a line end, which it turns to LF).
     bool readText(std::string& out)
@@ -373,16 +387,8 @@ private:
                 return false;
             }
             const std::string_view e(amp + 1, std::size_t(semi - amp - 1));
-            if (e == "lt") {
-                out += '<';
-            } else if (e == "gt") {
-                out += '>';
-            } else if (e == "amp") {
-                out += '&';
-            } else if (e == "quot") {
-                out += '"';
-            } else if (e == "apos") {
-                out += '\'';
+            if (const char named = namedEntity(e)) {
+                out += named;
             } else if (e.size() > 1 && e[0] == '#') {
                 std::uint32_t code = 0;
                 const bool hex = e[1] == 'x';
