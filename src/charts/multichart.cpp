@@ -12,6 +12,7 @@
 #include <QBuffer>
 #include <QCheckBox>
 #include <QClipboard>
+#include <QDateTime>
 #include <QFileDialog>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -100,6 +101,7 @@ QPoint namePlace(int j) { return QPoint(j < 2 ? 8 : 840 - leftColumn - 657, j % 
 TMultiChart::TMultiChart(Session& session, QWidget* parent)
     : QMainWindow(parent,
         Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint)
+    , m_session(session)
     , m_book(session.book())
     , m_prompts(session.prompts())
 {
@@ -128,7 +130,13 @@ TMultiChart::TMultiChart(Session& session, QWidget* parent)
         layout->addWidget(panel, 1);
     }
     auto* barRow = new QHBoxLayout;
-    barRow->setContentsMargins(leftColumn, 0, rightColumn, 0);
+    barRow->setContentsMargins(0, 0, rightColumn, 0);
+    barRow->setSpacing(0);
+    CursorLabel = new QLabel(central);
+    CursorLabel->setObjectName(QStringLiteral("CursorLabel"));
+    CursorLabel->setFixedWidth(leftColumn);
+    CursorLabel->setContentsMargins(8, 0, 4, 0);
+    barRow->addWidget(CursorLabel);
     for (int k = 1; k <= charts; ++k) {
         auto* bar = new QScrollBar(Qt::Horizontal, central);
         bar->setObjectName(QStringLiteral("ChartScrollBar%1").arg(k));
@@ -208,6 +216,18 @@ TMultiChart::TMultiChart(Session& session, QWidget* parent)
         guarded(m_prompts, [this] { askExport(QStringLiteral("SVG")); }));
     connect(ExportPdf, &QAction::triggered, this,
         guarded(m_prompts, [this] { askExport(QStringLiteral("PDF")); }));
+    auto* view = menuBar()->addMenu(QStringLiteral("&View"));
+    FollowInGrid = view->addAction(QStringLiteral("Follow in &Grid"));
+    FollowInGrid->setObjectName(QStringLiteral("FollowInGrid"));
+    FollowInGrid->setCheckable(true);
+    FollowInGrid->setChecked(m_session.followsInGrid());
+    FollowInGrid->setToolTip(QStringLiteral("The grid selects the row under the cursor"));
+    connect(FollowInGrid, &QAction::toggled, this,
+        guarded(m_prompts, [this](bool on) { m_session.setFollowInGrid(on); }));
+    connect(&m_session, &Session::followInGridChanged, FollowInGrid, &QAction::setChecked);
+    connect(&m_session, &Session::currentRowChanged, this,
+        guarded(m_prompts, [this](int row) { followRow(row); }));
+
     auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
     connect(escape, &QShortcut::activated, this, guarded(m_prompts, [this] { close(); }));
 
@@ -308,13 +328,30 @@ void TMultiChart::buildPanel(int k)
 
     connect(chart, &QCustomPlot::mouseMove, this, guarded(m_prompts, [this](QMouseEvent* event) {
         const QPoint p = event->position().toPoint();
+        if (m_clicking
+            && (p - m_pressAt).manhattanLength() >= QApplication::startDragDistance()) {
+            m_clicking = false;
+        }
         Chart1MouseMove(p.x(), p.y());
     }));
+    connect(chart, &QCustomPlot::mousePress, this,
+        guarded(m_prompts, [this](QMouseEvent* event) { chartPress(event); }));
+    connect(chart, &QCustomPlot::mouseRelease, this,
+        guarded(m_prompts, [this](QMouseEvent* event) { chartRelease(event); }));
     void (TMultiChart::*const doubleClicks[charts])() = { &TMultiChart::Chart1DblClick,
         &TMultiChart::Chart2DblClick, &TMultiChart::Chart3DblClick, &TMultiChart::Chart4DblClick,
         &TMultiChart::Chart5DblClick };
     connect(chart, &QCustomPlot::mouseDoubleClick, this,
-        guarded(m_prompts, [this, slot = doubleClicks[c]] { (this->*slot)(); }));
+        guarded(m_prompts, [this, slot = doubleClicks[c]] {
+            // The clicks of a double-click leave the hold as it was.
+            if (QDateTime::currentMSecsSinceEpoch() - m_lastToggle
+                <= QApplication::doubleClickInterval()) {
+                m_held = m_heldBeforeClicks;
+                m_lineOnRow = m_held;
+                showCursorLabel();
+            }
+            (this->*slot)();
+        }));
     if (k == 1) {
         connect(chart, &QCustomPlot::afterReplot, this,
             guarded(m_prompts, [this] { Chart1AfterDraw(); }));
@@ -412,6 +449,11 @@ void TMultiChart::BuildCharts(
     }
     const Worksheet& sheet = m_book.active();
     m_logName = m_book.SheetTitle(m_book.Sheet());
+    m_chartSheet = &sheet;
+    m_cursorRow = 0;
+    m_held = false;
+    m_lineOnRow = false;
+    showCursorLabel();
     const int rows = sheet.LastRow();
     int longest = 1;
     for (int k = 0; k < charts; ++k) {
@@ -605,14 +647,14 @@ void TMultiChart::scrollChart(int k, int position)
 {
     QCustomPlot* c = chart(k);
     c->xAxis->setRange(position, position + m_points);
-    m_cursor[std::size_t(k - 1)]->setVisible(false);
+    m_cursor[std::size_t(k - 1)]->setVisible(m_lineOnRow);
     c->replot(QCustomPlot::rpQueuedReplot);
 }
 
 void TMultiChart::replotAll()
 {
     for (std::size_t k = 0; k < m_charts.size(); ++k) {
-        m_cursor[k]->setVisible(false);
+        m_cursor[k]->setVisible(m_lineOnRow);
         m_charts[k]->replot(QCustomPlot::rpQueuedReplot);
     }
 }
@@ -627,6 +669,9 @@ void TMultiChart::drawCursorLine(int x)
 {
     for (std::size_t k = 0; k < m_charts.size(); ++k) {
         const QRect plot = m_charts[k]->axisRect()->rect();
+        for (QCPItemPosition* end : { m_cursor[k]->start, m_cursor[k]->end }) {
+            end->setType(QCPItemPosition::ptAbsolute);
+        }
         m_cursor[k]->start->setCoords(x, plot.top());
         m_cursor[k]->end->setCoords(x, plot.bottom());
         m_cursor[k]->setVisible(true);
@@ -634,23 +679,138 @@ void TMultiChart::drawCursorLine(int x)
     }
 }
 
+void TMultiChart::placeRowLine(int row)
+{
+    for (std::size_t k = 0; k < m_charts.size(); ++k) {
+        // In the rows' own coordinates, so a scroll or a replot draws it where its row went.
+        for (QCPItemPosition* end : { m_cursor[k]->start, m_cursor[k]->end }) {
+            end->setTypeX(QCPItemPosition::ptPlotCoords);
+            end->setTypeY(QCPItemPosition::ptAxisRectRatio);
+        }
+        m_cursor[k]->start->setCoords(row - 1, 0);
+        m_cursor[k]->end->setCoords(row - 1, 1);
+        m_cursor[k]->setVisible(true);
+        m_charts[k]->layer(cursorLayer)->replot();
+    }
+    CursorX = int(Chart1->xAxis->coordToPixel(row - 1));
+}
+
+int TMultiChart::cursorRows() const
+{
+    int count = 0;
+    for (int j = 0; j < seriesPerChart; ++j) {
+        count = std::max(count, m_series[std::size_t(j)]->data()->size());
+    }
+    return count;
+}
+
+bool TMultiChart::chartsActiveSheet() const
+{
+    return m_chartSheet && m_chartSheet == &m_book.active();
+}
+
 void TMultiChart::Chart1MouseMove(int X, int Y)
 {
     if (!Chart1->axisRect()->rect().contains(X, Y)) {
         return;
     }
+    // A held cursor stays on its row until the next click.
+    if (m_held) {
+        return;
+    }
     drawCursorLine(X);
+    m_lineOnRow = false;
     CursorX = X;
     CursorY = Y;
     // The row comes from x: one index is one sheet row in every charted series.
-    int count = 0;
-    for (int j = 0; j < seriesPerChart; ++j) {
-        count = std::max(count, m_series[std::size_t(j)]->data()->size());
-    }
-    const int index = pointIndexAt(Chart1->xAxis->pixelToCoord(X), count);
+    const int index = pointIndexAt(Chart1->xAxis->pixelToCoord(X), cursorRows());
     if (index < 0) {
         return;
     }
+    readOut(index);
+    setCursorRow(index + 1);
+}
+
+void TMultiChart::setCursorRow(int row)
+{
+    m_cursorRow = row;
+    showCursorLabel();
+    // The session's row is a row of the active sheet; charts of another say nothing of it.
+    if (chartsActiveSheet()) {
+        m_session.setCurrentRow(row);
+    }
+}
+
+void TMultiChart::followRow(int row)
+{
+    if (row == m_cursorRow || !chartsActiveSheet() || !isVisible()) {
+        return;
+    }
+    const int index = row - 1;
+    if (index < 0 || index >= cursorRows()) {
+        return;
+    }
+    m_cursorRow = row;
+    // A row out of view brings the charts to it, standing near their middle.
+    const int first = ChartScrollBar1->value();
+    if (index < first || index > first + m_points) {
+        ChartScrollBar1->setValue(std::clamp(index - m_points / 2, 0, ChartScrollBar1->maximum()));
+    }
+    m_lineOnRow = true;
+    placeRowLine(row);
+    readOut(index);
+    showCursorLabel();
+}
+
+void TMultiChart::showCursorLabel()
+{
+    if (m_cursorRow <= 0) {
+        CursorLabel->clear();
+        return;
+    }
+    CursorLabel->setText(m_held ? QStringLiteral("Row %1, held").arg(m_cursorRow)
+                                : QStringLiteral("Row %1").arg(m_cursorRow));
+}
+
+void TMultiChart::chartPress(QMouseEvent* event)
+{
+    m_clicking = event->button() == Qt::LeftButton && event->modifiers() == Qt::NoModifier;
+    m_pressAt = event->position().toPoint();
+}
+
+void TMultiChart::chartRelease(QMouseEvent* event)
+{
+    if (m_clicking && event->button() == Qt::LeftButton) {
+        toggleHold(event->position().toPoint());
+    }
+    m_clicking = false;
+}
+
+void TMultiChart::toggleHold(QPoint at)
+{
+    const qint64 now = QDateTime::currentMSecsSinceEpoch();
+    if (now - m_lastToggle > QApplication::doubleClickInterval()) {
+        m_heldBeforeClicks = m_held;
+    }
+    m_lastToggle = now;
+    if (m_held) {
+        m_held = false;
+        m_lineOnRow = false;
+        Chart1MouseMove(at.x(), at.y());
+        showCursorLabel();
+        return;
+    }
+    Chart1MouseMove(at.x(), at.y());
+    if (m_cursorRow > 0) {
+        m_held = true;
+        m_lineOnRow = true;
+        placeRowLine(m_cursorRow);
+        showCursorLabel();
+    }
+}
+
+void TMultiChart::readOut(int index)
+{
     for (std::size_t s = 0; s < m_series.size(); ++s) {
         const auto& data = *m_series[s]->data();
         if (data.size() > 1 && index < data.size()) {

@@ -48,8 +48,13 @@ public:
     /// Leaves all twenty series without points.
     void clearAllSeries();
 
-    /// The cursor line and read-out for a mouse at X, Y in chart coordinates.
+    /// The cursor line and read-out for a mouse at X, Y in chart coordinates; the row under it
+    /// becomes the session's current row unless the cursor is held.
     void Chart1MouseMove(int X, int Y);
+    /// The row the cursor stands on (from 1); 0 while it stands on none.
+    int cursorRow() const { return m_cursorRow; }
+    /// Whether a click holds the cursor on its row, so that moving the mouse leaves it there.
+    bool cursorHeld() const { return m_held; }
     /// Writes the view as a picture file: kind "BMP" (".bmp" appended, also to the clipboard),
     /// "PNG", "SVG" or "PDF". The picture carries the log's name, the charts with their axes,
     /// the series' names and values, and no scroll bar. Throws Error when the file cannot be
@@ -92,6 +97,8 @@ public:
     QPushButton* FilterButton;
     QLabel* FilterFault;
     QCheckBox* SameScale;
+    QAction* FollowInGrid;
+    QLabel* CursorLabel; // the cursor's row, under the first chart's names
 
 public slots:
     void Chart1AfterDraw();
@@ -120,7 +127,23 @@ private:
     void setExportAxes(bool on);
     void setValueRanges();
     int titleHeight() const;
+    /// Stands the line on row's point in every chart, where replots keep it.
+    void placeRowLine(int row);
+    /// Writes every charted value of point index beside its chart.
+    void readOut(int index);
+    /// The number of points in chart 1's longest series: the rows the cursor can stand on.
+    int cursorRows() const;
+    /// Whether the charts show the sheet that is active, whose rows the session's row counts.
+    bool chartsActiveSheet() const;
+    void setCursorRow(int row);
+    /// The session's current row moved: the cursor follows, the charts scroll to it.
+    void followRow(int row);
+    void toggleHold(QPoint at);
+    void chartPress(QMouseEvent* event);
+    void chartRelease(QMouseEvent* event);
+    void showCursorLabel();
 
+    Session& m_session;
     Workbook& m_book;
     Prompts& m_prompts;
     std::function<void(QWidget*, int, int)> m_scale;
@@ -141,6 +164,17 @@ private:
     std::array<ValueSpan, charts * seriesPerChart> m_spans {};
     std::array<std::vector<double>, charts * seriesPerChart> m_hidden;
     RowMask m_mask; // the filter's mask in force over every series
+    // The sheet charted by the last build: only compared with the active one.
+    const Worksheet* m_chartSheet = nullptr;
+    int m_cursorRow = 0;
+    bool m_held = false;
+    bool m_lineOnRow = false; // the line marks m_cursorRow and outlasts replots
+    // A press that is a click while the mouse stays put.
+    bool m_clicking = false;
+    QPoint m_pressAt;
+    // A double-click is two clicks: the hold goes back to what it was before the first.
+    qint64 m_lastToggle = 0;
+    bool m_heldBeforeClicks = false;
 };
 
 } // namespace pelorix

@@ -18,4 +18,24 @@ void Session::pickRows(int firstRow, int lastRow, const QString& filter)
     emit rowsPicked(firstRow, lastRow, filter);
 }
 
+int Session::currentRow() const { return &m_book.active() == m_currentSheet ? m_currentRow : 0; }
+
+void Session::setCurrentRow(int row)
+{
+    if (row == currentRow()) {
+        return;
+    }
+    m_currentRow = row;
+    m_currentSheet = &m_book.active();
+    emit currentRowChanged(row);
+}
+
+void Session::setFollowInGrid(bool follow)
+{
+    if (follow != m_followInGrid) {
+        m_followInGrid = follow;
+        emit followInGridChanged(follow);
+    }
+}
+
 } // namespace pelorix

@@ -36,17 +36,35 @@ public:
     /// (a pull picked in Find Pulls).
     void pickRows(int firstRow, int lastRow, const QString& filter);
 
+    /// The row of the active sheet that the views follow (the charts' cursor, the gauges and,
+    /// when asked, the grid); 0 while none is, or after another sheet became active.
+    int currentRow() const;
+    /// Makes row (from 1) of the active sheet the current row and tells the views, the one
+    /// that set it included, unless it is the current row already.
+    void setCurrentRow(int row);
+    /// Whether the grid selects the current row whenever it moves.
+    bool followsInGrid() const { return m_followInGrid; }
+    void setFollowInGrid(bool follow);
+
 signals:
     /// A trend report was written to path.
     void reportWritten(const QString& path);
     /// Rows firstRow..lastRow were picked to be looked at, through filter.
     void rowsPicked(int firstRow, int lastRow, const QString& filter);
+    /// Another row of the active sheet became the current row.
+    void currentRowChanged(int row);
+    /// "Follow in Grid" was turned on or off.
+    void followInGridChanged(bool follow);
 
 private:
     InstallRec& m_settings;
     Prompts& m_prompts;
     Workbook m_book;
     BusyState m_busy { this };
+    int m_currentRow = 0;
+    // The sheet the current row belongs to: only compared, never read through.
+    const Worksheet* m_currentSheet = nullptr;
+    bool m_followInGrid = false;
 };
 
 } // namespace pelorix

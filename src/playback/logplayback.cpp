@@ -10,6 +10,7 @@
 #include "playback/gaugeplacement.h"
 
 #include <QAction>
+#include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QHBoxLayout>
@@ -73,6 +74,7 @@ Tlogplayback::Tlogplayback(Session& session, QWidget* parent)
     // A dialog of its parent, the main window, kept above it like the gauges: always on top, it
     // covered the setup window and the main window's dialogs.
     : QWidget(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint)
+    , m_session(session)
     , m_book(session.book())
     , m_prompts(session.prompts())
     , m_engine(session.book())
@@ -100,6 +102,8 @@ Tlogplayback::Tlogplayback(Session& session, QWidget* parent)
     Timer2.start();
     m_elapsed.start();
     m_now = [this] { return m_elapsed.elapsed(); };
+    connect(&m_session, &Session::currentRowChanged, this,
+        guarded(m_prompts, [this](int row) { followRow(row); }));
     FormCreate();
 }
 
@@ -244,6 +248,14 @@ void Tlogplayback::buildWindow()
     buttons->addSpacing(12);
     buttons->addWidget(RowBox);
     buttons->addWidget(GoButton);
+    buttons->addSpacing(12);
+    FollowInGrid = named(new QCheckBox(QStringLiteral("Follow in &Grid"), this), "FollowInGrid");
+    FollowInGrid->setToolTip(QStringLiteral("The grid selects the row shown"));
+    FollowInGrid->setChecked(m_session.followsInGrid());
+    connect(FollowInGrid, &QCheckBox::toggled, this,
+        guarded(m_prompts, [this](bool on) { m_session.setFollowInGrid(on); }));
+    connect(&m_session, &Session::followInGridChanged, FollowInGrid, &QCheckBox::setChecked);
+    buttons->addWidget(FollowInGrid);
     buttons->addStretch(1);
     body->addLayout(buttons);
 
@@ -473,9 +485,20 @@ void Tlogplayback::showFrame(const PlaybackFrame& frame)
         stop();
     }
     ListBox2->setCurrentRow(ListBox1->currentRow());
+    // The charts' cursor and the grid follow the row shown.
+    m_session.setCurrentRow(frame.row);
 }
 
 void Tlogplayback::PlaybackTick() { showFrame(m_engine.tick()); }
+
+void Tlogplayback::followRow(int row)
+{
+    // A closed playback hides its gauges; it shows the row when it is opened again.
+    if (row == m_shown || row < 1 || ListBox1->count() == 0 || !isVisible()) {
+        return;
+    }
+    seekTo(row);
+}
 
 void Tlogplayback::AddGauge()
 {

@@ -15,6 +15,7 @@
 
 class QAction;
 class QComboBox;
+class QCheckBox;
 class QLabel;
 class QListWidget;
 class QMenu;
@@ -88,6 +89,7 @@ public:
     QSpinBox* RowBox;
     QPushButton* GoButton;
     QLabel* TimeLabel; // the log's time of the row shown
+    QCheckBox* FollowInGrid;
     QTimer Timer1;
     QTimer Timer2;
 
@@ -128,6 +130,10 @@ private:
     void restartClock();
     void scheduleNext(qint64 now);
 
+    /// The session's current row moved elsewhere: a loaded playback shows it.
+    void followRow(int row);
+
+    Session& m_session;
     Workbook& m_book;
     Prompts& m_prompts;
     PlaybackEngine m_engine;
