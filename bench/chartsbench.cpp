@@ -8,6 +8,7 @@
 //   column 1, a dot wherever column 2 differs from 0) and the plotter (column 2 against
 //   column 1): builds, replots with every row in view, with marks, and the read-out's hit test.
 
+#include "benchimport.h"
 #include "benchsupport.h"
 #include "charts/charttools.h"
 #include "charts/multichart.h"
@@ -67,20 +68,6 @@ void report(const char* what, Figures f, const char* goal)
 {
     std::printf("%-34s median %s ms, max %s ms%s\n", what, fixed(f.median, 2).c_str(),
         fixed(f.max, 2).c_str(), goal);
-}
-
-bool importInto(Workbook& book, const QString& log, Prompts& prompts)
-{
-    Worksheet sheet;
-    InstallRec settings;
-    if (!reportErrors(prompts, [&] {
-            readLog(sheet, log, {});
-            finishImport(sheet, settings, prompts);
-        })) {
-        return false;
-    }
-    book.replaceContents(1, std::move(sheet));
-    return true;
 }
 
 // Hit tests at points spread over the plot, as the read-out runs them on each move.

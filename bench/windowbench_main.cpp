@@ -5,6 +5,9 @@
 //   imports LOG and times the multi-chart view's build, replots and cursor (chartsbench.cpp).
 // pelorix-bench-windows plots LOG
 //   imports LOG and times the quick chart and the plotter graph (chartsbench.cpp).
+// pelorix-bench-windows linked LOG
+//   imports LOG and times the views that follow one row: a cursor move with 26 gauges
+//   following, a replot of every row, range statistics (linkedbench.cpp).
 //
 // The benchmarks whose figures include window repaints; kept apart from pelorix-bench so
 // that one runs without Qt Widgets.
@@ -16,6 +19,7 @@
 int playbackMode(const QString& log, int argc, char** argv);
 int chartsMode(const QString& log, int argc, char** argv);
 int plotsMode(const QString& log, int argc, char** argv);
+int linkedMode(const QString& log, int argc, char** argv);
 
 namespace {
 
@@ -24,7 +28,8 @@ int usage()
     std::fprintf(stderr,
         "usage: pelorix-bench-windows playback LOG [--ticks N]\n"
         "       pelorix-bench-windows charts LOG [--columns N]\n"
-        "       pelorix-bench-windows plots LOG\n");
+        "       pelorix-bench-windows plots LOG\n"
+        "       pelorix-bench-windows linked LOG\n");
     return 2;
 }
 
@@ -33,5 +38,6 @@ int usage()
 int main(int argc, char** argv)
 {
     return pelorix::runMode(argc, argv,
-        { { "playback", playbackMode }, { "charts", chartsMode }, { "plots", plotsMode } }, usage);
+        { { "playback", playbackMode }, { "charts", chartsMode }, { "plots", plotsMode },
+                            { "linked", linkedMode } }, usage);
 }

@@ -416,6 +416,15 @@ void TForm1::buildPopupMenu()
     }
     connect(F1Book1, &WorkbookView::menuRequested, this,
         guarded(m_prompts, [this](const QPoint& pos) { PopupMenu1->popup(pos); }));
+    // Follow in Grid: the grid selects the row the charts and gauges stand on.
+    auto followRow = [this] {
+        const int row = m_session.currentRow();
+        if (m_session.followsInGrid() && row > 0) {
+            F1Book1->showCell(m_book.Sheet(), row, std::max(1, m_book.Col()));
+        }
+    };
+    connect(&m_session, &Session::currentRowChanged, this, guarded(m_prompts, followRow));
+    connect(&m_session, &Session::followInGridChanged, this, guarded(m_prompts, followRow));
     connect(PopupMenu1->findChild<QAction*>(QStringLiteral("ConverttoHTML1")), &QAction::triggered,
         this, guarded(m_prompts, [this] { ConverttoHTML1Click(); }));
     connect(BitBtn2, &QPushButton::clicked, this, guarded(m_prompts, [this] { BitBtn2Click(); }));

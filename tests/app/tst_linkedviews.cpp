@@ -1,9 +1,13 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+#include "app/mainwindow.h"
+#include "app/programsession.h"
+#include "app/workbookview.h"
 #include "charts/multichart.h"
 #include "playback/dockableform.h"
 #include "playback/gaugedial.h"
 #include "playback/logplayback.h"
 #include "sheetfixtures.h"
+#include "testhome.h"
 #include "testsession.h"
 
 #include <QAction>
@@ -14,6 +18,8 @@
 #include <QPushButton>
 #include <QScrollBar>
 #include <QSignalSpy>
+#include <QTableView>
+#include <QTemporaryDir>
 #include <QTest>
 #include <memory>
 #include <qcustomplot.h>
@@ -93,8 +99,10 @@ struct Views {
 
 class TestLinkedViews : public QObject {
     Q_OBJECT
+    TestHome m_home;
+
 private slots:
-    void initTestCase() { QStandardPaths::setTestModeEnabled(true); }
+    void initTestCase() { QVERIFY(m_home.enter()); }
 
     // The mouse over any chart moves every gauge, its dial too, and the playback's own list.
     void theCursorDrivesTheGauges()
@@ -261,6 +269,45 @@ private slots:
         QTest::mouseClick(v.playback->FollowInGrid, Qt::LeftButton);
         QVERIFY(!v.session.followsInGrid());
         QVERIFY(!v.view->FollowInGrid->isChecked());
+    }
+
+    // With Follow in Grid on, the grid selects the row under the cursor, in the column the
+    // user stands on; off (as at start), the grid stays where the user left it.
+    void theGridFollowsWhenAsked()
+    {
+        QTemporaryDir dir;
+        InstallRec settings = freshInstall(dir.path());
+        TestSession<ProgramSession> test(settings);
+        test.prompts().defaultAnswer = false;
+        ProgramSession& session = test.session();
+        TForm1 form(session, {});
+        session.book().replaceContents(1, runSheet(300));
+        session.book().ActivateCell(1, 2);
+        // Not shown: the mouse goes to the window on top where it is, and the view must be it.
+        TMultiChart view(session);
+        view.resize(1100, 800);
+        view.BuildCharts(rpmAndGear(), false, 99);
+        QApplication::processEvents();
+        auto hover = [&](int row) {
+            QTest::mouseMove(view.CursorLabel);
+            QTest::mouseMove(
+                view.Chart2, QPoint(int(view.Chart2->xAxis->coordToPixel(row - 1)), 40));
+            QApplication::processEvents();
+        };
+        QTableView* table = form.F1Book1->activeTable();
+        hover(7);
+        QCOMPARE(session.book().Row(), 1);
+        view.FollowInGrid->trigger();
+        QCOMPARE(session.book().Row(), 7);
+        hover(80);
+        QCOMPARE(session.book().Row(), 80);
+        QCOMPARE(session.book().Col(), 2);
+        QCOMPARE(table->currentIndex().data().toString(), QStringLiteral("8000"));
+        QVERIFY(table->selectionModel()->isSelected(table->currentIndex()));
+        view.FollowInGrid->trigger();
+        hover(90);
+        QCOMPARE(session.book().Row(), 80);
+        QVERIFY(test.prompts().errors.isEmpty());
     }
 };
 
