@@ -39,5 +39,6 @@ int main(int argc, char** argv)
 {
     return pelorix::runMode(argc, argv,
         { { "playback", playbackMode }, { "charts", chartsMode }, { "plots", plotsMode },
-                            { "linked", linkedMode } }, usage);
+            { "linked", linkedMode } },
+        usage);
 }

@@ -328,8 +328,7 @@ void TMultiChart::buildPanel(int k)
 
     connect(chart, &QCustomPlot::mouseMove, this, guarded(m_prompts, [this](QMouseEvent* event) {
         const QPoint p = event->position().toPoint();
-        if (m_clicking
-            && (p - m_pressAt).manhattanLength() >= QApplication::startDragDistance()) {
+        if (m_clicking && (p - m_pressAt).manhattanLength() >= QApplication::startDragDistance()) {
             m_clicking = false;
         }
         Chart1MouseMove(p.x(), p.y());

@@ -44,6 +44,7 @@ void GaugeDial::setMinimum(double v)
 {
     if (v != m_minimum) {
         m_minimum = v;
+        dropFace();
         update();
     }
 }
@@ -52,6 +53,7 @@ void GaugeDial::setMaximum(double v)
 {
     if (v != m_maximum) {
         m_maximum = v;
+        dropFace();
         update();
     }
 }
@@ -77,6 +79,7 @@ void GaugeDial::setTickNumbers(bool on)
 {
     if (on != m_tickNumbers) {
         m_tickNumbers = on;
+        dropFace();
         update();
         emit tickNumbersChanged(on);
     }
@@ -85,6 +88,7 @@ void GaugeDial::setTickNumbers(bool on)
 void GaugeDial::setCaption(const QString& text)
 {
     m_caption = text;
+    dropFace();
     update();
 }
 
@@ -109,12 +113,34 @@ double GaugeDial::tickStep(double minimum, double maximum)
     return step;
 }
 
-void GaugeDial::paintEvent(QPaintEvent*)
+namespace {
+
+double radiusOf(const QWidget* w) { return std::min(w->width() / 2.0, w->height() * 0.75) - 4; }
+QPointF centreOf(const QWidget* w) { return QPointF(w->width() / 2.0, w->height() * 0.6); }
+
+} // namespace
+
+void GaugeDial::dropFace() { m_face = QPixmap(); }
+
+void GaugeDial::resizeEvent(QResizeEvent* event)
 {
-    QPainter p(this);
+    dropFace();
+    QWidget::resizeEvent(event);
+}
+
+void GaugeDial::changeEvent(QEvent* event)
+{
+    if (event->type() == QEvent::FontChange) {
+        dropFace();
+    }
+    QWidget::changeEvent(event);
+}
+
+void GaugeDial::paintFace(QPainter& p) const
+{
     p.setRenderHint(QPainter::Antialiasing);
-    const double radius = std::min(width() / 2.0, height() * 0.75) - 4;
-    const QPointF centre(width() / 2.0, height() * 0.6);
+    const double radius = radiusOf(this);
+    const QPointF centre = centreOf(this);
 
     // Face: the upper half circle, silver at the rim going to white.
     QLinearGradient face(centre.x(), centre.y() - radius, centre.x(), centre.y());
@@ -174,12 +200,6 @@ void GaugeDial::paintEvent(QPaintEvent*)
                 p.drawText(box, Qt::AlignCenter, text);
             }
         }
-
-        const double shown = std::clamp(m_value, m_minimum, m_maximum);
-        const double a = angleOf(shown);
-        const QPointF tip = centre + QPointF(std::cos(a), -std::sin(a)) * (radius - 8);
-        p.setPen(QPen(m_needle, 3, Qt::SolidLine, Qt::RoundCap));
-        p.drawLine(centre, tip);
     }
 
     if (!m_caption.isEmpty()) {
@@ -189,6 +209,31 @@ void GaugeDial::paintEvent(QPaintEvent*)
         p.setPen(Qt::black);
         p.drawText(QRectF(centre.x() - radius, centre.y() - radius / 2.5, 2 * radius, radius / 3),
             Qt::AlignCenter, m_caption);
+    }
+}
+
+void GaugeDial::paintEvent(QPaintEvent*)
+{
+    const qreal ratio = devicePixelRatioF();
+    if (m_face.isNull() || m_face.devicePixelRatio() != ratio) {
+        m_face = QPixmap(size() * ratio);
+        m_face.setDevicePixelRatio(ratio);
+        m_face.fill(Qt::transparent);
+        QPainter face(&m_face);
+        paintFace(face);
+    }
+    QPainter p(this);
+    p.drawPixmap(0, 0, m_face);
+    p.setRenderHint(QPainter::Antialiasing);
+    const double radius = radiusOf(this);
+    const QPointF centre = centreOf(this);
+    const double span = m_maximum - m_minimum;
+    if (tickStep(m_minimum, m_maximum) > 0) {
+        const double shown = std::clamp(m_value, m_minimum, m_maximum);
+        const double a = std::numbers::pi * (1.0 - (shown - m_minimum) / span);
+        const QPointF tip = centre + QPointF(std::cos(a), -std::sin(a)) * (radius - 8);
+        p.setPen(QPen(m_needle, 3, Qt::SolidLine, Qt::RoundCap));
+        p.drawLine(centre, tip);
     }
 
     QRadialGradient hub(centre, 4, centre - QPointF(1.5, 1.5));

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <QColor>
+#include <QPixmap>
 #include <QWidget>
 
 namespace pelorix {
@@ -42,14 +43,22 @@ signals:
 protected:
     void paintEvent(QPaintEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void changeEvent(QEvent* event) override;
 
 private:
+    /// Draws what stays while the needle moves: face, ticks, their numbers, the caption.
+    void paintFace(QPainter& p) const;
+    void dropFace();
+
     double m_minimum = 0;
     double m_maximum = 100;
     double m_value = 0;
     QColor m_needle = Qt::red;
     bool m_tickNumbers = false;
     QString m_caption;
+    // The face drawn once for the needle to move over: 26 dials repaint on every tick.
+    QPixmap m_face;
 };
 
 } // namespace pelorix

@@ -33,8 +33,10 @@ Worksheet runSheet(int count)
 {
     QStringList rows;
     for (int r = 1; r <= count; ++r) {
-        rows << QStringLiteral("%1,%2,%3").arg(r - 1).arg(r * 100).arg(
-            r % 3 == 0 ? QStringLiteral("N") : QString::number(r % 6));
+        rows << QStringLiteral("%1,%2,%3")
+                    .arg(r - 1)
+                    .arg(r * 100)
+                    .arg(r % 3 == 0 ? QStringLiteral("N") : QString::number(r % 6));
     }
     return grid(rows, { "Time", "RPM", "Gear" });
 }
@@ -78,8 +80,8 @@ struct Views {
     void click(int k, int row)
     {
         QCustomPlot* c = view->chart(k);
-        QTest::mouseClick(c, Qt::LeftButton, {},
-            QPoint(int(c->xAxis->coordToPixel(row - 1)), c->height() / 2));
+        QTest::mouseClick(
+            c, Qt::LeftButton, {}, QPoint(int(c->xAxis->coordToPixel(row - 1)), c->height() / 2));
         QApplication::processEvents();
     }
 
