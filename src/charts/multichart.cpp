@@ -23,6 +23,7 @@
 #include <QPushButton>
 #include <QScrollBar>
 #include <QShortcut>
+#include <QSpinBox>
 #include <QSvgGenerator>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -227,6 +228,18 @@ TMultiChart::TMultiChart(Session& session, QWidget* parent)
     connect(&m_session, &Session::followInGridChanged, FollowInGrid, &QAction::setChecked);
     connect(&m_session, &Session::currentRowChanged, this,
         guarded(m_prompts, [this](int row) { followRow(row); }));
+    connect(
+        &m_book, &Workbook::sheetsChanged, this, guarded(m_prompts, [this] { dropClosedRuns(); }));
+    // A sheet emptied or read anew in place holds another run than the one charted.
+    connect(&m_book, &Workbook::contentsReplaced, this, guarded(m_prompts, [this](int sheet) {
+        const Worksheet* replaced = &m_book.sheetAt(sheet);
+        for (const Worksheet*& run : m_sheets) {
+            if (run == replaced && run != m_chartSheet) {
+                run = nullptr;
+            }
+        }
+        dropClosedRuns();
+    }));
 
     auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
     connect(escape, &QShortcut::activated, this, guarded(m_prompts, [this] { close(); }));
@@ -317,6 +330,19 @@ void TMultiChart::buildPanel(int k)
             m_labels[std::size_t(number - 1)] = label;
         }
     }
+    auto* offset = new QSpinBox(left);
+    offset->setObjectName(QStringLiteral("OffsetBox%1").arg(k));
+    offset->setRange(-100000000, 100000000);
+    offset->setPrefix(QStringLiteral("Offset "));
+    offset->setSuffix(QStringLiteral(" rows"));
+    offset->setAccessibleName(QStringLiteral("Row offset of the other runs in chart %1").arg(k));
+    offset->setToolTip(QStringLiteral("Moves the runs of other sheets; Alt+drag on the chart"));
+    offset->setGeometry(QRect(8, 60, leftColumn - 16, 26));
+    offset->hide();
+    m_offsetBoxes[c] = offset;
+    connect(offset, &QSpinBox::valueChanged, this,
+        guarded(m_prompts, [this, k](int rows) { setRowOffset(k, rows); }));
+
     auto* cursor = new QCPItemLine(chart);
     cursor->setLayer(cursorLayer);
     cursor->setPen(QPen(Qt::yellow, 1, Qt::SolidLine));
@@ -326,17 +352,12 @@ void TMultiChart::buildPanel(int k)
     cursor->setVisible(false);
     m_cursor[c] = cursor;
 
-    connect(chart, &QCustomPlot::mouseMove, this, guarded(m_prompts, [this](QMouseEvent* event) {
-        const QPoint p = event->position().toPoint();
-        if (m_clicking && (p - m_pressAt).manhattanLength() >= QApplication::startDragDistance()) {
-            m_clicking = false;
-        }
-        Chart1MouseMove(p.x(), p.y());
-    }));
+    connect(chart, &QCustomPlot::mouseMove, this,
+        guarded(m_prompts, [this, k](QMouseEvent* event) { chartMove(k, event); }));
     connect(chart, &QCustomPlot::mousePress, this,
-        guarded(m_prompts, [this](QMouseEvent* event) { chartPress(event); }));
+        guarded(m_prompts, [this, k](QMouseEvent* event) { chartPress(k, event); }));
     connect(chart, &QCustomPlot::mouseRelease, this,
-        guarded(m_prompts, [this](QMouseEvent* event) { chartRelease(event); }));
+        guarded(m_prompts, [this, k](QMouseEvent* event) { chartRelease(k, event); }));
     void (TMultiChart::*const doubleClicks[charts])() = { &TMultiChart::Chart1DblClick,
         &TMultiChart::Chart2DblClick, &TMultiChart::Chart3DblClick, &TMultiChart::Chart4DblClick,
         &TMultiChart::Chart5DblClick };
@@ -392,6 +413,12 @@ void TMultiChart::FormCreate()
     for (std::size_t i = 0; i < m_labels.size(); ++i) {
         *labels[i] = m_labels[i];
     }
+    OffsetBox1 = m_offsetBoxes[0];
+    OffsetBox2 = m_offsetBoxes[1];
+    OffsetBox3 = m_offsetBoxes[2];
+    OffsetBox4 = m_offsetBoxes[3];
+    OffsetBox5 = m_offsetBoxes[4];
+    m_partner.fill(-1);
     CursorX = -1;
     Timer1->start();
 }
@@ -427,6 +454,20 @@ void TMultiChart::clearAllSeries()
 void TMultiChart::BuildCharts(
     const std::array<QStringList, charts>& names, bool overlaid, int points)
 {
+    ChartSetup setup;
+    for (int k = 0; k < charts; ++k) {
+        for (const QString& name : names[std::size_t(k)]) {
+            setup.picks[std::size_t(k)].push_back({ name, nullptr });
+        }
+    }
+    setup.offsets = m_offsets;
+    setup.overlaid = overlaid;
+    setup.points = points;
+    BuildCharts(setup);
+}
+
+void TMultiChart::BuildCharts(const ChartSetup& setup)
+{
     for (QCPGraph* graph : m_series) {
         graph->data()->clear();
     }
@@ -437,11 +478,19 @@ void TMultiChart::BuildCharts(
         marks = TextMarks();
     }
     m_cols.fill(0);
+    m_sheets.fill(nullptr);
+    m_partner.fill(-1);
+    for (std::size_t s = 0; s < m_series.size(); ++s) {
+        shadeSeries(s, false);
+    }
     for (std::vector<double>& hidden : m_hidden) {
         hidden.clear();
     }
     m_mask.clear();
-    if (names[0].isEmpty()) {
+    for (QSpinBox* box : m_offsetBoxes) {
+        box->hide();
+    }
+    if (setup.picks[0].empty()) {
         replotAll();
         m_prompts.inform(QStringLiteral("At least 1 Item needs to be in Box 1"));
         return;
@@ -453,28 +502,37 @@ void TMultiChart::BuildCharts(
     m_held = false;
     m_lineOnRow = false;
     showCursorLabel();
-    const int rows = sheet.LastRow();
-    int longest = 1;
+    m_offsets = setup.offsets;
     for (int k = 0; k < charts; ++k) {
-        const std::vector<int> cols = chartColumns(sheet, names[std::size_t(k)]);
+        const std::vector<ChartedSeries> charted = chartSeries(m_book, setup.picks[std::size_t(k)]);
+        bool runs = false;
         for (int j = 0; j < seriesPerChart; ++j) {
             const std::size_t s = std::size_t(k * seriesPerChart + j);
             QCPGraph* graph = m_series[s];
             ValueSpan span;
-            if (j < int(cols.size())) {
+            if (j < int(charted.size())) {
+                const ChartedSeries& from = charted[std::size_t(j)];
                 QVector<QCPGraphData> data;
-                data.reserve(rows);
+                data.reserve(from.sheet->LastRow());
                 // Chart 4 reads out in "#,##0.###", so its texts are not kept.
                 span = readSeries(
-                    sheet, cols[std::size_t(j)],
+                    *from.sheet, from.col,
                     [&data](int i, double y) { data.append(QCPGraphData(i, y)); },
                     k == 3 ? nullptr : &m_marks[s]);
-                longest = std::max(longest, int(data.size()));
                 graph->data()->set(data, true);
-                m_cols[s] = cols[std::size_t(j)];
-                const QString caption = sheet.columnCaption(m_cols[s]);
+                m_cols[s] = from.col;
+                m_sheets[s] = from.sheet;
+                shadeSeries(s, from.other);
+                if (from.other) {
+                    rekey(s);
+                    runs = true;
+                }
+                const QString caption = from.sheet->columnCaption(m_cols[s]);
                 graph->setName(caption);
                 m_labels[s * 2]->setText(caption);
+                if (from.other) {
+                    m_labels[s * 2]->setToolTip(m_book.SheetTitle(m_book.sheetNumber(*from.sheet)));
+                }
             } else {
                 graph->addData(0, 0);
                 graph->setName(graph->objectName());
@@ -482,20 +540,43 @@ void TMultiChart::BuildCharts(
             }
             m_spans[s] = span;
         }
+        // A run is read against the series of the same name on the active sheet, else the
+        // chart's first series of it.
+        for (int j = 0; j < int(charted.size()); ++j) {
+            const std::size_t s = std::size_t(k * seriesPerChart + j);
+            if (!m_other[s]) {
+                continue;
+            }
+            for (int p = 0; p < int(charted.size()) && m_partner[s] < 0; ++p) {
+                const std::size_t q = std::size_t(k * seriesPerChart + p);
+                if (!m_other[q] && m_series[q]->name() == m_series[s]->name()) {
+                    m_partner[s] = int(q);
+                }
+            }
+            for (int p = 0; p < int(charted.size()) && m_partner[s] < 0; ++p) {
+                const std::size_t q = std::size_t(k * seriesPerChart + p);
+                if (!m_other[q]) {
+                    m_partner[s] = int(q);
+                }
+            }
+        }
+        QSpinBox* box = m_offsetBoxes[std::size_t(k)];
+        {
+            const QSignalBlocker block(box);
+            box->setValue(m_offsets[std::size_t(k)]);
+        }
+        box->setVisible(runs);
     }
-    m_overlaid = overlaid;
+    m_overlaid = setup.overlaid;
     setValueRanges();
-    m_points = points;
-    m_longest = longest;
+    m_points = setup.points;
+    fitScrollRange();
     for (QScrollBar* bar : m_bars) {
         const QSignalBlocker block(bar);
-        bar->setRange(0, std::max(0, longest - 1 - points));
-        bar->setPageStep(points);
-        bar->setSingleStep(1);
         bar->setValue(0);
     }
     for (int k = 1; k <= charts; ++k) {
-        chart(k)->xAxis->setRange(0, points);
+        chart(k)->xAxis->setRange(0, m_points);
     }
     if (!FilterEdit->text().trimmed().isEmpty()) {
         applyFilter();
@@ -510,6 +591,139 @@ void TMultiChart::BuildCharts(
     activateWindow();
 }
 
+void TMultiChart::shadeSeries(std::size_t s, bool other)
+{
+    if (other == m_other[s]) {
+        return;
+    }
+    QPen pen = m_series[s]->pen();
+    if (other) {
+        m_ownColours[s] = pen.color();
+        // Halfway to white: the same hue, plainly a second run.
+        const QColor own = pen.color();
+        pen.setColor(
+            QColor((own.red() + 255) / 2, (own.green() + 255) / 2, (own.blue() + 255) / 2));
+    } else {
+        pen.setColor(m_ownColours[s]);
+    }
+    m_series[s]->setPen(pen);
+    for (QLabel* label : { m_labels[s * 2], m_labels[s * 2 + 1] }) {
+        QPalette palette = label->palette();
+        palette.setColor(QPalette::WindowText, pen.color());
+        label->setPalette(palette);
+        label->setToolTip(QString());
+    }
+    m_other[s] = other;
+}
+
+void TMultiChart::rekey(std::size_t s)
+{
+    const int offset = m_offsets[s / seriesPerChart];
+    int i = 0;
+    for (QCPGraphData& point : *m_series[s]->data()) {
+        point.key = i + offset;
+        ++i;
+    }
+}
+
+void TMultiChart::fitScrollRange()
+{
+    int longest = 1;
+    for (QCPGraph* graph : m_series) {
+        if (!graph->data()->isEmpty()) {
+            const double last = (graph->data()->constEnd() - 1)->key;
+            longest = std::max(longest, int(std::min(last + 1.0, 2e9)));
+        }
+    }
+    m_longest = longest;
+    for (QScrollBar* bar : m_bars) {
+        const QSignalBlocker block(bar);
+        bar->setRange(0, std::max(0, longest - 1 - m_points));
+        bar->setPageStep(m_points);
+        bar->setSingleStep(1);
+    }
+}
+
+void TMultiChart::setRowOffset(int k, int offset)
+{
+    const std::size_t c = std::size_t(k - 1);
+    QSpinBox* box = m_offsetBoxes[c];
+    if (box->value() != offset) {
+        const QSignalBlocker block(box);
+        box->setValue(offset);
+    }
+    if (offset == m_offsets[c]) {
+        return;
+    }
+    m_offsets[c] = offset;
+    for (int j = 0; j < seriesPerChart; ++j) {
+        const std::size_t s = c * seriesPerChart + std::size_t(j);
+        if (m_other[s]) {
+            rekey(s);
+        }
+    }
+    const int first = ChartScrollBar1->value();
+    fitScrollRange();
+    {
+        const QSignalBlocker block(ChartScrollBar1);
+        ChartScrollBar1->setValue(first);
+    }
+    m_cursor[c]->setVisible(m_lineOnRow);
+    chart(k)->replot(QCustomPlot::rpQueuedReplot);
+    if (m_cursorRow > 0) {
+        readOut(m_cursorRow - 1);
+    }
+    emit rowOffsetChanged(k, offset);
+}
+
+void TMultiChart::emptySeries(std::size_t s)
+{
+    m_series[s]->data()->clear();
+    m_series[s]->addData(0, 0);
+    m_series[s]->setName(m_series[s]->objectName());
+    m_labels[s * 2]->clear();
+    m_labels[s * 2 + 1]->clear();
+    m_marks[s] = TextMarks();
+    m_cols[s] = 0;
+    m_sheets[s] = nullptr;
+    shadeSeries(s, false);
+    m_spans[s] = ValueSpan();
+    m_spans[s].add(0.0);
+    for (int& partner : m_partner) {
+        if (partner == int(s)) {
+            partner = -1;
+        }
+    }
+    m_partner[s] = -1;
+}
+
+void TMultiChart::dropClosedRuns()
+{
+    if (m_chartSheet && !sheetIsOpen(m_book, m_chartSheet)) {
+        m_chartSheet = nullptr; // its series stay drawn; no row of it is the session's
+    }
+    bool dropped = false;
+    for (std::size_t s = 0; s < m_series.size(); ++s) {
+        if (m_other[s] && (!m_sheets[s] || !sheetIsOpen(m_book, m_sheets[s]))) {
+            emptySeries(s);
+            dropped = true;
+        }
+    }
+    if (!dropped) {
+        return;
+    }
+    for (int k = 0; k < charts; ++k) {
+        bool runs = false;
+        for (int j = 0; j < seriesPerChart; ++j) {
+            runs = runs || m_other[std::size_t(k * seriesPerChart + j)];
+        }
+        m_offsetBoxes[std::size_t(k)]->setVisible(runs);
+    }
+    setValueRanges();
+    fitScrollRange();
+    replotAll();
+}
+
 void TMultiChart::setValueRanges()
 {
     const bool same = SameScale->isChecked();
@@ -517,19 +731,41 @@ void TMultiChart::setValueRanges()
     for (int k = 0; k < charts; ++k) {
         std::vector<ValueSpan> charted;
         std::vector<int> cols;
+        // A run and the series it is read against share one scale and the band of the latter.
+        std::array<ValueSpan, seriesPerChart> spans;
+        std::array<int, seriesPerChart> bands {};
         for (int j = 0; j < seriesPerChart; ++j) {
             const std::size_t s = std::size_t(k * seriesPerChart + j);
+            spans[std::size_t(j)] = m_spans[s];
+            bands[std::size_t(j)] = j;
             if (m_cols[s] > 0) {
                 charted.push_back(m_spans[s]);
-                cols.push_back(m_cols[s]);
+                if (!m_other[s]) {
+                    cols.push_back(m_cols[s]);
+                }
+            }
+        }
+        for (int j = 0; j < seriesPerChart; ++j) {
+            const std::size_t s = std::size_t(k * seriesPerChart + j);
+            if (m_other[s] && m_partner[s] >= 0) {
+                const int p = m_partner[s] % seriesPerChart;
+                spans[std::size_t(p)] = commonSpan({ spans[std::size_t(p)], m_spans[s] });
+            }
+        }
+        for (int j = 0; j < seriesPerChart; ++j) {
+            const std::size_t s = std::size_t(k * seriesPerChart + j);
+            if (m_other[s] && m_partner[s] >= 0) {
+                const int p = m_partner[s] % seriesPerChart;
+                spans[std::size_t(j)] = spans[std::size_t(p)];
+                bands[std::size_t(j)] = p;
             }
         }
         const ValueSpan common = commonSpan(charted);
         for (int j = 0; j < seriesPerChart; ++j) {
             const std::size_t s = std::size_t(k * seriesPerChart + j);
-            const auto band = bandOf(j, m_overlaid || same);
+            const auto band = bandOf(bands[std::size_t(j)], m_overlaid || same);
             const auto range = bandRange(
-                same && !charted.empty() ? common : m_spans[s], band.first, band.second);
+                same && !charted.empty() ? common : spans[std::size_t(j)], band.first, band.second);
             m_series[s]->valueAxis()->setRange(range.first, range.second);
         }
         // With one scale the chart's first axis is drawn, titled with the unit.
@@ -566,8 +802,9 @@ void TMultiChart::applyFilter()
         std::size_t series = 0;
     };
     std::vector<std::unique_ptr<RemaskJob>> jobs;
+    // The filter reads the active sheet's rows; other runs are drawn whole.
     for (std::size_t s = 0; s < m_series.size(); ++s) {
-        if (m_cols[s] > 0) {
+        if (m_cols[s] > 0 && !m_other[s]) {
             jobs.push_back(std::make_unique<RemaskJob>());
             jobs.back()->series = s;
         }
@@ -605,8 +842,11 @@ void TMultiChart::showRows(int firstRow, int lastRow)
             continue;
         }
         const QCPGraphDataContainer& data = *m_series[s]->data();
+        // A run of another sheet has its rows there moved by its offset.
+        const int shift = m_other[s] ? m_offsets[s / seriesPerChart] : 0;
         ValueSpan span;
-        for (int i = firstRow - 1; i < std::min(lastRow, data.size()); ++i) {
+        for (int i = std::max(0, firstRow - 1 - shift); i < std::min(lastRow - shift, data.size());
+             ++i) {
             span.add(data.at(i)->value); // gaps (NaN) are not counted
         }
         if (span.lo <= span.hi) {
@@ -698,7 +938,9 @@ int TMultiChart::cursorRows() const
 {
     int count = 0;
     for (int j = 0; j < seriesPerChart; ++j) {
-        count = std::max(count, m_series[std::size_t(j)]->data()->size());
+        if (!m_other[std::size_t(j)]) {
+            count = std::max(count, m_series[std::size_t(j)]->data()->size());
+        }
     }
     return count;
 }
@@ -771,18 +1013,43 @@ void TMultiChart::showCursorLabel()
                                 : QStringLiteral("Row %1").arg(m_cursorRow));
 }
 
-void TMultiChart::chartPress(QMouseEvent* event)
+void TMultiChart::chartPress(int k, QMouseEvent* event)
 {
-    m_clicking = event->button() == Qt::LeftButton && event->modifiers() == Qt::NoModifier;
+    const bool left = event->button() == Qt::LeftButton;
+    m_clicking = left && event->modifiers() == Qt::NoModifier;
     m_pressAt = event->position().toPoint();
+    if (left && event->modifiers() == Qt::AltModifier
+        && m_offsetBoxes[std::size_t(k - 1)]->isVisible()) {
+        m_offsetDrag = k;
+        m_dragStartX = m_pressAt.x();
+        m_dragStartOffset = rowOffset(k);
+    }
 }
 
-void TMultiChart::chartRelease(QMouseEvent* event)
+void TMultiChart::chartMove(int k, QMouseEvent* event)
 {
+    const QPoint p = event->position().toPoint();
+    if (m_clicking && (p - m_pressAt).manhattanLength() >= QApplication::startDragDistance()) {
+        m_clicking = false;
+    }
+    if (m_offsetDrag > 0) {
+        // The run follows the mouse row for row.
+        const QCPAxis* rows = chart(k)->xAxis;
+        const double moved = rows->pixelToCoord(p.x()) - rows->pixelToCoord(m_dragStartX);
+        setRowOffset(m_offsetDrag, m_dragStartOffset + int(std::lround(moved)));
+        return;
+    }
+    Chart1MouseMove(p.x(), p.y());
+}
+
+void TMultiChart::chartRelease(int k, QMouseEvent* event)
+{
+    (void)k;
     if (m_clicking && event->button() == Qt::LeftButton) {
         toggleHold(event->position().toPoint());
     }
     m_clicking = false;
+    m_offsetDrag = 0;
 }
 
 void TMultiChart::toggleHold(QPoint at)
@@ -812,9 +1079,32 @@ void TMultiChart::readOut(int index)
 {
     for (std::size_t s = 0; s < m_series.size(); ++s) {
         const auto& data = *m_series[s]->data();
+        const bool labelled = s / seriesPerChart != 3;
+        if (m_other[s]) {
+            // The run's own row at the cursor, beside the series it is read against.
+            const int own = index - m_offsets[s / seriesPerChart];
+            if (own < 0 || own >= data.size()) {
+                m_labels[s * 2 + 1]->clear();
+                continue;
+            }
+            const double value = data.at(own)->value;
+            QString text = markText(m_marks[s], own, value, labelled);
+            const int p = m_partner[s];
+            const auto& partner = p >= 0 ? *m_series[std::size_t(p)]->data() : data;
+            const bool numbers
+                = !markAt(m_marks[s], own) && (p < 0 || !markAt(m_marks[std::size_t(p)], index));
+            if (p >= 0 && numbers && index < partner.size()
+                && !std::isnan(partner.at(index)->value)) {
+                const double difference = value - partner.at(index)->value;
+                text += QStringLiteral("  \u0394 ")
+                    + (difference > 0 ? QStringLiteral("+") : QString())
+                    + formatMarkValue(difference);
+            }
+            m_labels[s * 2 + 1]->setText(text);
+            continue;
+        }
         if (data.size() > 1 && index < data.size()) {
             const double value = data.at(index)->value;
-            const bool labelled = s / seriesPerChart != 3;
             // A row the filter left out reads nothing.
             m_labels[s * 2 + 1]->setText(std::isnan(value) && m_cols[s] > 0
                     ? QString()

@@ -2,8 +2,10 @@
 #pragma once
 
 #include "charts/chartdata.h"
+#include "charts/chartsetup.h"
 #include "core/session.h"
 
+#include <QColor>
 #include <QMainWindow>
 #include <array>
 #include <functional>
@@ -21,6 +23,7 @@ class QLineEdit;
 class QMouseEvent;
 class QPushButton;
 class QScrollBar;
+class QSpinBox;
 class QTimer;
 
 namespace pelorix {
@@ -31,7 +34,7 @@ namespace pelorix {
 class TMultiChart : public QMainWindow {
     Q_OBJECT
 public:
-    static constexpr int charts = 5;
+    static constexpr int charts = stackedCharts;
 
     /// The view over session's active sheet; the session's prompts show its notices and
     /// failures.
@@ -42,7 +45,16 @@ public:
 
     /// Charts the columns named in the five boxes, overlaid or in stacked quarters, with
     /// points + 1 rows in view, and shows the view; box 1 empty shows a notice instead.
+    /// The columns are those of the active sheet; the row offsets stay as they are.
     void BuildCharts(const std::array<QStringList, charts>& names, bool overlaid, int points);
+    /// BuildCharts of a setup whose boxes may name columns of other open sheets: each such run
+    /// is drawn against its own rows in a lighter shade, moved by its chart's row offset.
+    void BuildCharts(const ChartSetup& setup);
+    /// The rows by which chart k's (1..5) runs of other sheets are moved: row r of such a run
+    /// stands at row r + offset of the active sheet's.
+    int rowOffset(int k) const { return m_offsets[std::size_t(k - 1)]; }
+    /// Moves chart k's runs of other sheets to offset and reads out the cursor's row anew.
+    void setRowOffset(int k, int offset);
     /// Leaves the four series of chart (1..5) without points; labels stay.
     void clearSeries(int chart);
     /// Leaves all twenty series without points.
@@ -99,6 +111,12 @@ public:
     QCheckBox* SameScale;
     QAction* FollowInGrid;
     QLabel* CursorLabel; // the cursor's row, under the first chart's names
+    // Per chart, shown while it holds a run of another sheet: that run's row offset.
+    QSpinBox *OffsetBox1, *OffsetBox2, *OffsetBox3, *OffsetBox4, *OffsetBox5;
+
+signals:
+    /// Chart k's row offset changed, by its spin box or an Alt+drag.
+    void rowOffsetChanged(int k, int offset);
 
 public slots:
     void Chart1AfterDraw();
@@ -139,8 +157,19 @@ private:
     /// The session's current row moved: the cursor follows, the charts scroll to it.
     void followRow(int row);
     void toggleHold(QPoint at);
-    void chartPress(QMouseEvent* event);
-    void chartRelease(QMouseEvent* event);
+    void chartPress(int k, QMouseEvent* event);
+    void chartMove(int k, QMouseEvent* event);
+    void chartRelease(int k, QMouseEvent* event);
+    /// The keys of a run of another sheet: its point i at the active sheet's row i + offset.
+    void rekey(std::size_t s);
+    /// The rows the scroll bar moves over: every point of every series.
+    void fitScrollRange();
+    /// A sheet was closed: the runs drawn from it go from the charts.
+    void dropClosedRuns();
+    /// Leaves series s as a build leaves a series without a column: one point (0, 0).
+    void emptySeries(std::size_t s);
+    /// Draws series s in its position's colour, or lighter as the run of another sheet.
+    void shadeSeries(std::size_t s, bool other);
     void showCursorLabel();
 
     Session& m_session;
@@ -161,6 +190,18 @@ private:
     QString m_logName;
     // Per series: its sheet column (0: none), the span of its values, what the filter hid.
     std::array<int, charts * seriesPerChart> m_cols {};
+    // Per series: the sheet its column is of, whether that is another run, the series its
+    // read-out is compared with (-1: none), its colour before it was drawn lighter.
+    std::array<const Worksheet*, charts * seriesPerChart> m_sheets {};
+    std::array<bool, charts * seriesPerChart> m_other {};
+    std::array<int, charts * seriesPerChart> m_partner {};
+    std::array<QColor, charts * seriesPerChart> m_ownColours {};
+    std::array<int, charts> m_offsets {};
+    std::array<QSpinBox*, charts> m_offsetBoxes {};
+    // An Alt+drag moving a chart's runs: the chart (0: none), where it began.
+    int m_offsetDrag = 0;
+    int m_dragStartX = 0;
+    int m_dragStartOffset = 0;
     std::array<ValueSpan, charts * seriesPerChart> m_spans {};
     std::array<std::vector<double>, charts * seriesPerChart> m_hidden;
     RowMask m_mask; // the filter's mask in force over every series

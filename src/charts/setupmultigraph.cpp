@@ -1,10 +1,12 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "charts/setupmultigraph.h"
 
+#include "charts/chartfiles.h"
 #include "charts/multichart.h"
 
 #include <QCheckBox>
 #include <QDragEnterEvent>
+#include <QFileDialog>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -19,8 +21,34 @@
 namespace pelorix {
 
 const QString HeadingList::mimeType = QStringLiteral("application/x-pelorix-heading");
+const QString HeadingList::sheetMimeType = QStringLiteral("application/x-pelorix-sheet");
 
-QStringList HeadingList::mimeTypes() const { return { mimeType }; }
+namespace {
+
+// The heading an item stands for, without the sheet's title a box shows beside it.
+QString nameOf(const QListWidgetItem* item)
+{
+    const QVariant name = item->data(HeadingList::nameRole);
+    return name.isValid() ? name.toString() : item->text();
+}
+
+const Worksheet* sheetOf(const QListWidgetItem* item)
+{
+    return reinterpret_cast<const Worksheet*>(
+        quintptr(item->data(HeadingList::sheetRole).toULongLong()));
+}
+
+QString pickText(const SeriesPick& pick, const Workbook& book)
+{
+    if (!pick.sheet) {
+        return pick.name;
+    }
+    return QStringLiteral("%1 [%2]").arg(pick.name, book.SheetTitle(book.sheetNumber(*pick.sheet)));
+}
+
+} // namespace
+
+QStringList HeadingList::mimeTypes() const { return { mimeType, sheetMimeType }; }
 
 QMimeData* HeadingList::mimeData(const QList<QListWidgetItem*>& items) const
 {
@@ -28,7 +56,8 @@ QMimeData* HeadingList::mimeData(const QList<QListWidgetItem*>& items) const
         return nullptr;
     }
     auto* data = new QMimeData;
-    data->setData(mimeType, items.front()->text().toUtf8());
+    data->setData(mimeType, nameOf(items.front()).toUtf8());
+    data->setData(sheetMimeType, QByteArray::number(items.front()->data(sheetRole).toULongLong()));
     return data;
 }
 
@@ -53,7 +82,8 @@ void GraphBox::dropEvent(QDropEvent* event)
     // A copy, never a move: the logged values keep every name.
     event->setDropAction(Qt::CopyAction);
     event->accept();
-    emit headingDropped(QString::fromUtf8(event->mimeData()->data(HeadingList::mimeType)));
+    emit headingDropped(QString::fromUtf8(event->mimeData()->data(HeadingList::mimeType)),
+        quintptr(event->mimeData()->data(HeadingList::sheetMimeType).toULongLong()));
 }
 
 TSetupMultigraph::TSetupMultigraph(Session& session, TMultiChart& view,
@@ -137,7 +167,13 @@ TSetupMultigraph::TSetupMultigraph(Session& session, TMultiChart& view,
                 menu->popup(list->viewport()->mapToGlobal(at));
             }));
         connect(list, &GraphBox::headingDropped, this,
-            guarded(m_prompts, [this, k](const QString& name) { dropOnBox(k, name); }));
+            guarded(m_prompts, [this, k](const QString& name, quintptr sheet) {
+                const auto* from = reinterpret_cast<const Worksheet*>(sheet);
+                // A sheet closed while its heading was dragged gives nothing.
+                if (!from || sheetIsOpen(m_book, from)) {
+                    dropOnBox(k, SeriesPick { name, from });
+                }
+            }));
         grid->addWidget(group, int(i) / 3, int(i) % 3);
         *groups[i] = group;
         *lists[i] = list;
@@ -170,15 +206,27 @@ TSetupMultigraph::TSetupMultigraph(Session& session, TMultiChart& view,
     Button1 = new QPushButton(QStringLiteral("&Open Chart"), this);
     Button1->setObjectName(QStringLiteral("Button1"));
     Button1->setDefault(true);
+    SaveSetup = new QPushButton(QStringLiteral("&Save Setup..."), this);
+    SaveSetup->setObjectName(QStringLiteral("SaveSetup"));
+    SaveSetup->setToolTip(
+        QStringLiteral("Write the boxes, the options and the view's row offsets to a file"));
+    LoadSetup = new QPushButton(QStringLiteral("Loa&d Setup..."), this);
+    LoadSetup->setObjectName(QStringLiteral("LoadSetup"));
     buttons->addWidget(Button3);
     buttons->addWidget(Button2);
     buttons->addStretch(1);
+    buttons->addWidget(SaveSetup);
+    buttons->addWidget(LoadSetup);
     buttons->addWidget(Button1);
     right->addLayout(buttons);
     layout->addLayout(right, 3);
     connect(Button1, &QPushButton::clicked, this, guarded(m_prompts, [this] { Button1Click(); }));
     connect(Button2, &QPushButton::clicked, this, guarded(m_prompts, [this] { Button2Click(); }));
     connect(Button3, &QPushButton::clicked, this, guarded(m_prompts, [this] { Button3Click(); }));
+    connect(SaveSetup, &QPushButton::clicked, this, guarded(m_prompts, [this] { askFile(true); }));
+    connect(LoadSetup, &QPushButton::clicked, this, guarded(m_prompts, [this] { askFile(false); }));
+    connect(
+        &m_book, &Workbook::sheetsChanged, this, guarded(m_prompts, [this] { followSheets(); }));
 
     resize(820, 520);
     FormCreate(scale);
@@ -192,10 +240,12 @@ void TSetupMultigraph::FormCreate(const std::function<void(QWidget*, int, int)>&
         b->clear();
     }
     m_view.clearAllSeries();
+    m_ownSheet = &m_book.active();
     const int cols = m_book.LastCol();
     for (int c = 1; c <= cols; ++c) {
-        ListBox1->addItem(m_book.ColumnHeading(c));
+        m_ownHeadings.append(m_book.ColumnHeading(c));
     }
+    fillLoggedValues();
     if (scale) {
         scale(this, 1024, 768);
     }
@@ -203,18 +253,78 @@ void TSetupMultigraph::FormCreate(const std::function<void(QWidget*, int, int)>&
     setFixedSize(size());
 }
 
-void TSetupMultigraph::dropOnBox(int k, const QString& name)
+void TSetupMultigraph::fillLoggedValues()
+{
+    ListBox1->clear();
+    std::vector<int> others;
+    for (int s = 1; s <= m_book.NumSheets(); ++s) {
+        const Worksheet& sheet = m_book.sheetAt(s);
+        if (&sheet != m_ownSheet && sheet.LastCol() > 0) {
+            others.push_back(s);
+        }
+    }
+    // Each group under its sheet's title, once there are two; one sheet's list is as ever.
+    auto title = [this](const QString& text) {
+        auto* item = new QListWidgetItem(text, ListBox1);
+        item->setFlags(Qt::ItemIsEnabled);
+        QFont bold = ListBox1->font();
+        bold.setBold(true);
+        item->setFont(bold);
+        item->setBackground(ListBox1->palette().alternateBase());
+    };
+    if (!others.empty()) {
+        const int own = m_ownSheet ? m_book.sheetNumber(*m_ownSheet) : 0;
+        title(own > 0 ? m_book.SheetTitle(own) : QStringLiteral("Active sheet"));
+    }
+    for (const QString& heading : std::as_const(m_ownHeadings)) {
+        auto* item = new QListWidgetItem(heading, ListBox1);
+        item->setData(HeadingList::nameRole, heading);
+    }
+    for (int s : others) {
+        const Worksheet& sheet = m_book.sheetAt(s);
+        title(m_book.SheetTitle(s));
+        for (int c = 1; c <= sheet.LastCol(); ++c) {
+            auto* item = new QListWidgetItem(sheet.ColumnHeading(c), ListBox1);
+            item->setData(HeadingList::nameRole, sheet.ColumnHeading(c));
+            item->setData(HeadingList::sheetRole, qulonglong(quintptr(&sheet)));
+            item->setToolTip(m_book.SheetTitle(s));
+        }
+    }
+}
+
+void TSetupMultigraph::followSheets()
+{
+    if (!sheetIsOpen(m_book, m_ownSheet)) {
+        m_ownSheet = nullptr; // gone: its headings stay, matched by name at the next build
+    }
+    for (GraphBox* b : m_boxes) {
+        for (int i = b->count() - 1; i >= 0; --i) {
+            const Worksheet* sheet = sheetOf(b->item(i));
+            if (sheet && !sheetIsOpen(m_book, sheet)) {
+                delete b->takeItem(i);
+            }
+        }
+    }
+    fillLoggedValues();
+}
+
+void TSetupMultigraph::dropOnBox(int k, const QString& name) { dropOnBox(k, SeriesPick { name }); }
+
+void TSetupMultigraph::dropOnBox(int k, const SeriesPick& pick)
 {
     GraphBox* b = box(k);
     if (b->count() >= namesPerBox) {
         m_prompts.inform(QStringLiteral("To Many Items. 4 only!"));
         return;
     }
-    if (!b->findItems(name, Qt::MatchExactly | Qt::MatchCaseSensitive).isEmpty()) {
+    const std::vector<SeriesPick> held = boxPicks(k);
+    if (std::find(held.begin(), held.end(), pick) != held.end()) {
         m_prompts.inform(QStringLiteral("This item already is here!"));
         return;
     }
-    b->addItem(name);
+    auto* item = new QListWidgetItem(pickText(pick, m_book), b);
+    item->setData(HeadingList::nameRole, pick.name);
+    item->setData(HeadingList::sheetRole, qulonglong(quintptr(pick.sheet)));
 }
 
 bool TSetupMultigraph::eventFilter(QObject* watched, QEvent* event)
@@ -223,9 +333,10 @@ bool TSetupMultigraph::eventFilter(QObject* watched, QEvent* event)
     // takes the selected name out of a box.
     if (event->type() == QEvent::KeyPress) {
         const auto* key = static_cast<QKeyEvent*>(event);
+        QListWidgetItem* current = ListBox1->currentItem();
         if (watched == ListBox1 && key->key() >= Qt::Key_1 && key->key() < Qt::Key_1 + boxes
-            && ListBox1->currentItem()) {
-            dropOnBox(key->key() - Qt::Key_1 + 1, ListBox1->currentItem()->text());
+            && current && (current->flags() & Qt::ItemIsSelectable)) {
+            dropOnBox(key->key() - Qt::Key_1 + 1, SeriesPick { nameOf(current), sheetOf(current) });
             return true;
         }
         for (int k = 1; k <= boxes; ++k) {
@@ -242,9 +353,78 @@ QStringList TSetupMultigraph::boxNames(int k) const
 {
     QStringList names;
     for (int i = 0; i < box(k)->count(); ++i) {
-        names.append(box(k)->item(i)->text());
+        names.append(nameOf(box(k)->item(i)));
     }
     return names;
+}
+
+std::vector<SeriesPick> TSetupMultigraph::boxPicks(int k) const
+{
+    std::vector<SeriesPick> picks;
+    for (int i = 0; i < box(k)->count(); ++i) {
+        picks.push_back({ nameOf(box(k)->item(i)), sheetOf(box(k)->item(i)) });
+    }
+    return picks;
+}
+
+ChartSetup TSetupMultigraph::setup() const
+{
+    ChartSetup setup;
+    for (int k = 1; k <= boxes; ++k) {
+        setup.picks[std::size_t(k - 1)] = boxPicks(k);
+        setup.offsets[std::size_t(k - 1)]
+            = m_loadedOffsets ? (*m_loadedOffsets)[std::size_t(k - 1)] : m_view.rowOffset(k);
+    }
+    setup.overlaid = CheckBox1->isChecked();
+    setup.points = SpinEdit1->value();
+    return setup;
+}
+
+void TSetupMultigraph::saveSetup(const QString& path) const
+{
+    saveChartSetup(path, setup(), m_book);
+}
+
+void TSetupMultigraph::loadSetup(const QString& path)
+{
+    QStringList missing;
+    const ChartSetup loaded = loadChartSetup(path, m_book, missing);
+    for (int k = 1; k <= boxes; ++k) {
+        box(k)->clear();
+        for (const SeriesPick& pick : loaded.picks[std::size_t(k - 1)]) {
+            if (box(k)->count() < namesPerBox) {
+                dropOnBox(k, pick);
+            }
+        }
+    }
+    CheckBox1->setChecked(loaded.overlaid);
+    SpinEdit1->setValue(loaded.points);
+    m_loadedOffsets = loaded.offsets;
+    for (const QString& title : std::as_const(missing)) {
+        m_prompts.inform(
+            QStringLiteral("The sheet \"%1\" is not open: its series are left out.").arg(title));
+    }
+}
+
+void TSetupMultigraph::askFile(bool save)
+{
+    auto* dialog
+        = new QFileDialog(this, save ? QStringLiteral("Save Setup") : QStringLiteral("Load Setup"));
+    dialog->setObjectName(QStringLiteral("SetupFileDialog"));
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->setOption(QFileDialog::DontUseNativeDialog);
+    dialog->setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
+    dialog->setFileMode(save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
+    dialog->setNameFilter(QStringLiteral("Multigraph Setup (*.mgs)"));
+    connect(dialog, &QFileDialog::fileSelected, this,
+        guarded(m_prompts, [this, save](const QString& name) {
+            if (save) {
+                saveSetup(withSuffix(name, QStringLiteral("mgs")));
+            } else {
+                loadSetup(name);
+            }
+        }));
+    dialog->open();
 }
 
 void TSetupMultigraph::removeSelected(int k)
@@ -274,12 +454,10 @@ void TSetupMultigraph::ClearBox5Click() { clearBox(5); }
 
 void TSetupMultigraph::Button1Click()
 {
-    std::array<QStringList, boxes> names;
-    for (int k = 1; k <= boxes; ++k) {
-        names[std::size_t(k - 1)] = boxNames(k);
-    }
-    reportErrors(
-        m_prompts, [&] { m_view.BuildCharts(names, CheckBox1->isChecked(), SpinEdit1->value()); });
+    reportErrors(m_prompts, [&] {
+        m_view.BuildCharts(setup());
+        m_loadedOffsets.reset();
+    });
 }
 
 void TSetupMultigraph::Button2Click()
@@ -295,9 +473,13 @@ void TSetupMultigraph::Button3Click()
     for (GraphBox* b : m_boxes) {
         b->clear();
     }
-    const int n = std::min(ListBox1->count(), boxes * namesPerBox);
-    for (int i = 0; i < n; ++i) {
-        m_boxes[std::size_t(i / namesPerBox)]->addItem(ListBox1->item(i)->text());
+    int placed = 0;
+    for (int i = 0; i < ListBox1->count() && placed < boxes * namesPerBox; ++i) {
+        const QListWidgetItem* item = ListBox1->item(i);
+        if (item->flags() & Qt::ItemIsSelectable) {
+            dropOnBox(placed / namesPerBox + 1, SeriesPick { nameOf(item), sheetOf(item) });
+            ++placed;
+        }
     }
 }
 

@@ -1,12 +1,14 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "charts/chartsetup.h"
 #include "core/session.h"
 
 #include <QDialog>
 #include <QListWidget>
 #include <array>
 #include <functional>
+#include <optional>
 
 class QCheckBox;
 class QGroupBox;
@@ -25,6 +27,11 @@ class HeadingList : public QListWidget {
     Q_OBJECT
 public:
     static const QString mimeType;
+    /// The sheet of another run the dragged heading belongs to, as a number of this process.
+    static const QString sheetMimeType;
+    /// What an item keeps beside its text: the heading, and the sheet of another run.
+    static constexpr int nameRole = Qt::UserRole;
+    static constexpr int sheetRole = Qt::UserRole + 1;
     using QListWidget::QListWidget;
 
 protected:
@@ -40,7 +47,8 @@ public:
     using QListWidget::QListWidget;
 
 signals:
-    void headingDropped(const QString& name);
+    /// sheet: the sheet of another run the heading came from, 0 for the active one.
+    void headingDropped(const QString& name, quintptr sheet);
 
 protected:
     void dragEnterEvent(QDragEnterEvent* event) override;
@@ -63,8 +71,20 @@ public:
     /// Appends name to box k (1..5) unless the box is full or holds it already, each with its
     /// notice.
     void dropOnBox(int k, const QString& name);
+    /// dropOnBox of a heading of another open sheet (null: the active one), which the box
+    /// shows with its sheet's title.
+    void dropOnBox(int k, const SeriesPick& pick);
     /// The names of box k (1..5) in order.
     QStringList boxNames(int k) const;
+    /// The headings of box k with their sheets.
+    std::vector<SeriesPick> boxPicks(int k) const;
+    /// The setup as the window holds it, with the view's offsets.
+    ChartSetup setup() const;
+    /// Writes the setup to path; throws Error when it cannot.
+    void saveSetup(const QString& path) const;
+    /// Puts a saved setup into the boxes and options; a run whose sheet is not open is named
+    /// in a notice and left out. Throws Error when the file cannot be read.
+    void loadSetup(const QString& path);
 
     QLabel* Label1;
     QLabel* Label2;
@@ -78,6 +98,8 @@ public:
     QPushButton* Button1;
     QPushButton* Button2;
     QPushButton* Button3;
+    QPushButton* SaveSetup;
+    QPushButton* LoadSetup;
 
 public slots:
     void RemoveItem1Click();
@@ -102,11 +124,22 @@ private:
     GraphBox* box(int k) const { return m_boxes[std::size_t(k - 1)]; }
     void removeSelected(int k);
     void clearBox(int k);
+    /// The logged values: the headings of the sheet active at creation, then, when other
+    /// sheets hold columns, each of those under its title.
+    void fillLoggedValues();
+    /// A sheet was closed: its headings leave the list and the boxes; new ones come in.
+    void followSheets();
+    void askFile(bool save);
 
     Workbook& m_book;
     TMultiChart& m_view;
     Prompts& m_prompts;
     std::array<GraphBox*, boxes> m_boxes {};
+    // The sheet whose headings stand first, as the active sheet's: compared, never read.
+    const Worksheet* m_ownSheet = nullptr;
+    QStringList m_ownHeadings;
+    // The offsets of a loaded setup, for the next Open Chart; the view's own otherwise.
+    std::optional<std::array<int, stackedCharts>> m_loadedOffsets;
 };
 
 } // namespace pelorix

@@ -65,6 +65,12 @@ void IniFile::load(const QString& path)
 
 void IniFile::save() const { writeTextFile(m_path, m_lines); }
 
+void IniFile::saveAs(const QString& path)
+{
+    m_path = path;
+    save();
+}
+
 QList<IniFile::Range> IniFile::sectionRanges(const QString& section) const
 {
     // A section named twice in a file is taken as one; lines before the first header belong to

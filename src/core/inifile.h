@@ -29,6 +29,8 @@ public:
     /// Writes the file whole or not at all, in the system encoding with CR LF line ends, to the
     /// path given to load; throws Error with the system's text on failure.
     void save() const;
+    /// save() to path, which load was not given: a file made anew.
+    void saveAs(const QString& path);
 
     /// The path given to load.
     QString path() const { return m_path; }

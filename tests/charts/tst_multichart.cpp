@@ -120,6 +120,8 @@ private slots:
     void closedSetupIsFreed();
     void aFailedOpenChartSaysItOnceAndTheSetupGoesOn();
     void aFailedFitSaysItOnceAndTheViewGoesOn();
+    void runsSideBySide();
+    void setupListsEveryOpenSheet();
 };
 
 void TestMultiChart::createdHiddenWithFillers()
@@ -667,6 +669,157 @@ void TestMultiChart::aFailedFitSaysItOnceAndTheViewGoesOn()
     f.view.BuildCharts(boxes({ { "RPM" }, {}, {}, {}, {} }), false, 99);
     QVERIFY(f.view.isVisible());
     QCOMPARE(f.points(1), 4);
+}
+
+namespace {
+
+// run1.csv: 50 rows, RPM 100 r; run2.csv: 20 rows, RPM 1000 + r, a text on its row 4.
+void twoRuns(Workbook& book)
+{
+    QStringList first;
+    for (int r = 1; r <= 50; ++r) {
+        first << QStringLiteral("%1,%2").arg(r).arg(r * 100);
+    }
+    book.replaceContents(1, grid(first, { "Time", "RPM" }));
+    book.setSheetTitle(1, QStringLiteral("run1.csv"));
+    QStringList second;
+    for (int r = 1; r <= 20; ++r) {
+        second << QStringLiteral("%1,%2").arg(r).arg(
+            r == 4 ? QStringLiteral("LIMIT") : QString::number(1000 + r));
+    }
+    book.setNumSheets(3);
+    book.replaceContents(2, grid(second, { "Time", "RPM" }));
+    book.setSheetTitle(2, QStringLiteral("run2.csv"));
+    book.setSheet(1);
+}
+
+QPoint atRow(QCustomPlot* chart, int row)
+{
+    return QPoint(int(chart->xAxis->coordToPixel(row - 1)), chart->height() / 2);
+}
+
+void hover(TMultiChart& view, int k, int row)
+{
+    QTest::mouseMove(view.CursorLabel);
+    QTest::mouseMove(view.chart(k), atRow(view.chart(k), row));
+    QApplication::processEvents();
+}
+
+} // namespace
+
+// A run of another sheet is drawn lighter on its partner's scale, moved by its chart's offset,
+// read out with its difference, and leaves the chart when its sheet is closed.
+void TestMultiChart::runsSideBySide()
+{
+    Fixture f;
+    twoRuns(f.book);
+    ChartSetup setup;
+    setup.picks[0] = { { "RPM", nullptr }, { "RPM", &f.book.sheetAt(2) } };
+    setup.picks[1] = { { "Time", nullptr } };
+    f.view.resize(1100, 800);
+    f.view.BuildCharts(setup);
+    QApplication::processEvents();
+    QCOMPARE(f.points(2), 20);
+    QCOMPARE(f.view.series(2)->pen().color(), QColor(255, 127, 255)); // fuchsia, lighter
+    QCOMPARE(f.view.label(3)->text(), QStringLiteral("RPM"));
+    QCOMPARE(f.view.label(3)->toolTip(), QStringLiteral("run2.csv"));
+    // One scale for both runs, in the first quarter.
+    QCOMPARE(f.view.series(2)->valueAxis()->range(), f.view.series(1)->valueAxis()->range());
+    QVERIFY(f.view.OffsetBox1->isVisible());
+    QVERIFY(!f.view.OffsetBox2->isVisible());
+
+    hover(f.view, 1, 5);
+    QCOMPARE(f.view.label(2)->text(), QStringLiteral("500"));
+    QCOMPARE(f.view.label(4)->text(), QStringLiteral("1005  \u0394 +505"));
+    hover(f.view, 2, 4); // a text cell reads as it stands, with no difference
+    QCOMPARE(f.view.label(4)->text(), QStringLiteral("LIMIT"));
+
+    f.view.OffsetBox1->setValue(3);
+    hover(f.view, 1, 5);
+    QCOMPARE(f.view.label(4)->text(), QStringLiteral("1002  \u0394 +502"));
+    QCOMPARE(f.view.series(2)->data()->at(0)->key, 3.0);
+
+    // Alt+drag by four rows to the right: the run moves with the mouse.
+    QCustomPlot* c = f.view.Chart1;
+    QTest::mousePress(c, Qt::LeftButton, Qt::AltModifier, atRow(c, 10));
+    QTest::mouseMove(c, atRow(c, 12));
+    QTest::mouseMove(c, atRow(c, 14));
+    QTest::mouseRelease(c, Qt::LeftButton, Qt::AltModifier, atRow(c, 14));
+    QCOMPARE(f.view.rowOffset(1), 7);
+    QCOMPARE(f.view.OffsetBox1->value(), 7);
+    hover(f.view, 1, 9);
+    QCOMPARE(f.view.label(4)->text(), QStringLiteral("1002  \u0394 +102"));
+    // Past the end of the shorter run its value goes; the active sheet's stays.
+    hover(f.view, 1, 30);
+    QCOMPARE(f.view.label(2)->text(), QStringLiteral("3000"));
+    QCOMPARE(f.view.label(4)->text(), QString());
+    QVERIFY(!f.view.cursorHeld()); // an Alt+drag is no click
+
+    // The second sheet closed: its run goes, the rest stays.
+    f.book.setSheet(2);
+    f.book.DeleteActiveSheet();
+    f.book.setSheet(1);
+    QApplication::processEvents();
+    QCOMPARE(f.points(2), 1);
+    QCOMPARE(f.view.label(3)->text(), QString());
+    QVERIFY(!f.view.OffsetBox1->isVisible());
+    QCOMPARE(f.points(1), 50);
+    QCOMPARE(f.view.series(2)->pen().color(), QColor(255, 0, 255)); // its own again
+    hover(f.view, 1, 6);
+    QCOMPARE(f.view.label(2)->text(), QStringLiteral("600"));
+    QVERIFY(f.prompts.errors.isEmpty());
+}
+
+// Logged Values lists every open sheet's columns under its title, the active sheet first; a box
+// keeps a run of another sheet with that sheet; the setup with the view's offsets is saved and
+// loaded again; a closed sheet leaves the list and the boxes.
+void TestMultiChart::setupListsEveryOpenSheet()
+{
+    QTemporaryDir dir;
+    Fixture f;
+    twoRuns(f.book);
+    TSetupMultigraph setup(f.session, f.view);
+    setup.show();
+    QApplication::processEvents();
+    QCOMPARE(itemsOf(setup.ListBox1),
+        (QStringList { "run1.csv", "Time", "RPM", "run2.csv", "Time", "RPM" }));
+    QVERIFY(!(setup.ListBox1->item(3)->flags() & Qt::ItemIsDragEnabled));
+    dragOnto(setup.ListBox1, 5, setup.ListBox2);
+    dragOnto(setup.ListBox1, 2, setup.ListBox2);
+    dragOnto(setup.ListBox1, 5, setup.ListBox2);
+    QCOMPARE(itemsOf(setup.ListBox2), (QStringList { "RPM [run2.csv]", "RPM" }));
+    QCOMPARE(f.prompts.notices, QStringList { "This item already is here!" });
+    QCOMPARE(setup.boxPicks(1)[0].sheet, &f.book.sheetAt(2));
+    QCOMPARE(setup.boxNames(1), (QStringList { "RPM", "RPM" }));
+
+    setup.Button1->click();
+    QCOMPARE(f.points(1), 20);
+    f.view.OffsetBox1->setValue(12);
+    setup.SaveSetup->click();
+    auto* dialog = setup.findChild<QFileDialog*>(QStringLiteral("SetupFileDialog"));
+    QVERIFY(dialog);
+    dialog->selectFile(dir.filePath("runs"));
+    QMetaObject::invokeMethod(dialog, "accept");
+    QApplication::processEvents();
+    QVERIFY(readBytes(dir.filePath("runs.mgs")).contains("Offset=12"));
+
+    setup.Button3->click(); // Mass Move takes the values, not the titles
+    QCOMPARE(itemsOf(setup.ListBox2),
+        (QStringList { "Time", "RPM", "Time [run2.csv]", "RPM [run2.csv]" }));
+    f.view.OffsetBox1->setValue(0);
+    TSetupMultigraph again(f.session, f.view);
+    again.loadSetup(dir.filePath("runs.mgs"));
+    QCOMPARE(itemsOf(again.ListBox2), (QStringList { "RPM [run2.csv]", "RPM" }));
+    again.Button1->click();
+    QCOMPARE(f.view.rowOffset(1), 12);
+    QCOMPARE(f.view.series(1)->data()->at(0)->key, 12.0);
+
+    f.book.setSheet(2);
+    f.book.DeleteActiveSheet();
+    f.book.setSheet(1);
+    QCOMPARE(itemsOf(setup.ListBox1), (QStringList { "Time", "RPM" }));
+    QCOMPARE(itemsOf(setup.ListBox2), (QStringList { "Time", "RPM" }));
+    QVERIFY(f.prompts.errors.isEmpty());
 }
 
 QTEST_MAIN(TestMultiChart)
