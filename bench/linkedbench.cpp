@@ -102,5 +102,23 @@ int linkedMode(const QString& log, int argc, char** argv)
         std::fprintf(stderr, "the gauges did not follow the cursor\n");
         return 1;
     }
+    playback.close();
+
+    // The whole log in view: twenty series of every row, drawn per pixel column.
+    for (int k = 1; k <= TMultiChart::charts; ++k) {
+        view.chart(k)->xAxis->setRange(0, rows - 1);
+    }
+    auto replot = [&](int) {
+        for (int k = 1; k <= TMultiChart::charts; ++k) {
+            view.chart(k)->replot();
+        }
+    };
+    replot(0); // the first drawing indexes the values
+    report("replot, 5 charts of every row",
+        timeRuns(qEnvironmentVariableIntValue("PELORIX_BENCH_REPLOTS") > 0
+                ? qEnvironmentVariableIntValue("PELORIX_BENCH_REPLOTS")
+                : 20,
+            replot),
+        " (goal: under 100 ms)");
     return 0;
 }

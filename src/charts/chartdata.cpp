@@ -46,6 +46,31 @@ std::pair<double, double> bandOf(int series, bool overlaid)
     return { bands[series][0], bands[series][1] };
 }
 
+namespace {
+
+int lastFirst(int points, int count) { return std::max(0, count - 1 - points); }
+
+} // namespace
+
+RowWindow zoomedWindow(RowWindow now, double anchor, double factor, int count)
+{
+    const int most = std::max(fewestPoints, count - 1);
+    const double wanted = std::round(double(now.points) * factor);
+    // A zoom that rounds back to the same span still moves it by one row.
+    int points = int(std::clamp(wanted, double(fewestPoints), double(most)));
+    if (points == now.points && factor != 1.0) {
+        points = std::clamp(now.points + (factor > 1.0 ? 1 : -1), fewestPoints, most);
+    }
+    const double share = now.points > 0 ? (anchor - now.first) / now.points : 0.5;
+    const int first = int(std::lround(anchor - share * points));
+    return { std::clamp(first, 0, lastFirst(points, count)), points };
+}
+
+RowWindow scrolledWindow(RowWindow now, int rows, int count)
+{
+    return { std::clamp(now.first + rows, 0, lastFirst(now.points, count)), now.points };
+}
+
 int pointIndexAt(double x, int count)
 {
     if (!std::isfinite(x)) {

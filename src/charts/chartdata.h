@@ -89,6 +89,23 @@ std::pair<double, double> bandRange(ValueSpan span, double top, double bottom);
 /// top, or the whole height when overlaid.
 std::pair<double, double> bandOf(int series, bool overlaid);
 
+/// The fewest rows a zoom leaves in view: 20 (the points after the first row).
+inline constexpr int fewestPoints = 19;
+
+/// The rows the multi-chart view shows: the first point index and the points after it.
+struct RowWindow {
+    int first = 0;
+    int points = 99;
+    bool operator==(const RowWindow&) const = default;
+};
+
+/// The window after a zoom by factor (below 1: closer) about the point index anchor, which
+/// keeps its place on the plot: from 20 rows to all of count, held within the rows.
+RowWindow zoomedWindow(RowWindow now, double anchor, double factor, int count);
+
+/// The window moved by rows (back when negative), held within the count rows.
+RowWindow scrolledWindow(RowWindow now, int rows, int count);
+
 /// The point index (sheet row - 1) nearest to the bottom-axis coordinate x; -1 when it lies
 /// outside 0..count-1.
 int pointIndexAt(double x, int count);

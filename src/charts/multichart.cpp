@@ -3,6 +3,7 @@
 
 #include "charts/charteditor.h"
 #include "charts/chartfiles.h"
+#include "charts/rowseries.h"
 #include "charts/windowparts.h"
 #include "core/orderedpool.h"
 #include "core/screenscale.h"
@@ -27,6 +28,8 @@
 #include <QSvgGenerator>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <QWheelEvent>
+#include <cmath>
 #include <qcustomplot.h>
 
 namespace pelorix {
@@ -241,6 +244,21 @@ TMultiChart::TMultiChart(Session& session, QWidget* parent)
         dropClosedRuns();
     }));
 
+    // The wheel's zoom from the keyboard, about the middle of the rows in view.
+    const std::pair<QKeySequence, double> zooms[] = {
+        { QKeySequence(Qt::CTRL | Qt::Key_Plus), 0.5 },
+        { QKeySequence(Qt::CTRL | Qt::Key_Equal), 0.5 },
+        { QKeySequence(Qt::CTRL | Qt::Key_Minus), 2.0 },
+        { QKeySequence(Qt::CTRL | Qt::Key_0), 1e12 },
+    };
+    for (const auto& [key, factor] : zooms) {
+        auto* zoom = new QShortcut(key, this);
+        connect(zoom, &QShortcut::activated, this, guarded(m_prompts, [this, factor = factor] {
+            const RowWindow now = rowWindow();
+            zoomAt(now.first + now.points / 2.0, factor);
+        }));
+    }
+
     auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
     connect(escape, &QShortcut::activated, this, guarded(m_prompts, [this] { close(); }));
 
@@ -308,7 +326,8 @@ void TMultiChart::buildPanel(int k)
             : j == 2           ? chart->yAxis2
                      : chart->axisRect()->addAxis(j == 1 ? QCPAxis::atLeft : QCPAxis::atRight);
         axis->setVisible(false);
-        QCPGraph* graph = chart->addGraph(chart->xAxis, axis);
+        // Made as a row series: a whole log in view is drawn per pixel column.
+        QCPGraph* graph = new RowSeries(chart->xAxis, axis);
         const int n = int(c) * seriesPerChart + j + 1;
         graph->setObjectName(QStringLiteral("Series%1").arg(n));
         graph->setName(graph->objectName());
@@ -358,6 +377,8 @@ void TMultiChart::buildPanel(int k)
         guarded(m_prompts, [this, k](QMouseEvent* event) { chartPress(k, event); }));
     connect(chart, &QCustomPlot::mouseRelease, this,
         guarded(m_prompts, [this, k](QMouseEvent* event) { chartRelease(k, event); }));
+    connect(chart, &QCustomPlot::mouseWheel, this,
+        guarded(m_prompts, [this, k](QWheelEvent* event) { chartWheel(k, event); }));
     void (TMultiChart::*const doubleClicks[charts])() = { &TMultiChart::Chart1DblClick,
         &TMultiChart::Chart2DblClick, &TMultiChart::Chart3DblClick, &TMultiChart::Chart4DblClick,
         &TMultiChart::Chart5DblClick };
@@ -676,6 +697,52 @@ void TMultiChart::setRowOffset(int k, int offset)
     emit rowOffsetChanged(k, offset);
 }
 
+RowWindow TMultiChart::rowWindow() const { return { ChartScrollBar1->value(), m_points }; }
+
+void TMultiChart::setRowWindow(RowWindow window)
+{
+    const bool zoomed = window.points != m_points;
+    m_points = window.points;
+    fitScrollRange();
+    {
+        const QSignalBlocker block(ChartScrollBar1);
+        ChartScrollBar1->setValue(window.first);
+    }
+    for (int k = 1; k <= charts; ++k) {
+        const QSignalBlocker block(m_bars[std::size_t(k - 1)]);
+        m_bars[std::size_t(k - 1)]->setValue(ChartScrollBar1->value());
+        scrollChart(k, ChartScrollBar1->value());
+    }
+    if (zoomed) {
+        emit pointsInViewChanged(m_points);
+    }
+}
+
+void TMultiChart::zoomAt(double anchor, double factor)
+{
+    setRowWindow(zoomedWindow(rowWindow(), anchor, factor, m_longest));
+}
+
+void TMultiChart::chartWheel(int k, QWheelEvent* event)
+{
+    const double notches = event->angleDelta().y() / 120.0;
+    if (notches == 0) {
+        return;
+    }
+    event->accept();
+    const QPointF at = event->position();
+    if (event->modifiers() & Qt::ControlModifier) {
+        // About the row under the mouse, which stays under it.
+        zoomAt(chart(k)->xAxis->pixelToCoord(at.x()), std::pow(0.8, notches));
+    } else {
+        const RowWindow now = rowWindow();
+        const int step = std::max(1, now.points / 10);
+        setRowWindow(scrolledWindow(now, -int(std::lround(notches * step)), m_longest));
+    }
+    // The read-out follows the row now under the mouse.
+    Chart1MouseMove(int(at.x()), int(at.y()));
+}
+
 void TMultiChart::emptySeries(std::size_t s)
 {
     m_series[s]->data()->clear();
@@ -824,6 +891,9 @@ void TMultiChart::applyFilter()
         }
     }
     m_mask = std::move(mask);
+    for (auto& job : jobs) {
+        static_cast<RowSeries*>(m_series[job->series])->valuesChanged();
+    }
     replotAll();
     if (CursorX >= 0) {
         Chart1MouseMove(CursorX, CursorY);
@@ -863,6 +933,7 @@ void TMultiChart::showRows(int firstRow, int lastRow)
     for (int k = 1; k <= charts; ++k) {
         scrollChart(k, firstRow - 1);
     }
+    emit pointsInViewChanged(m_points);
 }
 
 void TMultiChart::showPicked(int firstRow, int lastRow, const QString& filter)

@@ -25,6 +25,7 @@ class QPushButton;
 class QScrollBar;
 class QSpinBox;
 class QTimer;
+class QWheelEvent;
 
 namespace pelorix {
 
@@ -55,6 +56,13 @@ public:
     int rowOffset(int k) const { return m_offsets[std::size_t(k - 1)]; }
     /// Moves chart k's runs of other sheets to offset and reads out the cursor's row anew.
     void setRowOffset(int k, int offset);
+    /// The rows in view: the first row's point index and the points after it.
+    RowWindow rowWindow() const;
+    /// Shows window's rows in all five charts.
+    void setRowWindow(RowWindow window);
+    /// Zooms all five charts by factor (below 1: closer) about point index anchor, which keeps
+    /// its place: from 20 rows to the whole log.
+    void zoomAt(double anchor, double factor);
     /// Leaves the four series of chart (1..5) without points; labels stay.
     void clearSeries(int chart);
     /// Leaves all twenty series without points.
@@ -117,6 +125,8 @@ public:
 signals:
     /// Chart k's row offset changed, by its spin box or an Alt+drag.
     void rowOffsetChanged(int k, int offset);
+    /// A zoom changed how many points follow the first row in view.
+    void pointsInViewChanged(int points);
 
 public slots:
     void Chart1AfterDraw();
@@ -160,6 +170,7 @@ private:
     void chartPress(int k, QMouseEvent* event);
     void chartMove(int k, QMouseEvent* event);
     void chartRelease(int k, QMouseEvent* event);
+    void chartWheel(int k, QWheelEvent* event);
     /// The keys of a run of another sheet: its point i at the active sheet's row i + offset.
     void rekey(std::size_t s);
     /// The rows the scroll bar moves over: every point of every series.

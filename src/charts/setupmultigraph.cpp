@@ -17,6 +17,7 @@
 #include <QPushButton>
 #include <QSpinBox>
 #include <QVBoxLayout>
+#include <limits>
 
 namespace pelorix {
 
@@ -59,6 +60,46 @@ QMimeData* HeadingList::mimeData(const QList<QListWidgetItem*>& items) const
     data->setData(mimeType, nameOf(items.front()).toUtf8());
     data->setData(sheetMimeType, QByteArray::number(items.front()->data(sheetRole).toULongLong()));
     return data;
+}
+
+PointsBox::PointsBox(QWidget* parent)
+    : QSpinBox(parent)
+{
+    setRange(fewestPoints, std::numeric_limits<int>::max());
+    setValue(typedLeast);
+}
+
+QValidator::State PointsBox::validate(QString& input, int& pos) const
+{
+    const QValidator::State state = QSpinBox::validate(input, pos);
+    if (state != QValidator::Acceptable || input == textFromValue(value())) {
+        return state; // what a zoom put there stands until the user types another
+    }
+    const int typed = valueFromText(input);
+    return typed >= typedLeast && typed <= typedMost ? state : QValidator::Intermediate;
+}
+
+void PointsBox::fixup(QString& input) const
+{
+    input = textFromValue(std::clamp(valueFromText(input), typedLeast, typedMost));
+}
+
+void PointsBox::stepBy(int steps)
+{
+    setValue(std::clamp(value() + steps * singleStep(), typedLeast, typedMost));
+    selectAll();
+}
+
+QAbstractSpinBox::StepEnabled PointsBox::stepEnabled() const
+{
+    StepEnabled enabled = StepNone;
+    if (value() < typedMost) {
+        enabled |= StepUpEnabled;
+    }
+    if (value() > typedLeast) {
+        enabled |= StepDownEnabled;
+    }
+    return enabled;
 }
 
 // An enter is a move as well: the same headings are taken.
@@ -187,10 +228,15 @@ TSetupMultigraph::TSetupMultigraph(Session& session, TMultiChart& view,
     CheckBox1->setObjectName(QStringLiteral("CheckBox1"));
     Label3 = new QLabel(QStringLiteral("Total &Plotted Points"), this);
     Label3->setObjectName(QStringLiteral("Label3"));
-    SpinEdit1 = new QSpinBox(this);
+    SpinEdit1 = new PointsBox(this);
     SpinEdit1->setObjectName(QStringLiteral("SpinEdit1"));
-    SpinEdit1->setRange(99, 300);
-    SpinEdit1->setValue(99);
+    SpinEdit1->setToolTip(QStringLiteral("99 to 300; Ctrl+wheel on the view shows from 20 rows to "
+                                         "the whole log"));
+    connect(&m_view, &TMultiChart::pointsInViewChanged, SpinEdit1,
+        guarded(m_prompts, [this](int points) {
+            const QSignalBlocker block(SpinEdit1);
+            SpinEdit1->setValue(points);
+        }));
     Label3->setBuddy(SpinEdit1);
     options->addWidget(CheckBox1);
     options->addStretch(1);

@@ -6,6 +6,7 @@
 
 #include <QDialog>
 #include <QListWidget>
+#include <QSpinBox>
 #include <array>
 #include <functional>
 #include <optional>
@@ -15,7 +16,6 @@ class QGroupBox;
 class QLabel;
 class QMenu;
 class QPushButton;
-class QSpinBox;
 
 namespace pelorix {
 
@@ -38,6 +38,22 @@ protected:
     QStringList mimeTypes() const override;
     Qt::DropActions supportedDropActions() const override { return Qt::CopyAction; }
     QMimeData* mimeData(const QList<QListWidgetItem*>& items) const override;
+};
+
+/// "Total Plotted Points": typed and stepped within 99..300, while it shows any count a zoom of
+/// the view leaves in view.
+class PointsBox : public QSpinBox {
+    Q_OBJECT
+public:
+    static constexpr int typedLeast = 99;
+    static constexpr int typedMost = 300;
+    explicit PointsBox(QWidget* parent = nullptr);
+    void stepBy(int steps) override;
+
+protected:
+    QValidator::State validate(QString& input, int& pos) const override;
+    void fixup(QString& input) const override;
+    StepEnabled stepEnabled() const override;
 };
 
 /// A graph box: takes drops of headings and hands each name to whoever keeps the box's rules.
@@ -94,7 +110,7 @@ public:
     QGroupBox *GroupBox1, *GroupBox2, *GroupBox3, *GroupBox4, *GroupBox5;
     QMenu *PopupMenu1, *PopupMenu2, *PopupMenu3, *PopupMenu4, *PopupMenu5;
     QCheckBox* CheckBox1;
-    QSpinBox* SpinEdit1;
+    PointsBox* SpinEdit1;
     QPushButton* Button1;
     QPushButton* Button2;
     QPushButton* Button3;

@@ -32,6 +32,8 @@ private slots:
     void suffix_data();
     void suffix();
     void rowMaskLeavesGapsAndPutsBack();
+    void zoomLimits_data();
+    void zoomLimits();
 };
 
 void TestChartData::chartColumns_data()
@@ -232,3 +234,40 @@ void TestChartData::rowMaskLeavesGapsAndPutsBack()
 
 QTEST_GUILESS_MAIN(TestChartData)
 #include "tst_chartdata.moc"
+
+void TestChartData::zoomLimits_data()
+{
+    QTest::addColumn<int>("first");
+    QTest::addColumn<int>("points");
+    QTest::addColumn<double>("anchor");
+    QTest::addColumn<double>("factor");
+    QTest::addColumn<int>("count");
+    QTest::addColumn<int>("wantFirst");
+    QTest::addColumn<int>("wantPoints");
+    // The anchor keeps its share of the plot: 100 at a quarter of 1000..1099 stays there.
+    QTest::newRow("closer about the mouse") << 1000 << 99 << 1025.0 << 0.5 << 5000 << 1012 << 50;
+    QTest::newRow("never under 20 rows") << 1000 << 25 << 1010.0 << 0.1 << 5000 << 1002 << 19;
+    QTest::newRow("out to the whole log") << 1000 << 99 << 1050.0 << 1e9 << 5000 << 0 << 4999;
+    QTest::newRow("held at the log's end") << 4900 << 99 << 4990.0 << 2.0 << 5000 << 4801 << 198;
+    QTest::newRow("held at its start") << 0 << 99 << 10.0 << 3.0 << 5000 << 0 << 297;
+    // A step that rounds to nothing still moves by a row.
+    QTest::newRow("one row at least") << 0 << 19 << 5.0 << 1.02 << 5000 << 0 << 20;
+    QTest::newRow("a log shorter than 20 rows") << 0 << 99 << 3.0 << 0.5 << 8 << 0 << 19;
+    QTest::newRow("short log, out") << 0 << 19 << 3.0 << 4.0 << 8 << 0 << 19;
+}
+
+void TestChartData::zoomLimits()
+{
+    QFETCH(int, first);
+    QFETCH(int, points);
+    QFETCH(double, anchor);
+    QFETCH(double, factor);
+    QFETCH(int, count);
+    QFETCH(int, wantFirst);
+    QFETCH(int, wantPoints);
+    const RowWindow got = zoomedWindow({ first, points }, anchor, factor, count);
+    QCOMPARE(got.points, wantPoints);
+    QCOMPARE(got.first, wantFirst);
+    QCOMPARE(scrolledWindow(got, -1000000, count).first, 0);
+    QCOMPARE(scrolledWindow(got, 1000000, count).first, std::max(0, count - 1 - got.points));
+}

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "charts/charteditor.h"
 #include "charts/multichart.h"
+#include "charts/rowseries.h"
 #include "charts/setupmultigraph.h"
 #include "core/numbers.h"
 #include "scriptedprompts.h"
@@ -26,6 +27,7 @@
 #include <QSpinBox>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QWheelEvent>
 #include <new>
 #include <qcustomplot.h>
 #include <stdexcept>
@@ -122,6 +124,7 @@ private slots:
     void aFailedFitSaysItOnceAndTheViewGoesOn();
     void runsSideBySide();
     void setupListsEveryOpenSheet();
+    void wheelZoomsAndScrolls();
 };
 
 void TestMultiChart::createdHiddenWithFillers()
@@ -820,6 +823,75 @@ void TestMultiChart::setupListsEveryOpenSheet()
     QCOMPARE(itemsOf(setup.ListBox1), (QStringList { "Time", "RPM" }));
     QCOMPARE(itemsOf(setup.ListBox2), (QStringList { "Time", "RPM" }));
     QVERIFY(f.prompts.errors.isEmpty());
+}
+
+namespace {
+
+void wheel(QCustomPlot* chart, QPoint at, int notches, Qt::KeyboardModifiers keys)
+{
+    QWheelEvent event(at, chart->mapToGlobal(at), QPoint(), QPoint(0, 120 * notches), Qt::NoButton,
+        keys, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(chart, &event);
+    QApplication::processEvents();
+}
+
+} // namespace
+
+// Ctrl+wheel zooms all five charts about the row under the mouse, from 20 rows to the whole log;
+// the wheel alone scrolls; "Total Plotted Points" shows the count and is typed within 99..300.
+void TestMultiChart::wheelZoomsAndScrolls()
+{
+    QStringList rows;
+    for (int r = 0; r < 100000; ++r) {
+        rows << QStringLiteral("%1,%2").arg(r).arg((r * 7919) % 1000);
+    }
+    Fixture f(grid(rows, { "Time", "RPM" }));
+    TSetupMultigraph setup(f.session, f.view);
+    setup.dropOnBox(1, QStringLiteral("RPM"));
+    setup.dropOnBox(3, QStringLiteral("Time"));
+    setup.Button1->click();
+    f.view.resize(1100, 800);
+    QApplication::processEvents();
+    f.view.ChartScrollBar1->setValue(1000);
+    QCustomPlot* c = f.view.Chart3;
+    const QPoint at = atRow(c, 1026); // a quarter in
+    wheel(c, at, 3, Qt::ControlModifier);
+    const RowWindow close = f.view.rowWindow();
+    QCOMPARE(close.points, 51); // 99 x 0.8^3
+    for (int k = 1; k <= 5; ++k) {
+        QCOMPARE(f.view.chart(k)->xAxis->range(), QCPRange(close.first, close.first + 51));
+    }
+    QVERIFY(qAbs(c->xAxis->pixelToCoord(at.x()) - 1025) < 1.0); // the row stays under the mouse
+    QCOMPARE(setup.SpinEdit1->value(), 51);
+    QCOMPARE(f.view.cursorRow(), 1026);
+
+    wheel(c, at, 40, Qt::ControlModifier);
+    QCOMPARE(f.view.rowWindow().points, 19); // 20 rows, no closer
+    wheel(c, at, -80, Qt::ControlModifier);
+    QCOMPARE(f.view.rowWindow(), (RowWindow { 0, 99999 }));
+    QCOMPARE(f.view.Chart1->xAxis->range(), QCPRange(0, 99999));
+    QCOMPARE(setup.SpinEdit1->value(), 99999);
+    f.view.Chart1->replot(); // every row in view is drawn per pixel column
+    QVERIFY(static_cast<RowSeries*>(f.view.Series1)->decimatedColumns() > 0);
+    f.view.Chart1->xAxis->setRange(0, 99);
+    f.view.Chart1->replot();
+    QCOMPARE(static_cast<RowSeries*>(f.view.Series1)->decimatedColumns(), 0);
+
+    // Typed or stepped, the count keeps its range; Open Chart then shows it.
+    setup.SpinEdit1->setFocus();
+    QTest::keyClick(setup.SpinEdit1, Qt::Key_Down);
+    QCOMPARE(setup.SpinEdit1->value(), 300);
+    setup.SpinEdit1->selectAll();
+    QTest::keyClicks(setup.SpinEdit1, "500");
+    QTest::keyClick(setup.SpinEdit1, Qt::Key_Return);
+    QCOMPARE(setup.SpinEdit1->value(), 300);
+
+    wheel(c, at, 3, Qt::ControlModifier);
+    f.view.setRowWindow({ 5000, 99 });
+    wheel(c, at, 2, Qt::NoModifier); // up: back two steps of a tenth
+    QCOMPARE(f.view.rowWindow(), (RowWindow { 4982, 99 }));
+    QCOMPARE(f.view.Chart5->xAxis->range().lower, 4982.0);
+    QCOMPARE(f.view.ChartScrollBar1->value(), 4982);
 }
 
 QTEST_MAIN(TestMultiChart)
