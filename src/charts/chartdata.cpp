@@ -46,6 +46,66 @@ std::pair<double, double> bandOf(int series, bool overlaid)
     return { bands[series][0], bands[series][1] };
 }
 
+std::optional<RowScale> RowScale::ofColumn(const Worksheet& sheet, int col)
+{
+    RowScale scale;
+    const int rows = sheet.LastRow();
+    scale.m_xs.reserve(std::size_t(rows));
+    ColumnReader cells(sheet, col);
+    for (int row = 1; row <= rows; ++row) {
+        const Cell cell = cells.at(row);
+        if (!cell.isNumber() || !std::isfinite(cell.number())
+            || (!scale.m_xs.empty() && cell.number() < scale.m_xs.back())) {
+            return std::nullopt;
+        }
+        scale.m_xs.push_back(cell.number());
+    }
+    if (scale.m_xs.empty()) {
+        return std::nullopt;
+    }
+    return scale;
+}
+
+double RowScale::step() const
+{
+    const std::size_t n = m_xs.size();
+    const double step = n > 1 ? (m_xs.back() - m_xs.front()) / double(n - 1) : 1.0;
+    return step > 0 ? step : 1.0;
+}
+
+double RowScale::keyOf(double index) const
+{
+    if (byRows()) {
+        return index;
+    }
+    const double last = double(m_xs.size() - 1);
+    if (index <= 0) {
+        return m_xs.front() + index * step();
+    }
+    if (index >= last) {
+        return m_xs.back() + (index - last) * step();
+    }
+    const auto i = std::size_t(index);
+    return m_xs[i] + (index - double(i)) * (m_xs[i + 1] - m_xs[i]);
+}
+
+double RowScale::indexOf(double key) const
+{
+    if (byRows()) {
+        return key;
+    }
+    if (key <= m_xs.front()) {
+        return (key - m_xs.front()) / step();
+    }
+    if (key >= m_xs.back()) {
+        return double(m_xs.size() - 1) + (key - m_xs.back()) / step();
+    }
+    const auto above = std::upper_bound(m_xs.begin(), m_xs.end(), key);
+    const auto i = std::size_t(above - m_xs.begin()) - 1;
+    const double width = m_xs[i + 1] - m_xs[i];
+    return double(i) + (width > 0 ? (key - m_xs[i]) / width : 0.0);
+}
+
 namespace {
 
 int lastFirst(int points, int count) { return std::max(0, count - 1 - points); }

@@ -9,6 +9,7 @@
 #include <QStringList>
 #include <algorithm>
 #include <cmath>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -88,6 +89,28 @@ std::pair<double, double> bandRange(ValueSpan span, double top, double bottom);
 /// The band of series j (0..3): stacked quarters 1-25, 26-50, 51-75 and 76-99 percent from the
 /// top, or the whole height when overlaid.
 std::pair<double, double> bandOf(int series, bool overlaid);
+
+/// Where the rows stand along the multi-chart view's x axis: at their point index (the rows),
+/// or at the values of a column that never falls, such as a time or distance column.
+class RowScale {
+public:
+    /// The rows themselves.
+    RowScale() = default;
+    /// Rows 1..LastRow of column col as the x of their points; none when a cell there is not a
+    /// number or a value lies below the one before it.
+    static std::optional<RowScale> ofColumn(const Worksheet& sheet, int col);
+
+    bool byRows() const { return m_xs.empty(); }
+    /// The x of point index i (a fraction lies between two rows); before the first row and
+    /// after the last along the line through the two ends.
+    double keyOf(double index) const;
+    /// The point index at x, a fraction between two rows: what keyOf gives back.
+    double indexOf(double key) const;
+
+private:
+    double step() const;
+    std::vector<double> m_xs;
+};
 
 /// The fewest rows a zoom leaves in view: 20 (the points after the first row).
 inline constexpr int fewestPoints = 19;

@@ -134,7 +134,7 @@ TMultiChart::TMultiChart(Session& session, QWidget* parent)
         layout->addWidget(panel, 1);
     }
     auto* barRow = new QHBoxLayout;
-    barRow->setContentsMargins(0, 0, rightColumn, 0);
+    barRow->setContentsMargins(0, 0, 0, 0);
     barRow->setSpacing(0);
     CursorLabel = new QLabel(central);
     CursorLabel->setObjectName(QStringLiteral("CursorLabel"));
@@ -155,6 +155,11 @@ TMultiChart::TMultiChart(Session& session, QWidget* parent)
         connect(bar, &QScrollBar::valueChanged, this,
             guarded(m_prompts, [this, k](int v) { scrollChart(k, v); }));
     }
+    XValueLabel = new QLabel(central);
+    XValueLabel->setObjectName(QStringLiteral("XValueLabel"));
+    XValueLabel->setFixedWidth(rightColumn);
+    XValueLabel->setContentsMargins(8, 0, 4, 0);
+    barRow->addWidget(XValueLabel);
     ChartScrollBar1 = m_bars[0];
     ChartScrollBar2 = m_bars[1];
     ChartScrollBar3 = m_bars[2];
@@ -524,6 +529,25 @@ void TMultiChart::BuildCharts(const ChartSetup& setup)
     m_lineOnRow = false;
     showCursorLabel();
     m_offsets = setup.offsets;
+    m_rowScale = RowScale();
+    m_xCol = 0;
+    if (!setup.xColumn.isEmpty()) {
+        for (int c = 1; c <= sheet.LastCol() && m_xCol == 0; ++c) {
+            if (sheet.ColumnHeading(c) == setup.xColumn) {
+                m_xCol = c;
+            }
+        }
+        std::optional<RowScale> scale
+            = m_xCol > 0 ? RowScale::ofColumn(sheet, m_xCol) : std::optional<RowScale>();
+        if (scale) {
+            m_rowScale = std::move(*scale);
+        } else {
+            m_xCol = 0;
+            m_prompts.inform(QStringLiteral("The column \"%1\" does not rise from row to row "
+                                            "in numbers: the charts keep to the rows.")
+                                 .arg(setup.xColumn));
+        }
+    }
     for (int k = 0; k < charts; ++k) {
         const std::vector<ChartedSeries> charted = chartSeries(m_book, setup.picks[std::size_t(k)]);
         bool runs = false;
@@ -540,6 +564,11 @@ void TMultiChart::BuildCharts(const ChartSetup& setup)
                     *from.sheet, from.col,
                     [&data](int i, double y) { data.append(QCPGraphData(i, y)); },
                     k == 3 ? nullptr : &m_marks[s]);
+                if (!m_rowScale.byRows()) {
+                    for (QCPGraphData& point : data) {
+                        point.key = m_rowScale.keyOf(point.key);
+                    }
+                }
                 graph->data()->set(data, true);
                 m_cols[s] = from.col;
                 m_sheets[s] = from.sheet;
@@ -597,7 +626,7 @@ void TMultiChart::BuildCharts(const ChartSetup& setup)
         bar->setValue(0);
     }
     for (int k = 1; k <= charts; ++k) {
-        chart(k)->xAxis->setRange(0, m_points);
+        chart(k)->xAxis->setRange(m_rowScale.keyOf(0), m_rowScale.keyOf(m_points));
     }
     if (!FilterEdit->text().trimmed().isEmpty()) {
         applyFilter();
@@ -642,7 +671,7 @@ void TMultiChart::rekey(std::size_t s)
     const int offset = m_offsets[s / seriesPerChart];
     int i = 0;
     for (QCPGraphData& point : *m_series[s]->data()) {
-        point.key = i + offset;
+        point.key = m_rowScale.keyOf(i + offset);
         ++i;
     }
 }
@@ -650,11 +679,11 @@ void TMultiChart::rekey(std::size_t s)
 void TMultiChart::fitScrollRange()
 {
     int longest = 1;
-    for (QCPGraph* graph : m_series) {
-        if (!graph->data()->isEmpty()) {
-            const double last = (graph->data()->constEnd() - 1)->key;
-            longest = std::max(longest, int(std::min(last + 1.0, 2e9)));
-        }
+    for (std::size_t s = 0; s < m_series.size(); ++s) {
+        // The active sheet's points from its row 1, another run's moved by its offset.
+        const int points = m_series[s]->data()->size();
+        const int shift = m_other[s] ? m_offsets[s / seriesPerChart] : 0;
+        longest = std::max(longest, points + shift);
     }
     m_longest = longest;
     for (QScrollBar* bar : m_bars) {
@@ -733,7 +762,7 @@ void TMultiChart::chartWheel(int k, QWheelEvent* event)
     const QPointF at = event->position();
     if (event->modifiers() & Qt::ControlModifier) {
         // About the row under the mouse, which stays under it.
-        zoomAt(chart(k)->xAxis->pixelToCoord(at.x()), std::pow(0.8, notches));
+        zoomAt(m_rowScale.indexOf(chart(k)->xAxis->pixelToCoord(at.x())), std::pow(0.8, notches));
     } else {
         const RowWindow now = rowWindow();
         const int step = std::max(1, now.points / 10);
@@ -956,7 +985,7 @@ void TMultiChart::ChartScrollBar1Change()
 void TMultiChart::scrollChart(int k, int position)
 {
     QCustomPlot* c = chart(k);
-    c->xAxis->setRange(position, position + m_points);
+    c->xAxis->setRange(m_rowScale.keyOf(position), m_rowScale.keyOf(position + m_points));
     m_cursor[std::size_t(k - 1)]->setVisible(m_lineOnRow);
     c->replot(QCustomPlot::rpQueuedReplot);
 }
@@ -997,12 +1026,12 @@ void TMultiChart::placeRowLine(int row)
             end->setTypeX(QCPItemPosition::ptPlotCoords);
             end->setTypeY(QCPItemPosition::ptAxisRectRatio);
         }
-        m_cursor[k]->start->setCoords(row - 1, 0);
-        m_cursor[k]->end->setCoords(row - 1, 1);
+        m_cursor[k]->start->setCoords(m_rowScale.keyOf(row - 1), 0);
+        m_cursor[k]->end->setCoords(m_rowScale.keyOf(row - 1), 1);
         m_cursor[k]->setVisible(true);
         m_charts[k]->layer(cursorLayer)->replot();
     }
-    CursorX = int(Chart1->xAxis->coordToPixel(row - 1));
+    CursorX = int(Chart1->xAxis->coordToPixel(m_rowScale.keyOf(row - 1)));
 }
 
 int TMultiChart::cursorRows() const
@@ -1035,7 +1064,8 @@ void TMultiChart::Chart1MouseMove(int X, int Y)
     CursorX = X;
     CursorY = Y;
     // The row comes from x: one index is one sheet row in every charted series.
-    const int index = pointIndexAt(Chart1->xAxis->pixelToCoord(X), cursorRows());
+    const int index
+        = pointIndexAt(m_rowScale.indexOf(Chart1->xAxis->pixelToCoord(X)), cursorRows());
     if (index < 0) {
         return;
     }
@@ -1078,7 +1108,16 @@ void TMultiChart::showCursorLabel()
 {
     if (m_cursorRow <= 0) {
         CursorLabel->clear();
+        XValueLabel->clear();
         return;
+    }
+    // The x column's own value of the row, as its cell reads in the grid.
+    if (m_xCol > 0 && chartsActiveSheet()) {
+        const Worksheet& sheet = m_book.active();
+        XValueLabel->setText(
+            sheet.columnCaption(m_xCol) + QLatin1Char(' ') + sheet.CellText(m_cursorRow, m_xCol));
+    } else {
+        XValueLabel->clear();
     }
     CursorLabel->setText(m_held ? QStringLiteral("Row %1, held").arg(m_cursorRow)
                                 : QStringLiteral("Row %1").arg(m_cursorRow));
@@ -1106,7 +1145,8 @@ void TMultiChart::chartMove(int k, QMouseEvent* event)
     if (m_offsetDrag > 0) {
         // The run follows the mouse row for row.
         const QCPAxis* rows = chart(k)->xAxis;
-        const double moved = rows->pixelToCoord(p.x()) - rows->pixelToCoord(m_dragStartX);
+        const double moved = m_rowScale.indexOf(rows->pixelToCoord(p.x()))
+            - m_rowScale.indexOf(rows->pixelToCoord(m_dragStartX));
         setRowOffset(m_offsetDrag, m_dragStartOffset + int(std::lround(moved)));
         return;
     }
@@ -1272,11 +1312,14 @@ void TMultiChart::setExportAxes(bool on)
         QCPAxis* rows = c->xAxis;
         rows->setVisible(on);
         if (on) {
-            // Row numbers under every chart, written under the last one.
-            rows->setTicker(QSharedPointer<QCPAxisTicker>(new RowTicker));
+            // Row numbers (or the x column's values) under every chart, written under the last.
+            const bool byRows = m_rowScale.byRows();
+            rows->setTicker(byRows ? QSharedPointer<QCPAxisTicker>(new RowTicker)
+                                   : QSharedPointer<QCPAxisTicker>(new QCPAxisTicker));
             colourAxis(rows, Qt::white);
             rows->setTickLabels(k == charts - 1);
-            rows->setLabel(k == charts - 1 ? QStringLiteral("Row") : QString());
+            const QString title = byRows ? QStringLiteral("Row") : sheet.columnCaption(m_xCol);
+            rows->setLabel(k == charts - 1 ? title : QString());
             rect->setAutoMargins(QCP::msAll);
             rect->setMinimumMargins(QMargins(0, 6, 0, 0));
         } else {

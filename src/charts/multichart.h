@@ -56,6 +56,8 @@ public:
     int rowOffset(int k) const { return m_offsets[std::size_t(k - 1)]; }
     /// Moves chart k's runs of other sheets to offset and reads out the cursor's row anew.
     void setRowOffset(int k, int offset);
+    /// Where the rows stand along the x axis: the rows, or the x column of the last build.
+    const RowScale& rowScale() const { return m_rowScale; }
     /// The rows in view: the first row's point index and the points after it.
     RowWindow rowWindow() const;
     /// Shows window's rows in all five charts.
@@ -119,6 +121,7 @@ public:
     QCheckBox* SameScale;
     QAction* FollowInGrid;
     QLabel* CursorLabel; // the cursor's row, under the first chart's names
+    QLabel* XValueLabel; // the x column's value at the cursor, right of the scroll bar
     // Per chart, shown while it holds a run of another sheet: that run's row offset.
     QSpinBox *OffsetBox1, *OffsetBox2, *OffsetBox3, *OffsetBox4, *OffsetBox5;
 
@@ -208,6 +211,8 @@ private:
     std::array<int, charts * seriesPerChart> m_partner {};
     std::array<QColor, charts * seriesPerChart> m_ownColours {};
     std::array<int, charts> m_offsets {};
+    RowScale m_rowScale;
+    int m_xCol = 0; // the column the x axis is taken from; 0: the rows
     std::array<QSpinBox*, charts> m_offsetBoxes {};
     // An Alt+drag moving a chart's runs: the chart (0: none), where it began.
     int m_offsetDrag = 0;

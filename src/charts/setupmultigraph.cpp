@@ -3,8 +3,10 @@
 
 #include "charts/chartfiles.h"
 #include "charts/multichart.h"
+#include "core/logtime.h"
 
 #include <QCheckBox>
+#include <QComboBox>
 #include <QDragEnterEvent>
 #include <QFileDialog>
 #include <QGridLayout>
@@ -238,7 +240,17 @@ TSetupMultigraph::TSetupMultigraph(Session& session, TMultiChart& view,
             SpinEdit1->setValue(points);
         }));
     Label3->setBuddy(SpinEdit1);
+    auto* xLabel = new QLabel(QStringLiteral("&X Axis"), this);
+    XAxisBox = new QComboBox(this);
+    XAxisBox->setObjectName(QStringLiteral("XAxisBox"));
+    XAxisBox->setAccessibleName(QStringLiteral("X Axis"));
+    XAxisBox->setToolTip(
+        QStringLiteral("The rows, or a column that never falls: time or distance"));
+    xLabel->setBuddy(XAxisBox);
     options->addWidget(CheckBox1);
+    options->addSpacing(16);
+    options->addWidget(xLabel);
+    options->addWidget(XAxisBox);
     options->addStretch(1);
     options->addWidget(Label3);
     options->addWidget(SpinEdit1);
@@ -292,6 +304,14 @@ void TSetupMultigraph::FormCreate(const std::function<void(QWidget*, int, int)>&
         m_ownHeadings.append(m_book.ColumnHeading(c));
     }
     fillLoggedValues();
+    XAxisBox->addItem(QStringLiteral("(rows)"), QString());
+    // The log's own time column, found by its name, says so.
+    const int timeCol = findTimeColumn(m_book.active()).col;
+    for (int c = 1; c <= cols; ++c) {
+        const QString& heading = m_ownHeadings[c - 1];
+        XAxisBox->addItem(
+            c == timeCol ? heading + QStringLiteral(" (log time)") : heading, heading);
+    }
     if (scale) {
         scale(this, 1024, 768);
     }
@@ -423,6 +443,7 @@ ChartSetup TSetupMultigraph::setup() const
     }
     setup.overlaid = CheckBox1->isChecked();
     setup.points = SpinEdit1->value();
+    setup.xColumn = XAxisBox->currentData().toString();
     return setup;
 }
 
@@ -445,6 +466,7 @@ void TSetupMultigraph::loadSetup(const QString& path)
     }
     CheckBox1->setChecked(loaded.overlaid);
     SpinEdit1->setValue(loaded.points);
+    XAxisBox->setCurrentIndex(std::max(0, XAxisBox->findData(loaded.xColumn)));
     m_loadedOffsets = loaded.offsets;
     for (const QString& title : std::as_const(missing)) {
         m_prompts.inform(

@@ -12,6 +12,7 @@
 #include <optional>
 
 class QCheckBox;
+class QComboBox;
 class QGroupBox;
 class QLabel;
 class QMenu;
@@ -110,6 +111,7 @@ public:
     QGroupBox *GroupBox1, *GroupBox2, *GroupBox3, *GroupBox4, *GroupBox5;
     QMenu *PopupMenu1, *PopupMenu2, *PopupMenu3, *PopupMenu4, *PopupMenu5;
     QCheckBox* CheckBox1;
+    QComboBox* XAxisBox; // "(rows)", then the columns
     PointsBox* SpinEdit1;
     QPushButton* Button1;
     QPushButton* Button2;

@@ -34,6 +34,7 @@ private slots:
     void rowMaskLeavesGapsAndPutsBack();
     void zoomLimits_data();
     void zoomLimits();
+    void rowScaleOfAColumn();
 };
 
 void TestChartData::chartColumns_data()
@@ -270,4 +271,27 @@ void TestChartData::zoomLimits()
     QCOMPARE(got.first, wantFirst);
     QCOMPARE(scrolledWindow(got, -1000000, count).first, 0);
     QCOMPARE(scrolledWindow(got, 1000000, count).first, std::max(0, count - 1 - got.points));
+}
+
+// The x of a time column, between and beyond its rows; a column that falls, or holds a text or
+// an empty cell, is no x axis.
+void TestChartData::rowScaleOfAColumn()
+{
+    const Worksheet sheet = grid({ "0,5,1", "0.5,4,2", "2,3,", "2,2,x", "3,1,5" });
+    const std::optional<RowScale> time = RowScale::ofColumn(sheet, 1);
+    QVERIFY(time);
+    QCOMPARE(time->keyOf(1), 0.5);
+    QCOMPARE(time->keyOf(1.5), 1.25);
+    QCOMPARE(time->keyOf(6), 3.0 + 2 * 0.75); // on at the mean step
+    QCOMPARE(time->keyOf(-2), -1.5);
+    QCOMPARE(time->indexOf(1.25), 1.5);
+    QCOMPARE(time->indexOf(2.5), 3.5);
+    QCOMPARE(time->indexOf(4.5), 6.0);
+    QCOMPARE(time->indexOf(0.0), 0.0);
+    QVERIFY(!RowScale::ofColumn(sheet, 2)); // falls
+    QVERIFY(!RowScale::ofColumn(sheet, 3)); // empty and text cells
+    QVERIFY(!RowScale::ofColumn(sheet, 4)); // no cells at all
+    const RowScale rows;
+    QCOMPARE(rows.keyOf(7.5), 7.5);
+    QCOMPARE(rows.indexOf(7.5), 7.5);
 }

@@ -125,6 +125,7 @@ private slots:
     void runsSideBySide();
     void setupListsEveryOpenSheet();
     void wheelZoomsAndScrolls();
+    void xAxisFromAColumn();
 };
 
 void TestMultiChart::createdHiddenWithFillers()
@@ -892,6 +893,48 @@ void TestMultiChart::wheelZoomsAndScrolls()
     QCOMPARE(f.view.rowWindow(), (RowWindow { 4982, 99 }));
     QCOMPARE(f.view.Chart5->xAxis->range().lower, 4982.0);
     QCOMPARE(f.view.ChartScrollBar1->value(), 4982);
+}
+
+// The x axis taken from a time column: points stand at their time, the read-out names the
+// time of the row, a zoom keeps to the rows; a column that is no x axis says so.
+void TestMultiChart::xAxisFromAColumn()
+{
+    // A logger that paused between rows 3 and 4.
+    QStringList rows;
+    const double times[] = { 0, 0.1, 0.2, 5.0, 5.1, 5.2, 5.3 };
+    for (int r = 0; r < 7; ++r) {
+        rows << QStringLiteral("%1,%2,%3").arg(times[r]).arg(1000 + r).arg(r == 2 ? "x" : "1");
+    }
+    Fixture f(grid(rows, { "Time", "RPM", "Flag" }));
+    TSetupMultigraph setup(f.session, f.view);
+    QCOMPARE(setup.XAxisBox->itemText(1), QStringLiteral("Time (log time)"));
+    setup.dropOnBox(1, QStringLiteral("RPM"));
+    setup.XAxisBox->setCurrentIndex(1);
+    setup.SpinEdit1->setValue(99);
+    setup.Button1->click();
+    f.view.resize(1100, 800);
+    QApplication::processEvents();
+    QCOMPARE(f.view.series(1)->data()->at(3)->key, 5.0);
+    QCOMPARE(f.view.Chart1->xAxis->range().lower, 0.0);
+    QCustomPlot* c = f.view.Chart1;
+    QTest::mouseMove(f.view.CursorLabel);
+    QTest::mouseMove(c, QPoint(int(c->xAxis->coordToPixel(4.9)), 40));
+    QApplication::processEvents();
+    QCOMPARE(f.view.cursorRow(), 4);
+    QCOMPARE(f.view.label(2)->text(), QStringLiteral("1003"));
+    QCOMPARE(f.view.XValueLabel->text(), QStringLiteral("Time 5"));
+    // Half-way in time between rows 3 and 4 is nearer row 3's time.
+    QTest::mouseMove(c, QPoint(int(c->xAxis->coordToPixel(2.4)), 40));
+    QCOMPARE(f.view.cursorRow(), 3);
+    QVERIFY(f.prompts.notices.isEmpty());
+
+    setup.XAxisBox->setCurrentIndex(setup.XAxisBox->findData(QStringLiteral("Flag")));
+    setup.Button1->click();
+    QCOMPARE(f.prompts.notices,
+        QStringList { "The column \"Flag\" does not rise from row to row in numbers: the charts "
+                      "keep to the rows." });
+    QCOMPARE(f.view.series(1)->data()->at(3)->key, 3.0);
+    QVERIFY(f.view.rowScale().byRows());
 }
 
 QTEST_MAIN(TestMultiChart)
