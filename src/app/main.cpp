@@ -82,6 +82,7 @@ int main(int argc, char* argv[])
     // Then, as at every start: the playback window with its gauges, then the upload window.
     pelorix::Tlogplayback playback(session, &form);
     playback.setScaleToScreen(&pelorix::ScaleToScreen);
+    playback.setLayoutFile(pelorix::gaugeLayoutFile());
     pelorix::TForm13 ftp(session, &form);
 
     auto bringUp = [](QWidget* window) {

@@ -152,3 +152,85 @@ QLabel* TConjoinDockHost::grabBarOf(TDockableForm* window) const
 }
 
 } // namespace pelorix
+
+namespace pelorix {
+
+SplitNode TConjoinDockHost::splitTree(const std::function<int(TDockableForm*)>& slotOf) const
+{
+    return treeOf(m_root, slotOf);
+}
+
+SplitNode TConjoinDockHost::treeOf(
+    const QSplitter* splitter, const std::function<int(TDockableForm*)>& slotOf) const
+{
+    SplitNode node;
+    node.vertical = splitter->orientation() == Qt::Vertical;
+    node.sizes.clear();
+    const QList<int> sizes = splitter->sizes();
+    for (int i = 0; i < splitter->count(); ++i) {
+        QWidget* part = splitter->widget(i);
+        if (auto* inner = qobject_cast<QSplitter*>(part)) {
+            node.parts.push_back(treeOf(inner, slotOf));
+        } else {
+            SplitNode leaf;
+            for (auto it = holders().begin(); it != holders().end(); ++it) {
+                if (it.value() == part) {
+                    leaf.slot = slotOf(it.key());
+                }
+            }
+            if (leaf.slot < 0) {
+                continue;
+            }
+            node.parts.push_back(leaf);
+        }
+        node.sizes.push_back(sizes.value(i));
+    }
+    // A host of one window has a split of one part; a split of a split is that split.
+    if (node.parts.size() == 1) {
+        return node.parts.front();
+    }
+    return node;
+}
+
+void TConjoinDockHost::restoreSplit(
+    const SplitNode& tree, const std::function<TDockableForm*(int)>& windowOf)
+{
+    dock(windowOf(firstSlot(tree)));
+    expand(tree, windowOf);
+    applySizes(m_root, tree);
+}
+
+void TConjoinDockHost::expand(
+    const SplitNode& node, const std::function<TDockableForm*(int)>& windowOf)
+{
+    if (node.slot >= 0) {
+        return;
+    }
+    // The first window of each part beside the one before, which makes this split (or a new
+    // inner one, across the split it sits in); then each part its own split.
+    const DockZone zone = node.vertical ? DockZone::Bottom : DockZone::Right;
+    TDockableForm* before = windowOf(firstSlot(node.parts.front()));
+    for (std::size_t i = 1; i < node.parts.size(); ++i) {
+        TDockableForm* next = windowOf(firstSlot(node.parts[i]));
+        dock(next, zone, before);
+        before = next;
+    }
+    for (const SplitNode& part : node.parts) {
+        expand(part, windowOf);
+    }
+}
+
+void TConjoinDockHost::applySizes(QSplitter* splitter, const SplitNode& node)
+{
+    if (node.slot >= 0 || splitter->count() != int(node.parts.size())) {
+        return;
+    }
+    splitter->setSizes(QList<int>(node.sizes.begin(), node.sizes.end()));
+    for (int i = 0; i < splitter->count(); ++i) {
+        if (auto* inner = qobject_cast<QSplitter*>(splitter->widget(i))) {
+            applySizes(inner, node.parts[std::size_t(i)]);
+        }
+    }
+}
+
+} // namespace pelorix

@@ -2,6 +2,9 @@
 #pragma once
 
 #include "playback/dockhost.h"
+#include "playback/gaugelayout.h"
+
+#include <functional>
 
 class QLabel;
 class QSplitter;
@@ -17,6 +20,11 @@ public:
 
     /// The grab bar's caption label of a docked window (for tests and looks).
     QLabel* grabBarOf(TDockableForm* window) const;
+    /// How the docked windows are split, each named by slotOf.
+    SplitNode splitTree(const std::function<int(TDockableForm*)>& slotOf) const;
+    /// Docks the windows of tree, windowOf giving each slot's, split as tree splits them and
+    /// at its sizes. tree holds no slot windowOf has no window for.
+    void restoreSplit(const SplitNode& tree, const std::function<TDockableForm*(int)>& windowOf);
 
 protected:
     void place(TDockableForm* window, DockZone zone, TDockableForm* relativeTo) override;
@@ -27,6 +35,10 @@ protected:
 private:
     QWidget* makePane(TDockableForm* window);
     void tidy(QSplitter* splitter);
+    SplitNode treeOf(
+        const QSplitter* splitter, const std::function<int(TDockableForm*)>& slotOf) const;
+    void expand(const SplitNode& node, const std::function<TDockableForm*(int)>& windowOf);
+    static void applySizes(QSplitter* splitter, const SplitNode& node);
 
     QSplitter* m_root;
 };

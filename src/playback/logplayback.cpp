@@ -5,9 +5,11 @@
 #include "core/numbers.h"
 #include "core/objectname.h"
 #include "core/screenscale.h"
+#include "playback/conjoindockhost.h"
 #include "playback/dockableform.h"
 #include "playback/gaugedial.h"
 #include "playback/gaugeplacement.h"
+#include "playback/tabdockhost.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -109,6 +111,10 @@ Tlogplayback::Tlogplayback(Session& session, QWidget* parent)
 
 Tlogplayback::~Tlogplayback()
 {
+    // The program ends with playback open: its layout is kept as a close keeps it.
+    if (isVisible()) {
+        keepLayout();
+    }
     for (const QPointer<TDockableForm>& w : m_slots) {
         delete w.data();
     }
@@ -382,10 +388,156 @@ void Tlogplayback::hideGauges()
 void Tlogplayback::Open()
 {
     Timer1.stop();
+    // Opened again while open: the gauges about to be made anew are kept first.
+    if (isVisible()) {
+        keepLayout();
+    }
     hideGauges();
     LoadPlayback();
     show();
     StatusPanel3->setText(m_book.SheetTitle(m_book.Sheet()));
+    if (!m_layoutFile.isEmpty()) {
+        if (const std::optional<GaugeLayout> layout
+            = findGaugeLayout(m_layoutFile, m_loadedColumns)) {
+            restoreLayout(*layout);
+        }
+    }
+}
+
+GaugeLayout Tlogplayback::currentLayout() const
+{
+    GaugeLayout layout;
+    layout.columns = m_loadedColumns;
+    auto slotOf = [this](TDockableForm* w) {
+        for (std::size_t k = 0; k < m_slots.size(); ++k) {
+            if (m_slots[k] == w) {
+                return int(k);
+            }
+        }
+        return -1;
+    };
+    for (int k = 0; k < int(m_loadedColumns.size()) && k < slotCount(); ++k) {
+        const TDockableForm* w = gauge(k);
+        if (!w) {
+            continue;
+        }
+        GaugeState g;
+        g.slot = k;
+        // A docked window keeps the size it floats at, placed by its host when it leaves.
+        g.geometry
+            = w->isWindow() ? QRect(w->pos(), w->size()) : QRect(QPoint(), w->undockedSize());
+        g.shown = !w->isHidden();
+        g.dial = !w->Chart1->isHidden();
+        g.minimum = w->Chart1->Minimum();
+        g.maximum = w->Chart1->Maximum();
+        g.divisor = w->ScaleDivisor;
+        g.needle = w->Chart1->needleColor().name();
+        g.tickNumbers = w->Chart1->tickNumbers();
+        g.font = w->Label1->font().toString();
+        layout.gauges.push_back(g);
+    }
+    for (DockHost* host : const_cast<DockManager&>(m_docks).hosts()) {
+        const std::vector<TDockableForm*> windows = host->windows();
+        if (windows.size() < 2) {
+            continue;
+        }
+        HostState h;
+        h.geometry = QRect(host->pos(), host->size());
+        h.shown = !host->isHidden();
+        if (auto* tabs = qobject_cast<TTabDockHost*>(host)) {
+            h.tabs = true;
+            for (TDockableForm* w : windows) {
+                h.tabSlots.push_back(slotOf(w));
+            }
+            h.current = tabs->PageControl1->currentIndex();
+        } else if (auto* split = qobject_cast<TConjoinDockHost*>(host)) {
+            h.split = split->splitTree(slotOf);
+        }
+        layout.hosts.push_back(h);
+    }
+    return layout;
+}
+
+void Tlogplayback::restoreLayout(const GaugeLayout& layout)
+{
+    const int count = std::min(int(m_loadedColumns.size()), slotCount());
+    auto windowOf
+        = [this, count](int slot) { return slot >= 0 && slot < count ? gauge(slot) : nullptr; };
+    for (const GaugeState& g : layout.gauges) {
+        TDockableForm* w = windowOf(g.slot);
+        if (!w) {
+            continue;
+        }
+        w->Chart1->setMinimum(g.minimum);
+        w->Chart1->setMaximum(g.maximum);
+        w->ScaleDivisor = g.divisor;
+        w->Chart1->setCaption(g.divisor > 1 ? QStringLiteral("x%1").arg(g.divisor) : QString());
+        if (QColor(g.needle).isValid()) {
+            w->Chart1->setNeedleColor(QColor(g.needle));
+        }
+        w->Chart1->setTickNumbers(g.tickNumbers);
+        QFont font;
+        if (!g.font.isEmpty() && font.fromString(g.font)) {
+            w->Label1->setFont(font);
+        }
+        w->setDialVisible(g.dial);
+        if (g.geometry.isValid()) {
+            w->move(g.geometry.topLeft());
+            w->resize(g.geometry.size());
+        }
+    }
+    std::vector<std::pair<DockHost*, bool>> hosts;
+    for (const HostState& h : layout.hosts) {
+        DockHost* host = nullptr;
+        if (h.tabs) {
+            std::vector<TDockableForm*> windows;
+            for (int slot : h.tabSlots) {
+                if (TDockableForm* w = windowOf(slot)) {
+                    windows.push_back(w);
+                }
+            }
+            if (windows.size() < 2) {
+                continue;
+            }
+            auto* tabs = new TTabDockHost(m_docks);
+            for (TDockableForm* w : windows) {
+                tabs->dock(w);
+            }
+            tabs->PageControl1->setCurrentIndex(std::clamp(h.current, 0, int(windows.size()) - 1));
+            host = tabs;
+        } else {
+            const std::optional<SplitNode> tree
+                = prunedSplit(h.split, [&](int slot) { return windowOf(slot) != nullptr; });
+            if (!tree || tree->slot >= 0) {
+                continue; // a host holds two windows at least
+            }
+            auto* split = new TConjoinDockHost(m_docks);
+            split->restoreSplit(*tree, windowOf);
+            host = split;
+        }
+        host->move(h.geometry.topLeft());
+        host->resize(h.geometry.size());
+        hosts.emplace_back(host, h.shown);
+    }
+    for (const GaugeState& g : layout.gauges) {
+        if (TDockableForm* w = windowOf(g.slot); w && g.shown) {
+            w->show();
+        }
+    }
+    // A host the user closed with its windows in it stays closed.
+    for (const auto& [host, shown] : hosts) {
+        if (!shown) {
+            host->hide();
+        }
+    }
+}
+
+void Tlogplayback::keepLayout()
+{
+    if (m_layoutFile.isEmpty() || m_loadedColumns.isEmpty()) {
+        return;
+    }
+    reportErrors(m_prompts, [this] { keepGaugeLayout(m_layoutFile, currentLayout()); });
 }
 
 void Tlogplayback::LoadPlayback()
@@ -398,6 +550,7 @@ void Tlogplayback::LoadPlayback()
     ListBox2->clear();
     Button1->setText(QStringLiteral("Play Back"));
     const QStringList headings = m_engine.load();
+    m_loadedColumns = headings;
     ListBox1->addItems(oneLine(headings));
     for (int k = 0; k < ListBox1->count(); ++k) {
         ListBox1->item(k)->setToolTip(headings[k]);
@@ -697,6 +850,7 @@ bool Tlogplayback::eventFilter(QObject* watched, QEvent* event)
 void Tlogplayback::closeEvent(QCloseEvent* event)
 {
     Timer1.stop();
+    keepLayout();
     hideGauges();
     event->accept();
 }

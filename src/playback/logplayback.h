@@ -3,6 +3,7 @@
 
 #include "core/session.h"
 #include "playback/dockmanager.h"
+#include "playback/gaugelayout.h"
 #include "playback/logclock.h"
 #include "playback/playbackengine.h"
 
@@ -50,6 +51,13 @@ public:
     void PlaybackTick();
     /// A new visible gauge for the selected column, and the ranges of all gauges anew.
     void AddGauge();
+    /// The file the gauge windows' layout is kept in when playback closes and restored from
+    /// when the same columns are opened again; none (as made): no layout is kept.
+    void setLayoutFile(const QString& path) { m_layoutFile = path; }
+    /// The gauge windows of the columns loaded, as they stand: places, dials, hosts.
+    GaugeLayout currentLayout() const;
+    /// Puts the gauge windows of layout's slots where it says and docks them as it says.
+    void restoreLayout(const GaugeLayout& layout);
     /// Shows row on the list and the gauges; the next Tick shows the row after it. While
     /// playing in log time, the play goes on from there.
     void seekTo(int row);
@@ -147,6 +155,10 @@ private:
     QElapsedTimer m_elapsed;
     std::function<qint64()> m_now;
     int m_shown = 1;
+    /// Keeps the layout of the gauges of the columns loaded in the layout file.
+    void keepLayout();
+    QString m_layoutFile;
+    QStringList m_loadedColumns;
 };
 
 } // namespace pelorix

@@ -13,6 +13,7 @@
 #include <QComboBox>
 #include <QDialogButtonBox>
 #include <QDoubleSpinBox>
+#include <QFile>
 #include <QLabel>
 #include <QListWidget>
 #include <QPointer>
@@ -20,6 +21,7 @@
 #include <QScrollBar>
 #include <QSlider>
 #include <QSpinBox>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QWheelEvent>
 #include <memory>
@@ -80,6 +82,20 @@ class TestLogPlayback : public QObject {
         QTest::mouseMove(handle, handle->mapFromGlobal(global));
         QTest::mouseRelease(handle, Qt::LeftButton, {}, handle->mapFromGlobal(global));
         QTest::qWait(0);
+    }
+
+    // A split host's parts: H(...) side by side, V(...) one above the other, slots as numbers.
+    static QString splitText(const SplitNode& node)
+    {
+        if (node.slot >= 0) {
+            return QString::number(node.slot);
+        }
+        QStringList parts;
+        for (const SplitNode& part : node.parts) {
+            parts << splitText(part);
+        }
+        return (node.vertical ? QStringLiteral("V(") : QStringLiteral("H(")) + parts.join(',')
+            + QLatin1Char(')');
     }
 
     static QStringList tenRows()
@@ -433,6 +449,79 @@ private slots:
             QVERIFY(!form->gauge(k)->host());
         }
         click(form->Button3);
+    }
+
+    // Closing playback keeps where the gauges stood, docked or not, and their dials; the next
+    // Open of the same columns puts them back; other columns start as ever.
+    void theLayoutLastsToTheNextPlayOfTheSameColumns()
+    {
+        QTemporaryDir dir;
+        const QString file = dir.filePath("gauge-layouts.json");
+        const QStringList columns { "RPM", "AFR", "Note", "TPS", "MAP", "Gear" };
+        QStringList rows;
+        for (const QString& row : tenRows()) {
+            rows << row + QStringLiteral(",40,98,3");
+        }
+        sheet(rows, columns);
+        m_form = std::make_unique<Tlogplayback>(m_session->session());
+        m_form->setLayoutFile(file);
+        Tlogplayback* form = m_form.get();
+        form->Open();
+        for (int k = 0; k < 6; ++k) {
+            addGauge(k);
+        }
+        const QPoint places[] = { { 300, 300 }, { 600, 300 }, { 300, 600 }, { 600, 600 },
+            { 900, 300 }, { 1000, 650 } };
+        for (int k = 0; k < 6; ++k) {
+            form->gauge(k)->move(places[k]);
+        }
+        form->gauge(4)->OpenVisualGauge1->trigger();
+        form->gauge(4)->Chart1->setNeedleColor(Qt::green);
+        form->gauge(5)->OpenVisualGauge1->trigger();
+        QCoreApplication::processEvents();
+        TDockableForm* rpm = form->gauge(0);
+        // AFR left of RPM, then Note under RPM; TPS a tab with MAP.
+        drag(form->gauge(1), rpm->mapToGlobal(QPoint(3, rpm->height() / 2)));
+        drag(form->gauge(2), rpm->mapToGlobal(QPoint(rpm->width() / 2, rpm->height() - 3)));
+        TDockableForm* map = form->gauge(4);
+        drag(form->gauge(3), map->mapToGlobal(QPoint(map->width() / 2, map->height() / 2)));
+        QCOMPARE(int(form->docks().hosts().size()), 2);
+        GaugeLayout before = form->currentLayout();
+        QCOMPARE(splitText(before.hosts[0].split), QStringLiteral("H(1,V(0,2))"));
+        QCOMPARE(before.hosts[1].tabSlots, (std::vector<int> { 4, 3 }));
+        form->close();
+        QVERIFY(QFile::exists(file));
+        m_form.reset();
+        QTest::qWait(0);
+
+        m_form = std::make_unique<Tlogplayback>(m_session->session());
+        m_form->setLayoutFile(file);
+        m_form->Open();
+        QCoreApplication::processEvents();
+        form = m_form.get();
+        const GaugeLayout after = form->currentLayout();
+        QCOMPARE(after.gauges, before.gauges);
+        QCOMPARE(int(after.hosts.size()), 2);
+        for (int h = 0; h < 2; ++h) {
+            QCOMPARE(after.hosts[h].tabs, before.hosts[h].tabs);
+            QCOMPARE(after.hosts[h].tabSlots, before.hosts[h].tabSlots);
+            QCOMPARE(after.hosts[h].split, before.hosts[h].split);
+            QCOMPARE(after.hosts[h].geometry.topLeft(), before.hosts[h].geometry.topLeft());
+        }
+        QVERIFY(form->gauge(4)->host()->isVisible());
+        QCOMPARE(form->gauge(4)->Chart1->needleColor(), QColor(Qt::green));
+        QCOMPARE(form->gauge(5)->pos(), places[5]);
+        QVERIFY(!form->gauge(5)->Chart1->isHidden());
+
+        // Other columns: the gauges start hidden, as the Open of a new log does.
+        form->close();
+        sheet(tenRows(), { "RPM", "AFR", "Other" });
+        form->Open();
+        for (int k = 0; k < 3; ++k) {
+            QVERIFY(form->gauge(k)->isHidden());
+        }
+        QVERIFY(form->docks().hosts().empty() || !form->docks().hosts().front()->isVisible());
+        QVERIFY(m_session->prompts().errors.isEmpty());
     }
 
     // Bring Up Gauges shows a host the user closed with gauges inside.

@@ -1,11 +1,14 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "core/numbers.h"
 #include "playback/dockzones.h"
+#include "playback/gaugelayout.h"
 #include "playback/gaugeplacement.h"
 #include "playback/logclock.h"
 #include "playback/playbackengine.h"
 #include "sheetfixtures.h"
 
+#include <QFile>
+#include <QTemporaryDir>
 #include <QTest>
 
 using namespace pelorix;
@@ -18,6 +21,26 @@ namespace {
 void fill(Workbook& book, const QStringList& rows, const QStringList& headings = {})
 {
     book.replaceContents(1, grid(rows, headings));
+}
+
+} // namespace
+
+namespace {
+
+SplitNode leaf(int slot)
+{
+    SplitNode node;
+    node.slot = slot;
+    return node;
+}
+
+SplitNode splitOf(bool vertical, std::vector<SplitNode> parts, std::vector<int> sizes)
+{
+    SplitNode node;
+    node.vertical = vertical;
+    node.parts = std::move(parts);
+    node.sizes = std::move(sizes);
+    return node;
 }
 
 } // namespace
@@ -351,6 +374,78 @@ private slots:
             QCOMPARE(place, places[k]);
             QVERIFY(area.contains(QRect(place, frame)));
         }
+    }
+
+    // A layout kept for some columns comes back for exactly those; keeping it again replaces
+    // it; the most recent twenty are kept; a damaged file gives none and is written anew.
+    void gaugeLayoutsAreKeptPerColumns()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath("sub/gauge-layouts.json");
+        GaugeLayout layout;
+        layout.columns = QStringList { "RPM", "AFR" };
+        GaugeState rpm;
+        rpm.geometry = QRect(10, 20, 130, 90);
+        rpm.shown = true;
+        rpm.dial = true;
+        rpm.minimum = -5;
+        rpm.maximum = 75.5;
+        rpm.divisor = 100;
+        rpm.needle = QStringLiteral("#00ff00");
+        rpm.font = QStringLiteral("Sans,20,-1,5,700,0,0,0,0,0");
+        GaugeState afr;
+        afr.slot = 1;
+        afr.geometry = QRect(0, 0, 100, 80);
+        layout.gauges = { rpm, afr };
+        HostState tabs;
+        tabs.tabs = true;
+        tabs.tabSlots = { 1, 0 };
+        tabs.current = 1;
+        HostState split;
+        split.split = splitOf(true, { leaf(0), leaf(1) }, { 40, 60 });
+        layout.hosts = { tabs, split };
+        keepGaugeLayout(path, layout);
+        QCOMPARE(findGaugeLayout(path, layout.columns), layout);
+        QVERIFY(!findGaugeLayout(path, QStringList { "AFR", "RPM" }));
+
+        layout.gauges[0].geometry.moveTo(500, 500);
+        keepGaugeLayout(path, layout);
+        QCOMPARE(int(readGaugeLayouts(path).size()), 1);
+        QCOMPARE(
+            findGaugeLayout(path, layout.columns)->gauges[0].geometry.topLeft(), QPoint(500, 500));
+        for (int i = 0; i < 25; ++i) {
+            GaugeLayout other;
+            other.columns = QStringList { QStringLiteral("C%1").arg(i) };
+            keepGaugeLayout(path, other);
+        }
+        const std::vector<GaugeLayout> kept = readGaugeLayouts(path);
+        QCOMPARE(int(kept.size()), keptLayouts);
+        QCOMPARE(kept.front().columns, QStringList { "C24" });
+        QVERIFY(!findGaugeLayout(path, layout.columns));
+
+        QFile damaged(path);
+        QVERIFY(damaged.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        damaged.write("{\"format\": \"pelorix gauge layouts\", \"layouts\": [{\"col");
+        damaged.close();
+        QVERIFY(readGaugeLayouts(path).empty());
+        keepGaugeLayout(path, layout);
+        QCOMPARE(int(readGaugeLayouts(path).size()), 1);
+    }
+
+    // Windows gone from a split leave it; a split of one part becomes that part.
+    void prunedSplits()
+    {
+        const SplitNode tree = splitOf(
+            false, { leaf(1), splitOf(true, { leaf(0), leaf(5) }, { 30, 70 }) }, { 100, 200 });
+        auto without = [&](std::initializer_list<int> gone) {
+            return prunedSplit(tree,
+                [&](int slot) { return std::find(gone.begin(), gone.end(), slot) == gone.end(); });
+        };
+        QCOMPARE(without({}), tree);
+        QCOMPARE(without({ 5 }), splitOf(false, { leaf(1), leaf(0) }, { 100, 200 }));
+        QCOMPARE(without({ 1, 5 }), leaf(0));
+        QVERIFY(!without({ 0, 1, 5 }));
+        QCOMPARE(firstSlot(tree), 1);
     }
 };
 
