@@ -2,11 +2,13 @@
 // pelorix-bench-windows linked LOG
 //   imports LOG, charts twenty of its columns in the multi-chart view, opens the playback with
 //   26 gauges and their dials shown, and prints a cursor move with every gauge following (the
-//   repaints included).
+//   repaints included), a replot of the whole log in five charts and the statistics of a range
+//   of every row.
 
 #include "benchimport.h"
 #include "benchsupport.h"
 #include "charts/multichart.h"
+#include "charts/rowseries.h"
 #include "playback/dockableform.h"
 #include "playback/logplayback.h"
 
@@ -114,11 +116,12 @@ int linkedMode(const QString& log, int argc, char** argv)
         }
     };
     replot(0); // the first drawing indexes the values
-    report("replot, 5 charts of every row",
-        timeRuns(qEnvironmentVariableIntValue("PELORIX_BENCH_REPLOTS") > 0
-                ? qEnvironmentVariableIntValue("PELORIX_BENCH_REPLOTS")
-                : 20,
-            replot),
-        " (goal: under 100 ms)");
+    report("replot, 5 charts of every row", timeRuns(20, replot), " (goal: under 100 ms)");
+    std::printf("                                         %d pixel columns drawn per series\n",
+        static_cast<RowSeries*>(view.Series1)->decimatedColumns());
+
+    // Range statistics over every row of the twenty series, the table filled.
+    report("statistics over the whole log",
+        timeRuns(20, [&](int i) { view.selectRange(1 + (i % 2), rows); }), " (goal: under 20 ms)");
     return 0;
 }

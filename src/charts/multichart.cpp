@@ -3,6 +3,7 @@
 
 #include "charts/charteditor.h"
 #include "charts/chartfiles.h"
+#include "charts/rangestats.h"
 #include "charts/rowseries.h"
 #include "charts/windowparts.h"
 #include "core/orderedpool.h"
@@ -14,8 +15,10 @@
 #include <QCheckBox>
 #include <QClipboard>
 #include <QDateTime>
+#include <QDockWidget>
 #include <QFileDialog>
 #include <QHBoxLayout>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenuBar>
@@ -26,6 +29,7 @@
 #include <QShortcut>
 #include <QSpinBox>
 #include <QSvgGenerator>
+#include <QTableWidget>
 #include <QTimer>
 #include <QVBoxLayout>
 #include <QWheelEvent>
@@ -42,6 +46,7 @@ const std::array<QColor, seriesPerChart> seriesColours
 constexpr int leftColumn = 176;
 constexpr int rightColumn = 175;
 const QString cursorLayer = QStringLiteral("cursor");
+const QString rangeLayer = QStringLiteral("range");
 
 // The left margin of the charts while "Same scale" draws their value axes.
 constexpr int sameScaleMargin = 64;
@@ -264,8 +269,16 @@ TMultiChart::TMultiChart(Session& session, QWidget* parent)
         }));
     }
 
+    // Escape takes a selected range away first, then closes the view.
     auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
-    connect(escape, &QShortcut::activated, this, guarded(m_prompts, [this] { close(); }));
+    connect(escape, &QShortcut::activated, this, guarded(m_prompts, [this] {
+        if (m_range.first > 0) {
+            clearRange();
+        } else {
+            close();
+        }
+    }));
+    buildStatsDock();
 
     SaveDialog1 = new QFileDialog(this);
     SaveDialog1->setObjectName(QStringLiteral("SaveDialog1"));
@@ -317,6 +330,9 @@ void TMultiChart::buildPanel(int k)
     chart->addLayer(cursorLayer, chart->layer(QStringLiteral("overlay")), QCustomPlot::limAbove);
     // Its own buffer: moving the cursor repaints only the line, never the series.
     chart->layer(cursorLayer)->setMode(QCPLayer::lmBuffered);
+    // The selected range under the line, as quick to draw anew.
+    chart->addLayer(rangeLayer, chart->layer(QStringLiteral("overlay")), QCustomPlot::limAbove);
+    chart->layer(rangeLayer)->setMode(QCPLayer::lmBuffered);
     row->addWidget(left);
     row->addWidget(chart, 1);
     row->addWidget(right);
@@ -375,6 +391,19 @@ void TMultiChart::buildPanel(int k)
     cursor->end->setType(QCPItemPosition::ptAbsolute);
     cursor->setVisible(false);
     m_cursor[c] = cursor;
+
+    // The selected range, under the cursor line.
+    auto* shade = new QCPItemRect(chart);
+    shade->setLayer(rangeLayer);
+    shade->setSelectable(false);
+    shade->setPen(QPen(QColor(255, 255, 255, 110), 1));
+    shade->setBrush(QColor(255, 255, 255, 45));
+    for (QCPItemPosition* corner : { shade->topLeft, shade->bottomRight }) {
+        corner->setTypeX(QCPItemPosition::ptPlotCoords);
+        corner->setTypeY(QCPItemPosition::ptAxisRectRatio);
+    }
+    shade->setVisible(false);
+    m_shades[c] = shade;
 
     connect(chart, &QCustomPlot::mouseMove, this,
         guarded(m_prompts, [this, k](QMouseEvent* event) { chartMove(k, event); }));
@@ -516,6 +545,7 @@ void TMultiChart::BuildCharts(const ChartSetup& setup)
     for (QSpinBox* box : m_offsetBoxes) {
         box->hide();
     }
+    clearRange();
     if (setup.picks[0].empty()) {
         replotAll();
         m_prompts.inform(QStringLiteral("At least 1 Item needs to be in Box 1"));
@@ -723,7 +753,164 @@ void TMultiChart::setRowOffset(int k, int offset)
     if (m_cursorRow > 0) {
         readOut(m_cursorRow - 1);
     }
+    refreshRange();
     emit rowOffsetChanged(k, offset);
+}
+
+void TMultiChart::buildStatsDock()
+{
+    StatsDock = new QDockWidget(QStringLiteral("Range Statistics"), this);
+    StatsDock->setObjectName(QStringLiteral("StatsDock"));
+    StatsDock->setFeatures(QDockWidget::DockWidgetMovable);
+    StatsDock->setAllowedAreas(Qt::RightDockWidgetArea | Qt::BottomDockWidgetArea);
+    auto* body = new QWidget(StatsDock);
+    auto* layout = new QVBoxLayout(body);
+    StatsRange = new QLabel(body);
+    StatsRange->setObjectName(QStringLiteral("StatsRange"));
+    StatsTable = new QTableWidget(body);
+    StatsTable->setObjectName(QStringLiteral("StatsTable"));
+    StatsTable->setAccessibleName(QStringLiteral("Range Statistics"));
+    StatsTable->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    StatsTable->verticalHeader()->hide();
+    StatsTable->setMinimumWidth(420);
+    auto* buttons = new QHBoxLayout;
+    StatsCopy = new QPushButton(QStringLiteral("&Copy"), body);
+    StatsCopy->setObjectName(QStringLiteral("StatsCopy"));
+    StatsCopy->setToolTip(QStringLiteral("The table as tab-separated text (Ctrl+C)"));
+    StatsClear = new QPushButton(QStringLiteral("C&lear"), body);
+    StatsClear->setObjectName(QStringLiteral("StatsClear"));
+    StatsClear->setToolTip(QStringLiteral("Escape"));
+    buttons->addWidget(StatsCopy);
+    buttons->addStretch(1);
+    buttons->addWidget(StatsClear);
+    layout->addWidget(StatsRange);
+    layout->addWidget(StatsTable, 1);
+    layout->addLayout(buttons);
+    StatsDock->setWidget(body);
+    addDockWidget(Qt::RightDockWidgetArea, StatsDock);
+    StatsDock->hide();
+    connect(StatsCopy, &QPushButton::clicked, this,
+        guarded(m_prompts, [this] { QGuiApplication::clipboard()->setText(statisticsText()); }));
+    connect(StatsClear, &QPushButton::clicked, this, guarded(m_prompts, [this] { clearRange(); }));
+    auto* copy = new QShortcut(QKeySequence::Copy, this);
+    connect(copy, &QShortcut::activated, this, guarded(m_prompts, [this] {
+        if (m_range.first > 0) {
+            QGuiApplication::clipboard()->setText(statisticsText());
+        }
+    }));
+}
+
+int TMultiChart::indexAt(int k, int x) const
+{
+    const double index = m_rowScale.indexOf(chart(k)->xAxis->pixelToCoord(x));
+    return std::clamp(int(std::lround(index)), 0, std::max(0, m_longest - 1));
+}
+
+void TMultiChart::shadeRange()
+{
+    for (std::size_t k = 0; k < m_charts.size(); ++k) {
+        QCPItemRect* shade = m_shades[k];
+        shade->setVisible(m_range.first > 0);
+        if (m_range.first > 0) {
+            // Whole rows: from half a row before the first to half a row after the last.
+            shade->topLeft->setCoords(m_rowScale.keyOf(m_range.first - 1.5), 0);
+            shade->bottomRight->setCoords(m_rowScale.keyOf(m_range.second - 0.5), 1);
+        }
+        m_charts[k]->layer(rangeLayer)->replot();
+    }
+}
+
+void TMultiChart::selectRange(int firstRow, int lastRow)
+{
+    if (firstRow > lastRow) {
+        std::swap(firstRow, lastRow);
+    }
+    firstRow = std::max(1, firstRow);
+    if (!m_chartSheet || lastRow < firstRow) {
+        clearRange();
+        return;
+    }
+    m_range = { firstRow, lastRow };
+    shadeRange();
+    // The active sheet's series by its rows, another run by its own, moved by its offset.
+    std::vector<StatsRequest> requests;
+    std::vector<std::size_t> charted;
+    for (std::size_t s = 0; s < m_series.size(); ++s) {
+        if (m_cols[s] == 0 || !m_sheets[s]) {
+            continue;
+        }
+        const int shift = m_other[s] ? m_offsets[s / seriesPerChart] : 0;
+        requests.push_back({ m_sheets[s], m_cols[s], firstRow - shift, lastRow - shift,
+            m_other[s] ? nullptr : &m_mask });
+        charted.push_back(s);
+    }
+    const std::vector<RangeStats> stats = rangeStats(requests);
+    const QStringList headings { QStringLiteral("Series"), QStringLiteral("Minimum"),
+        QStringLiteral("Maximum"), QStringLiteral("Mean"),
+        QStringLiteral("At row %1").arg(firstRow), QStringLiteral("At row %1").arg(lastRow) };
+    StatsTable->setColumnCount(int(headings.size()));
+    StatsTable->setHorizontalHeaderLabels(headings);
+    StatsTable->setRowCount(int(stats.size()));
+    for (std::size_t i = 0; i < stats.size(); ++i) {
+        const std::size_t s = charted[i];
+        const RangeStats& st = stats[i];
+        QString name = m_series[s]->name();
+        if (m_other[s]) {
+            name += QStringLiteral(" [%1]").arg(m_labels[s * 2]->toolTip());
+        }
+        const bool any = st.numbers > 0;
+        const QStringList cells { name, any ? statsNumber(st.minimum, false) : QString(),
+            any ? statsNumber(st.maximum, false) : QString(),
+            any ? statsNumber(st.mean, true) : QString(), st.first, st.last };
+        for (int c = 0; c < int(cells.size()); ++c) {
+            auto* item = new QTableWidgetItem(cells[c]);
+            if (c == 0) {
+                item->setForeground(m_series[s]->pen().color().darker(150));
+            } else {
+                item->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
+            }
+            StatsTable->setItem(int(i), c, item);
+        }
+    }
+    StatsTable->resizeColumnsToContents();
+    const int rows = lastRow - firstRow + 1;
+    StatsRange->setText(rows == 1
+            ? QStringLiteral("Row %1").arg(firstRow)
+            : QStringLiteral("Rows %1 to %2, %3 rows").arg(firstRow).arg(lastRow).arg(rows));
+    StatsDock->show();
+}
+
+void TMultiChart::refreshRange()
+{
+    if (m_range.first > 0) {
+        selectRange(m_range.first, m_range.second);
+    }
+}
+
+void TMultiChart::clearRange()
+{
+    m_range = { 0, 0 };
+    m_rangeDrag = false;
+    StatsDock->hide();
+    StatsTable->setRowCount(0);
+    shadeRange();
+}
+
+QString TMultiChart::statisticsText() const
+{
+    QStringList headings;
+    for (int c = 0; c < StatsTable->columnCount(); ++c) {
+        headings << StatsTable->horizontalHeaderItem(c)->text();
+    }
+    std::vector<QStringList> rows;
+    for (int r = 0; r < StatsTable->rowCount(); ++r) {
+        QStringList row;
+        for (int c = 0; c < StatsTable->columnCount(); ++c) {
+            row << StatsTable->item(r, c)->text();
+        }
+        rows.push_back(row);
+    }
+    return tabSeparated(headings, rows);
 }
 
 RowWindow TMultiChart::rowWindow() const { return { ChartScrollBar1->value(), m_points }; }
@@ -797,6 +984,7 @@ void TMultiChart::dropClosedRuns()
 {
     if (m_chartSheet && !sheetIsOpen(m_book, m_chartSheet)) {
         m_chartSheet = nullptr; // its series stay drawn; no row of it is the session's
+        clearRange();
     }
     bool dropped = false;
     for (std::size_t s = 0; s < m_series.size(); ++s) {
@@ -818,6 +1006,7 @@ void TMultiChart::dropClosedRuns()
     setValueRanges();
     fitScrollRange();
     replotAll();
+    refreshRange();
 }
 
 void TMultiChart::setValueRanges()
@@ -924,6 +1113,7 @@ void TMultiChart::applyFilter()
         static_cast<RowSeries*>(m_series[job->series])->valuesChanged();
     }
     replotAll();
+    refreshRange();
     if (CursorX >= 0) {
         Chart1MouseMove(CursorX, CursorY);
     }
@@ -1128,6 +1318,11 @@ void TMultiChart::chartPress(int k, QMouseEvent* event)
     const bool left = event->button() == Qt::LeftButton;
     m_clicking = left && event->modifiers() == Qt::NoModifier;
     m_pressAt = event->position().toPoint();
+    if (left && event->modifiers() == Qt::ShiftModifier && m_chartSheet) {
+        m_rangeDrag = true;
+        m_rangeStart = indexAt(k, m_pressAt.x());
+        selectRange(m_rangeStart + 1, m_rangeStart + 1);
+    }
     if (left && event->modifiers() == Qt::AltModifier
         && m_offsetBoxes[std::size_t(k - 1)]->isVisible()) {
         m_offsetDrag = k;
@@ -1141,6 +1336,10 @@ void TMultiChart::chartMove(int k, QMouseEvent* event)
     const QPoint p = event->position().toPoint();
     if (m_clicking && (p - m_pressAt).manhattanLength() >= QApplication::startDragDistance()) {
         m_clicking = false;
+    }
+    if (m_rangeDrag) {
+        selectRange(m_rangeStart + 1, indexAt(k, p.x()) + 1);
+        return;
     }
     if (m_offsetDrag > 0) {
         // The run follows the mouse row for row.
@@ -1161,6 +1360,7 @@ void TMultiChart::chartRelease(int k, QMouseEvent* event)
     }
     m_clicking = false;
     m_offsetDrag = 0;
+    m_rangeDrag = false;
 }
 
 void TMultiChart::toggleHold(QPoint at)

@@ -9,12 +9,16 @@
 #include <QMainWindow>
 #include <array>
 #include <functional>
+#include <utility>
 
 class QAction;
 class QCheckBox;
+class QDockWidget;
+class QTableWidget;
 class QCPAxis;
 class QCPGraph;
 class QCPItemLine;
+class QCPItemRect;
 class QCPPainter;
 class QCustomPlot;
 class QFileDialog;
@@ -62,6 +66,15 @@ public:
     RowWindow rowWindow() const;
     /// Shows window's rows in all five charts.
     void setRowWindow(RowWindow window);
+    /// Selects rows firstRow..lastRow (either order) of the active sheet: shaded on every chart,
+    /// each charted series' statistics over them in the table beside the charts.
+    void selectRange(int firstRow, int lastRow);
+    /// Takes the range and its table away.
+    void clearRange();
+    /// The rows selected, first and last; 0, 0 for none.
+    std::pair<int, int> selectedRange() const { return m_range; }
+    /// The statistics table as tab-separated text, as Copy puts it on the clipboard.
+    QString statisticsText() const;
     /// Zooms all five charts by factor (below 1: closer) about point index anchor, which keeps
     /// its place: from 20 rows to the whole log.
     void zoomAt(double anchor, double factor);
@@ -122,6 +135,11 @@ public:
     QAction* FollowInGrid;
     QLabel* CursorLabel; // the cursor's row, under the first chart's names
     QLabel* XValueLabel; // the x column's value at the cursor, right of the scroll bar
+    QDockWidget* StatsDock; // "Range Statistics", shown while rows are selected
+    QLabel* StatsRange;
+    QTableWidget* StatsTable;
+    QPushButton* StatsCopy;
+    QPushButton* StatsClear;
     // Per chart, shown while it holds a run of another sheet: that run's row offset.
     QSpinBox *OffsetBox1, *OffsetBox2, *OffsetBox3, *OffsetBox4, *OffsetBox5;
 
@@ -174,6 +192,12 @@ private:
     void chartMove(int k, QMouseEvent* event);
     void chartRelease(int k, QMouseEvent* event);
     void chartWheel(int k, QWheelEvent* event);
+    void buildStatsDock();
+    /// The point index under x of chart k, held within the rows.
+    int indexAt(int k, int x) const;
+    void shadeRange();
+    /// The table worked anew over the same rows, after the series or their offsets changed.
+    void refreshRange();
     /// The keys of a run of another sheet: its point i at the active sheet's row i + offset.
     void rekey(std::size_t s);
     /// The rows the scroll bar moves over: every point of every series.
@@ -211,6 +235,10 @@ private:
     std::array<int, charts * seriesPerChart> m_partner {};
     std::array<QColor, charts * seriesPerChart> m_ownColours {};
     std::array<int, charts> m_offsets {};
+    std::array<QCPItemRect*, charts> m_shades {};
+    std::pair<int, int> m_range { 0, 0 };
+    bool m_rangeDrag = false;
+    int m_rangeStart = 0; // the point index a Shift+drag began on
     RowScale m_rowScale;
     int m_xCol = 0; // the column the x axis is taken from; 0: the rows
     std::array<QSpinBox*, charts> m_offsetBoxes {};

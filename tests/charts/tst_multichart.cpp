@@ -126,6 +126,7 @@ private slots:
     void setupListsEveryOpenSheet();
     void wheelZoomsAndScrolls();
     void xAxisFromAColumn();
+    void rangeStatistics();
 };
 
 void TestMultiChart::createdHiddenWithFillers()
@@ -935,6 +936,70 @@ void TestMultiChart::xAxisFromAColumn()
                       "keep to the rows." });
     QCOMPARE(f.view.series(1)->data()->at(3)->key, 3.0);
     QVERIFY(f.view.rowScale().byRows());
+}
+
+// Shift+drag selects rows, shaded on all five charts, with each series' statistics beside
+// them; a text cell is no value; Copy puts the table on the clipboard; Escape clears it.
+void TestMultiChart::rangeStatistics()
+{
+    Fixture f;
+    twoRuns(f.book);
+    ChartSetup setup;
+    setup.picks[0] = { { "RPM", nullptr }, { "RPM", &f.book.sheetAt(2) } };
+    setup.picks[4] = { { "Time", nullptr } };
+    f.view.resize(1100, 800);
+    f.view.BuildCharts(setup);
+    QApplication::processEvents();
+    QCustomPlot* c = f.view.Chart2;
+    QTest::mousePress(c, Qt::LeftButton, Qt::ShiftModifier, atRow(c, 3));
+    QTest::mouseMove(c, atRow(c, 5));
+    QTest::mouseMove(c, atRow(c, 6));
+    QTest::mouseRelease(c, Qt::LeftButton, Qt::ShiftModifier, atRow(c, 6));
+    QCOMPARE(f.view.selectedRange(), std::make_pair(3, 6));
+    QVERIFY(!f.view.cursorHeld());
+    QVERIFY(f.view.StatsDock->isVisible());
+    QCOMPARE(f.view.StatsRange->text(), QStringLiteral("Rows 3 to 6, 4 rows"));
+    for (int k = 1; k <= 5; ++k) {
+        const auto* shade = qobject_cast<QCPItemRect*>(f.view.chart(k)->item(1));
+        QVERIFY(shade && shade->visible());
+        QCOMPARE(shade->topLeft->coords().x(), 1.5);
+        QCOMPARE(shade->bottomRight->coords().x(), 5.5);
+    }
+    // run2's rows 3..6 hold LIMIT at row 4: three values, it stands at the row's end.
+    QCOMPARE(f.view.statisticsText(),
+        QStringLiteral("Series\tMinimum\tMaximum\tMean\tAt row 3\tAt row 6\r\n"
+                       "RPM\t300\t600\t450\t300\t600\r\n"
+                       "RPM [run2.csv]\t1003\t1006\t1004.6667\t1003\t1006\r\n"
+                       "Time\t3\t6\t4.5\t3\t6\r\n"));
+    f.view.StatsCopy->click();
+    QCOMPARE(QGuiApplication::clipboard()->text(), f.view.statisticsText());
+
+    // The other run moved by two rows: its rows 1..4 stand at 3..6, the table follows.
+    f.view.OffsetBox1->setValue(2);
+    QCOMPARE(f.view.StatsTable->item(1, 1)->text(), QStringLiteral("1001"));
+    QCOMPARE(f.view.StatsTable->item(1, 4)->text(), QStringLiteral("1001"));
+    QCOMPARE(f.view.StatsTable->item(1, 5)->text(), QStringLiteral("LIMIT"));
+    // Dragged leftwards: the same rows.
+    QTest::mousePress(c, Qt::LeftButton, Qt::ShiftModifier, atRow(c, 6));
+    QTest::mouseMove(c, atRow(c, 3));
+    QTest::mouseRelease(c, Qt::LeftButton, Qt::ShiftModifier, atRow(c, 3));
+    QCOMPARE(f.view.selectedRange(), std::make_pair(3, 6));
+
+    // The second sheet closed: its row leaves the table, the range stays.
+    f.book.setSheet(2);
+    f.book.DeleteActiveSheet();
+    f.book.setSheet(1);
+    QApplication::processEvents();
+    QCOMPARE(f.view.StatsTable->rowCount(), 2);
+    QCOMPARE(f.view.StatsTable->item(1, 0)->text(), QStringLiteral("Time"));
+
+    QTest::keyClick(&f.view, Qt::Key_Escape);
+    QCOMPARE(f.view.selectedRange(), std::make_pair(0, 0));
+    QVERIFY(!f.view.StatsDock->isVisible());
+    QVERIFY(!qobject_cast<QCPItemRect*>(f.view.Chart1->item(1))->visible());
+    QVERIFY(f.view.isVisible()); // the first Escape only clears
+    QTest::keyClick(&f.view, Qt::Key_Escape);
+    QVERIFY(!f.view.isVisible());
 }
 
 QTEST_MAIN(TestMultiChart)
