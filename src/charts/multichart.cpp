@@ -761,7 +761,7 @@ void TMultiChart::buildStatsDock()
 {
     StatsDock = new QDockWidget(QStringLiteral("Range Statistics"), this);
     StatsDock->setObjectName(QStringLiteral("StatsDock"));
-    StatsDock->setFeatures(QDockWidget::DockWidgetMovable);
+    StatsDock->setFeatures(QDockWidget::DockWidgetMovable | QDockWidget::DockWidgetFloatable);
     StatsDock->setAllowedAreas(Qt::RightDockWidgetArea | Qt::BottomDockWidgetArea);
     auto* body = new QWidget(StatsDock);
     auto* layout = new QVBoxLayout(body);
@@ -772,7 +772,7 @@ void TMultiChart::buildStatsDock()
     StatsTable->setAccessibleName(QStringLiteral("Range Statistics"));
     StatsTable->setEditTriggers(QAbstractItemView::NoEditTriggers);
     StatsTable->verticalHeader()->hide();
-    StatsTable->setMinimumWidth(420);
+    StatsTable->setWordWrap(false);
     auto* buttons = new QHBoxLayout;
     StatsCopy = new QPushButton(QStringLiteral("&Copy"), body);
     StatsCopy->setObjectName(QStringLiteral("StatsCopy"));
@@ -787,6 +787,7 @@ void TMultiChart::buildStatsDock()
     layout->addWidget(StatsTable, 1);
     layout->addLayout(buttons);
     StatsDock->setWidget(body);
+    // Beside the charts: the five panels already take a laptop screen's height.
     addDockWidget(Qt::RightDockWidgetArea, StatsDock);
     StatsDock->hide();
     connect(StatsCopy, &QPushButton::clicked, this,
@@ -802,6 +803,9 @@ void TMultiChart::buildStatsDock()
 
 int TMultiChart::indexAt(int k, int x) const
 {
+    // Past the plot's edges a drag keeps to the rows in view.
+    const QRect plot = chart(k)->axisRect()->rect();
+    x = std::clamp(x, plot.left(), plot.right());
     const double index = m_rowScale.indexOf(chart(k)->xAxis->pixelToCoord(x));
     return std::clamp(int(std::lround(index)), 0, std::max(0, m_longest - 1));
 }
@@ -866,6 +870,7 @@ void TMultiChart::selectRange(int firstRow, int lastRow)
             auto* item = new QTableWidgetItem(cells[c]);
             if (c == 0) {
                 item->setForeground(m_series[s]->pen().color().darker(150));
+                item->setToolTip(cells[c]);
             } else {
                 item->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
             }
@@ -873,6 +878,14 @@ void TMultiChart::selectRange(int firstRow, int lastRow)
         }
     }
     StatsTable->resizeColumnsToContents();
+    // Another run's name carries its sheet's title: cut short, whole in its tip.
+    StatsTable->setColumnWidth(0, std::min(StatsTable->columnWidth(0), 160));
+    // Every column in sight, up to half the window.
+    int wide = 2 * StatsTable->frameWidth() + StatsTable->verticalScrollBar()->sizeHint().width();
+    for (int c = 0; c < StatsTable->columnCount(); ++c) {
+        wide += StatsTable->columnWidth(c);
+    }
+    StatsTable->setMinimumWidth(std::min(wide, width() / 2));
     const int rows = lastRow - firstRow + 1;
     StatsRange->setText(rows == 1
             ? QStringLiteral("Row %1").arg(firstRow)
@@ -1253,9 +1266,9 @@ void TMultiChart::Chart1MouseMove(int X, int Y)
     m_lineOnRow = false;
     CursorX = X;
     CursorY = Y;
-    // The row comes from x: one index is one sheet row in every charted series.
-    const int index
-        = pointIndexAt(m_rowScale.indexOf(Chart1->xAxis->pixelToCoord(X)), cursorRows());
+    // The row comes from x: one index is one sheet row in every charted series. A longer run of
+    // another sheet is read on past the active sheet's last row.
+    const int index = pointIndexAt(m_rowScale.indexOf(Chart1->xAxis->pixelToCoord(X)), m_longest);
     if (index < 0) {
         return;
     }
@@ -1268,7 +1281,7 @@ void TMultiChart::setCursorRow(int row)
     m_cursorRow = row;
     showCursorLabel();
     // The session's row is a row of the active sheet; charts of another say nothing of it.
-    if (chartsActiveSheet()) {
+    if (chartsActiveSheet() && row <= cursorRows()) {
         m_session.setCurrentRow(row);
     }
 }
@@ -1321,7 +1334,8 @@ void TMultiChart::chartPress(int k, QMouseEvent* event)
     if (left && event->modifiers() == Qt::ShiftModifier && m_chartSheet) {
         m_rangeDrag = true;
         m_rangeStart = indexAt(k, m_pressAt.x());
-        selectRange(m_rangeStart + 1, m_rangeStart + 1);
+        m_range = { m_rangeStart + 1, m_rangeStart + 1 };
+        shadeRange();
     }
     if (left && event->modifiers() == Qt::AltModifier
         && m_offsetBoxes[std::size_t(k - 1)]->isVisible()) {
@@ -1338,7 +1352,10 @@ void TMultiChart::chartMove(int k, QMouseEvent* event)
         m_clicking = false;
     }
     if (m_rangeDrag) {
-        selectRange(m_rangeStart + 1, indexAt(k, p.x()) + 1);
+        // Only the shade follows the mouse; the table is worked out when the button goes up.
+        const int end = indexAt(k, p.x());
+        m_range = { std::min(m_rangeStart, end) + 1, std::max(m_rangeStart, end) + 1 };
+        shadeRange();
         return;
     }
     if (m_offsetDrag > 0) {
@@ -1360,7 +1377,10 @@ void TMultiChart::chartRelease(int k, QMouseEvent* event)
     }
     m_clicking = false;
     m_offsetDrag = 0;
-    m_rangeDrag = false;
+    if (m_rangeDrag) {
+        m_rangeDrag = false;
+        selectRange(m_range.first, m_range.second);
+    }
 }
 
 void TMultiChart::toggleHold(QPoint at)
@@ -1414,7 +1434,9 @@ void TMultiChart::readOut(int index)
             m_labels[s * 2 + 1]->setText(text);
             continue;
         }
-        if (data.size() > 1 && index < data.size()) {
+        if (m_cols[s] > 0 && index >= data.size()) {
+            m_labels[s * 2 + 1]->clear(); // past its last row, beside a longer run
+        } else if (data.size() > 1 && index < data.size()) {
             const double value = data.at(index)->value;
             // A row the filter left out reads nothing.
             m_labels[s * 2 + 1]->setText(std::isnan(value) && m_cols[s] > 0

@@ -180,7 +180,8 @@ private:
     void placeRowLine(int row);
     /// Writes every charted value of point index beside its chart.
     void readOut(int index);
-    /// The number of points in chart 1's longest series: the rows the cursor can stand on.
+    /// The number of points in chart 1's longest series of the active sheet: the rows the
+    /// session's row can stand on.
     int cursorRows() const;
     /// Whether the charts show the sheet that is active, whose rows the session's row counts.
     bool chartsActiveSheet() const;
@@ -193,7 +194,7 @@ private:
     void chartRelease(int k, QMouseEvent* event);
     void chartWheel(int k, QWheelEvent* event);
     void buildStatsDock();
-    /// The point index under x of chart k, held within the rows.
+    /// The point index under x of chart k, held within the rows in view.
     int indexAt(int k, int x) const;
     void shadeRange();
     /// The table worked anew over the same rows, after the series or their offsets changed.

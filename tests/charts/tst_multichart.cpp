@@ -123,6 +123,7 @@ private slots:
     void aFailedOpenChartSaysItOnceAndTheSetupGoesOn();
     void aFailedFitSaysItOnceAndTheViewGoesOn();
     void runsSideBySide();
+    void aLongerRunReadsOnPastTheLastRow();
     void setupListsEveryOpenSheet();
     void wheelZoomsAndScrolls();
     void xAxisFromAColumn();
@@ -772,6 +773,29 @@ void TestMultiChart::runsSideBySide()
     QCOMPARE(f.view.series(2)->pen().color(), QColor(255, 0, 255)); // its own again
     hover(f.view, 1, 6);
     QCOMPARE(f.view.label(2)->text(), QStringLiteral("600"));
+    QVERIFY(f.prompts.errors.isEmpty());
+}
+
+// The active sheet of 20 rows beside a run of 50: past row 20 the line reads the run alone, the
+// sheet's own label is blank (not its last row's value) and the session's row stays a row of it.
+void TestMultiChart::aLongerRunReadsOnPastTheLastRow()
+{
+    Fixture f;
+    twoRuns(f.book);
+    f.book.setSheet(2);
+    ChartSetup setup;
+    setup.picks[0] = { { "RPM", nullptr }, { "RPM", &f.book.sheetAt(1) } };
+    f.view.resize(1100, 800);
+    f.view.BuildCharts(setup);
+    QApplication::processEvents();
+    hover(f.view, 1, 18);
+    QCOMPARE(f.view.label(2)->text(), QStringLiteral("1018"));
+    QCOMPARE(f.session.currentRow(), 18);
+    hover(f.view, 1, 31);
+    QCOMPARE(f.view.CursorLabel->text(), QStringLiteral("Row 31"));
+    QCOMPARE(f.view.label(2)->text(), QString());
+    QCOMPARE(f.view.label(4)->text(), QStringLiteral("3100"));
+    QCOMPARE(f.session.currentRow(), 18);
     QVERIFY(f.prompts.errors.isEmpty());
 }
 
