@@ -199,6 +199,7 @@ private slots:
         QTest::newRow("playback closed") << "playback closed";
         QTest::newRow("playback destroyed") << "playback destroyed";
         QTest::newRow("view destroyed") << "view destroyed";
+        QTest::newRow("a gauge closed") << "a gauge closed";
     }
 
     void aClosedWindowLeavesTheOthersWorking()
@@ -206,7 +207,10 @@ private slots:
         QFETCH(QString, gone);
         Views v(40);
         v.addGauge(1);
-        if (gone == "view closed") {
+        v.addGauge(2);
+        if (gone == "a gauge closed") {
+            v.playback->gauge(1)->close();
+        } else if (gone == "view closed") {
             v.view->close();
         } else if (gone == "view destroyed") {
             v.view.reset();
@@ -220,11 +224,19 @@ private slots:
             v.hover(1, 9);
             QCOMPARE(v.session.currentRow(), 9);
             QCOMPARE(v.view->label(2)->text(), QStringLiteral("900"));
+            if (v.playback && v.playback->isVisible()) {
+                QCOMPARE(v.playback->gauge(2)->Label1->text(), QStringLiteral("N"));
+            }
         }
         if (v.playback && v.playback->isVisible()) {
+            // Next Record plays on from the row the cursor left, if it was moved.
+            const int next = v.session.currentRow() > 0 ? v.session.currentRow() + 1 : 2;
             QTest::mouseClick(v.playback->Button3, Qt::LeftButton);
-            QCOMPARE(v.session.currentRow(), 2);
-            QCOMPARE(v.playback->gauge(1)->Label1->text(), QStringLiteral("200"));
+            QCOMPARE(v.session.currentRow(), next);
+            QCOMPARE(v.playback->gauge(2)->Label1->text(), QString::number(next % 6));
+            if (gone != "a gauge closed") {
+                QCOMPARE(v.playback->gauge(1)->Label1->text(), QString::number(next * 100));
+            }
         }
         // The other window opened again follows as before.
         if (v.view && gone == "view closed") {

@@ -997,6 +997,12 @@ void TestMultiChart::rangeStatistics()
                        "Time\t3\t6\t4.5\t3\t6\r\n"));
     f.view.StatsCopy->click();
     QCOMPARE(QGuiApplication::clipboard()->text(), f.view.statisticsText());
+    // Ctrl+C in the table copies the whole table too, not the cell it stands on.
+    QGuiApplication::clipboard()->clear();
+    f.view.StatsTable->setFocus();
+    f.view.StatsTable->setCurrentCell(0, 1);
+    QTest::keyClick(f.view.StatsTable, Qt::Key_C, Qt::ControlModifier);
+    QCOMPARE(QGuiApplication::clipboard()->text(), f.view.statisticsText());
 
     // The other run moved by two rows: its rows 1..4 stand at 3..6, the table follows.
     f.view.OffsetBox1->setValue(2);
