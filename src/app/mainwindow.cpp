@@ -336,7 +336,8 @@ void TForm1::buildPopupMenu()
     const Item before[] = {
         { "ConverttoHTML1", "Con&vert to HTML", true },
         { "Graph1", "&Graph Selected", false },
-        { "GraphColumn1", "G&raph Column", false },
+        // Not "G&raph": R is Delete Row's, and a key two items share triggers neither.
+        { "GraphColumn1", "Graph Colu&mn", false },
         { "DeleteColumn1", "&Delete Column", true },
         { "DeleteRow1", "Delete &Row", true },
         { "SwapColumns1", "&Copy", true },
@@ -365,10 +366,11 @@ void TForm1::buildPopupMenu()
             ->setEnabled(item.enabled);
     }
     PopupMenu1->addSeparator();
-    Undo1 = m_history.group().createUndoAction(this, QStringLiteral("&Undo"));
+    // U and D belong to Update Auto Widths and Delete Column in this menu.
+    Undo1 = m_history.group().createUndoAction(this, QStringLiteral("U&ndo"));
     Undo1->setObjectName(QStringLiteral("Undo1"));
     Undo1->setShortcuts(QKeySequence::Undo);
-    Redo1 = m_history.group().createRedoAction(this, QStringLiteral("Re&do"));
+    Redo1 = m_history.group().createRedoAction(this, QStringLiteral("R&edo"));
     Redo1->setObjectName(QStringLiteral("Redo1"));
     Redo1->setShortcuts(
         { QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z), QKeySequence(Qt::CTRL | Qt::Key_Y) });

@@ -29,9 +29,11 @@
 
 #include <QApplication>
 #include <QFileDialog>
+#include <QKeySequence>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMap>
 #include <QMenu>
 #include <QPointer>
 #include <QPushButton>
@@ -225,6 +227,7 @@ private slots:
     void everyWindowNamesItsControls();
     void aReportAndEveryWindowByKeysAlone();
     void focusLeavesTheGridAndComesBack();
+    void gridMenuKeysReachTheirItems();
     void aLargeDesktopFontCutsNothing();
 };
 
@@ -425,6 +428,45 @@ void TestDesktopUse::focusLeavesTheGridAndComesBack()
     QTRY_VERIFY(form.PopupMenu1->isVisible());
     QTest::keyClick(form.PopupMenu1, Qt::Key_Escape);
     QTRY_VERIFY(!form.PopupMenu1->isVisible());
+}
+
+// Two items of the grid's menu on one key only move the highlight between them: R reached
+// neither Delete Row nor the greyed Graph Column, U neither Update Auto Widths nor Undo.
+void TestDesktopUse::gridMenuKeysReachTheirItems()
+{
+    auto program = start();
+    QVERIFY(program);
+    TForm1& form = *program->form;
+    QVERIFY(form.OpenLogFile(writeFileIn(*m_tmp, "run.csv", "Time,RPM\n1,800\n2,900\n3,950\n")));
+    QMap<QChar, QStringList> byKey; // the items on each key
+    for (QAction* action : form.PopupMenu1->actions()) {
+        const QKeySequence key = QKeySequence::mnemonic(action->text());
+        if (!key.isEmpty()) {
+            byKey[QChar(key[0].key())] << action->text();
+        }
+    }
+    for (auto it = byKey.cbegin(); it != byKey.cend(); ++it) {
+        QVERIFY2(it.value().size() == 1, qPrintable(it.value().join(u", ")));
+    }
+
+    QTableView* table = form.F1Book1->activeTable();
+    table->setFocus();
+    table->setCurrentIndex(table->model()->index(1, 0));
+    QTRY_COMPARE(focused(), table);
+    auto menuKey = [&](int key) {
+        press(Qt::Key_F10, Qt::ShiftModifier);
+        QTRY_VERIFY(form.PopupMenu1->isVisible());
+        QTest::keyClick(form.PopupMenu1, Qt::Key(key));
+        QTRY_VERIFY(!form.PopupMenu1->isVisible());
+        QApplication::processEvents();
+    };
+    program->prompts->answers = { true };
+    menuKey(Qt::Key_R);
+    QCOMPARE(program->prompts->questions, QStringList { "Delete Row ?" });
+    QCOMPARE(form.book().CellNumber(2, 2), 950.0);
+    menuKey(Qt::Key_N); // Undo
+    QCOMPARE(form.book().CellNumber(2, 2), 900.0);
+    QVERIFY2(program->prompts->errors.isEmpty(), qPrintable(program->prompts->errors.join(u'\n')));
 }
 
 // At a 14 point desktop font the main window's font followed only in the grid, playback's
