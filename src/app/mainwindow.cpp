@@ -275,8 +275,11 @@ void TForm1::buildWindow()
     // native windows of their own). A hidden part of that kind, there from the start, gives the
     // window the surface the pane needs before it is shown.
     named(new QQuickWidget(central), "browserSurface")->hide();
-    // Where the user is told how a log was read.
+    // Where the user is told how a log was read: a panel of the bar rather than its passing
+    // message, which the first menu item highlighted would wipe.
     setStatusBar(named(new QStatusBar, "StatusBar1"));
+    ReadAsPanel = named(new QLabel, "ReadAsPanel");
+    statusBar()->addWidget(ReadAsPanel, 1);
     setAcceptDrops(true);
 }
 
@@ -552,7 +555,7 @@ TForm1::OpenOutcome TForm1::openLog(const QString& path, const std::optional<Log
         opened = reportErrors(m_prompts, [&] {
             m_book.replaceContents(target, std::move(content));
             m_book.setSheetTitle(target, QFileInfo(path).fileName());
-            statusBar()->showMessage(readAs
+            ReadAsPanel->setText(readAs
                     ? QFileInfo(path).fileName() + QStringLiteral(": ") + describeDialect(*readAs)
                     : QString());
             m_lastLogFolder = QFileInfo(path).absolutePath();

@@ -109,6 +109,7 @@ public:
     QPushButton* BitBtn3;
     QPushButton* BitBtn4;
     QLabel* Label1;
+    QLabel* ReadAsPanel; // in the status bar: how the last log opened was read
     QLineEdit* Edit1;
     QCheckBox* CheckBox1;
     QCheckBox* CheckBox2;

@@ -299,7 +299,9 @@ private slots:
         QTRY_COMPARE(form->book().SheetTitle(1), QStringLiteral("run.csv"));
         QCOMPARE(form->book().ColumnHeading(2), QStringLiteral("Drehzahl"));
         QCOMPARE(form->book().CellNumber(1, 3), 1.01);
-        QCOMPARE(form->statusBar()->currentMessage(),
+        auto* readAs = form->statusBar()->findChild<QLabel*>(QStringLiteral("ReadAsPanel"));
+        QVERIFY(readAs);
+        QCOMPARE(readAs->text(),
             QStringLiteral("run.csv: semicolon-separated, decimal comma, units row"));
         QTableView* table = form->F1Book1->tableOf(1);
         QCOMPARE(
@@ -308,6 +310,29 @@ private slots:
             QStringLiteral("Drehzahl (1/min)"));
         QCOMPARE(form->fmh->entries().value(0), log);
         QVERIFY(m_prompts->errors.isEmpty());
+    }
+
+    // How the log was read was a passing message of the status bar: the first item a menu
+    // highlighted wiped it, with nothing to bring it back.
+    void howTheLogWasReadStaysWhenAMenuIsUsed()
+    {
+        auto form = makeForm();
+        QVERIFY(form->OpenLogFile(writeLog("run.csv", "Zeit;Druck\n0,1;1,5\n0,2;1,6\n")));
+        const QString said = QStringLiteral("run.csv: semicolon-separated, decimal comma");
+        auto* readAs = form->statusBar()->findChild<QLabel*>(QStringLiteral("ReadAsPanel"));
+        QVERIFY(readAs);
+        QCOMPARE(readAs->text(), said);
+        form->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(form.get()));
+        QTest::keyClick(form.get(), Qt::Key_F, Qt::AltModifier);
+        QTRY_VERIFY(form->File1->isVisible());
+        QTest::keyClick(form->File1, Qt::Key_Down);
+        QTest::keyClick(form->File1, Qt::Key_Down);
+        QTest::keyClick(form->File1, Qt::Key_Escape);
+        QTRY_VERIFY(!form->File1->isVisible());
+        QApplication::processEvents();
+        QCOMPARE(readAs->text(), said);
+        QVERIFY(readAs->isVisible());
     }
 
     // The name box's completion list stayed on screen after the dialog closed.
