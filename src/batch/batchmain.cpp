@@ -17,6 +17,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QHash>
 #include <QRegularExpression>
 #include <QStringList>
 #include <algorithm>
@@ -443,7 +444,6 @@ ReportColors chooseColors(const BatchOptions& o, const InstallRec& settings)
     throw Error(QStringLiteral("no theme titled \"%1\"").arg(o.theme));
 }
 
-// Imports one log as the program's open does and writes its report; answers whether it did.
 // Imports one log as the program's open does, in the dialect the options choose; answers
 // whether it was read.
 bool importLog(Worksheet& sheet, const QString& log, const BatchOptions& o,
@@ -459,22 +459,35 @@ bool importLog(Worksheet& sheet, const QString& log, const BatchOptions& o,
     });
 }
 
+// Imports one log and writes its report; answers whether it did. written holds the reports
+// of this run, each with its log: logs whose names agree up to the first "." (run.1.csv and
+// run.2.csv) would otherwise write one file, the last one keeping it.
 bool reportLog(const QString& log, const BatchOptions& o, const InstallRec& settings,
-    const ReportColors& colors, Prompts& prompts)
+    const ReportColors& colors, Prompts& prompts, QHash<QString, QString>& written)
 {
-    Worksheet sheet;
-    if (!importLog(sheet, log, o, settings, prompts)) {
-        return false;
-    }
-    sheet.title = QFileInfo(log).fileName();
+    const QString title = QFileInfo(log).fileName();
     QString path = o.output;
     if (path.isEmpty()) {
         const QString folder
             = !settings.saveFolder.isEmpty() && QFileInfo(settings.saveFolder).isDir()
             ? settings.saveFolder
             : QDir::currentPath();
-        path = folder + QLatin1Char('/') + reportBaseName(sheet.title) + QStringLiteral(".html");
+        path = folder + QLatin1Char('/') + reportBaseName(title) + QStringLiteral(".html");
     }
+    const QString key = QFileInfo(path).absoluteFilePath();
+    const auto earlier = written.constFind(key);
+    if (earlier != written.cend()
+        && QFileInfo(*earlier).absoluteFilePath() != QFileInfo(log).absoluteFilePath()) {
+        printError(QStringLiteral("%1: no report written: %2 is the report of %3, written before")
+                       .arg(QDir::toNativeSeparators(log), QDir::toNativeSeparators(path),
+                           QDir::toNativeSeparators(*earlier)));
+        return false;
+    }
+    Worksheet sheet;
+    if (!importLog(sheet, log, o, settings, prompts)) {
+        return false;
+    }
+    sheet.title = title;
     try {
         writeTrendReport(sheet, colors, o.report, path);
     } catch (const ReportCreateError& e) {
@@ -485,6 +498,7 @@ bool reportLog(const QString& log, const BatchOptions& o, const InstallRec& sett
             + failureText(std::current_exception()));
         return false;
     }
+    written.insert(key, log);
     printLine(stdout, QDir::toNativeSeparators(path));
     return true;
 }
@@ -556,9 +570,10 @@ int main(int argc, char* argv[])
     }
 
     bool allWritten = true;
+    QHash<QString, QString> reports;
     for (const QString& log : options->logs) {
         const bool written = options->binColumns.isEmpty()
-            ? reportLog(log, *options, settings, colors, prompts)
+            ? reportLog(log, *options, settings, colors, prompts, reports)
             : tableOfLog(log, *options, settings, prompts);
         allWritten = written && allWritten;
     }

@@ -414,6 +414,29 @@ private slots:
             (QStringList { "first.html", "second.html" }));
     }
 
+    // Logs named alike up to the first "." make one report name: the second report replaced
+    // the first without a word, and the tool ended as if both were written.
+    void logsOfOneReportNameKeepTheFirstReport()
+    {
+        writeSettings(true, 0);
+        const QString first = writeLog(QStringLiteral("run.1.csv"));
+        const QString second = writeLog(QStringLiteral("run.2.csv"), "Time,Other\n1,2\n");
+        const QString report = path(QStringLiteral("save/run.html"));
+        const Run r = run({ first, second, first });
+        QCOMPARE(r.status, 1);
+        QCOMPARE(r.out, QStringList(2, QDir::toNativeSeparators(report)));
+        const QString refusal
+            = QStringLiteral(": %1: no report written: %2 is the report of %3, "
+                             "written before")
+                  .arg(QDir::toNativeSeparators(second), QDir::toNativeSeparators(report),
+                      QDir::toNativeSeparators(first));
+        QCOMPARE(r.err.size(), 1);
+        QVERIFY2(r.err.first().endsWith(refusal), qPrintable(r.err.first()));
+        const QByteArray html = readBytes(report);
+        QVERIFY(html.contains(">Value</font>"));
+        QVERIFY(!html.contains(">Other</font>"));
+    }
+
     void craftedWorkbooksEndInOneMessageEach()
     {
         // Each workbook is read by the helper; one that kills it or that it cannot read costs
