@@ -12,6 +12,7 @@ import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from enginesim import Engine  # noqa: E402
+from genargs import arguments  # noqa: E402
 
 HEADINGS = [
     "Time", "RPM", "MAP", "TPS", "ECT", "IAT", "AFR", "Lambda", "IgnAdv", "InjPW",
@@ -28,8 +29,9 @@ SEMICOLON = str.maketrans({",": ";", ".": ","})
 
 
 def main():
-    args = [a for a in sys.argv[1:] if a != "--semicolon"]
-    semicolon = len(args) != len(sys.argv) - 1
+    given = arguments(__doc__, ("--semicolon",), needed=1)
+    args = [a for a in given if a != "--semicolon"]
+    semicolon = len(args) != len(given)
     out = args[0]
     rows = int(args[1]) if len(args) > 1 else 1_000_000
     seed = int(args[2]) if len(args) > 2 else 20260101

@@ -12,6 +12,7 @@ import sys
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, HERE)
 from enginesim import Engine  # noqa: E402
+from genargs import arguments  # noqa: E402
 
 HEADINGS = [
     "Time", "RPM", "MAP", "TPS", "ECT", "IAT", "AFR", "Lambda", "IgnAdv", "InjPW",
@@ -23,10 +24,10 @@ ROW = ("%.2f,%d,%.1f,%.1f,%.1f,%.1f,%.2f,%.3f,%.1f,%.2f,"
 
 
 def main():
-    out = sys.argv[1] if len(sys.argv) > 1 else os.path.join(
-        HERE, "..", "data", "samples", "engine_sample.csv")
-    rows = int(sys.argv[2]) if len(sys.argv) > 2 else 5000
-    seed = int(sys.argv[3]) if len(sys.argv) > 3 else 1926
+    args = arguments(__doc__)
+    out = args[0] if args else os.path.join(HERE, "..", "data", "samples", "engine_sample.csv")
+    rows = int(args[1]) if len(args) > 1 else 5000
+    seed = int(args[2]) if len(args) > 2 else 1926
     e = Engine(seed, 0.05)
     with open(out, "w", encoding="ascii", newline="") as f:
         f.write(",".join(HEADINGS) + "\r\n")

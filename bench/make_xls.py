@@ -4,16 +4,21 @@
 A heading row and ROWS rows (at most 65535, the format's limit) of numbers with a text column.
 Needs xlwt (Debian: python3-xlwt)."""
 
+import os
 import random
 import sys
 
-import xlwt
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from genargs import arguments  # noqa: E402
+
+ARGS = arguments(__doc__, needed=1)
+import xlwt  # noqa: E402
 
 
 def main():
-    out = sys.argv[1]
-    rows = min(int(sys.argv[2]) if len(sys.argv) > 2 else 65535, 65535)
-    cols = int(sys.argv[3]) if len(sys.argv) > 3 else 30
+    out = ARGS[0]
+    rows = min(int(ARGS[1]) if len(ARGS) > 1 else 65535, 65535)
+    cols = int(ARGS[2]) if len(ARGS) > 2 else 30
     rng = random.Random(2026)
     wb = xlwt.Workbook(encoding="utf-8")
     sheet = wb.add_sheet("Log")

@@ -3,12 +3,17 @@
 """make_xlsx.py LOG OUT.xlsx [ROWS]: the first ROWS rows (default 100,000) of a benchmark log
 as an .xlsx workbook, numbers as numbers, written with Debian's python3-openpyxl."""
 import csv
+import os
 import sys
 
-import openpyxl
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from genargs import arguments  # noqa: E402
 
-log, out = sys.argv[1], sys.argv[2]
-rows = int(sys.argv[3]) if len(sys.argv) > 3 else 100_000
+args = arguments(__doc__, needed=2)
+import openpyxl  # noqa: E402
+
+log, out = args[0], args[1]
+rows = int(args[2]) if len(args) > 2 else 100_000
 book = openpyxl.Workbook(write_only=True)
 sheet = book.create_sheet("Log")
 with open(log, newline="") as f:
