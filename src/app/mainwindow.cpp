@@ -114,6 +114,13 @@ TForm1::TForm1(ProgramSession& session, const QStringList& parameters, QWidget* 
     buildMenus();
     buildPopupMenu();
     buildBrowserMenu();
+    // The status bar tells how the log of the sheet in front was read; a sheet emptied or
+    // filled anew forgets it.
+    connect(&m_book, &Workbook::sheetsChanged, this, [this] { showReadAs(); });
+    connect(&m_book, &Workbook::contentsReplaced, this, [this](int sheet) {
+        m_readAs.erase(&m_book.sheetAt(sheet));
+        showReadAs();
+    });
     OpenDialog1 = named(new QFileDialog(this), "OpenDialog1");
     OpenDialog1->setOption(QFileDialog::DontUseNativeDialog);
     OpenDialog1->setFileMode(QFileDialog::ExistingFile);
@@ -555,12 +562,14 @@ TForm1::OpenOutcome TForm1::openLog(const QString& path, const std::optional<Log
         opened = reportErrors(m_prompts, [&] {
             m_book.replaceContents(target, std::move(content));
             m_book.setSheetTitle(target, QFileInfo(path).fileName());
-            ReadAsPanel->setText(readAs
-                    ? QFileInfo(path).fileName() + QStringLiteral(": ") + describeDialect(*readAs)
-                    : QString());
+            if (readAs) {
+                m_readAs[&m_book.sheetAt(target)]
+                    = QFileInfo(path).fileName() + QStringLiteral(": ") + describeDialect(*readAs);
+            }
             m_lastLogFolder = QFileInfo(path).absolutePath();
             appendBlankSheet();
             m_book.setSheet(target);
+            showReadAs();
         });
         failed = !opened;
     }
@@ -571,6 +580,21 @@ TForm1::OpenOutcome TForm1::openLog(const QString& path, const std::optional<Log
         return OpenOutcome::failed;
     }
     return opened ? OpenOutcome::opened : OpenOutcome::notOpened;
+}
+
+void TForm1::showReadAs()
+{
+    // Sheets closed since go, so that a sheet made later in the same place starts with none.
+    std::erase_if(m_readAs, [this](const auto& entry) {
+        for (int s = 1; s <= m_book.NumSheets(); ++s) {
+            if (&m_book.sheetAt(s) == entry.first) {
+                return false;
+            }
+        }
+        return true;
+    });
+    const auto found = m_readAs.find(&m_book.active());
+    ReadAsPanel->setText(found == m_readAs.end() ? QString() : found->second);
 }
 
 void TForm1::OnParameter(const QString& text)

@@ -12,6 +12,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <unordered_map>
 #include <vector>
 
 class QAction;
@@ -31,6 +32,7 @@ namespace pelorix {
 
 class TFileMenuHandler;
 class WorkbookView;
+class Worksheet;
 
 /// What the main window's menus and buttons open, made in main() beside the windows they
 /// show; one left empty does nothing. The main window knows no other window's class.
@@ -109,7 +111,7 @@ public:
     QPushButton* BitBtn3;
     QPushButton* BitBtn4;
     QLabel* Label1;
-    QLabel* ReadAsPanel; // in the status bar: how the last log opened was read
+    QLabel* ReadAsPanel; // in the status bar: how the log of the active sheet was read
     QLineEdit* Edit1;
     QCheckBox* CheckBox1;
     QCheckBox* CheckBox2;
@@ -200,6 +202,7 @@ private:
     OpenOutcome openLog(const QString& path, const std::optional<LogDialect>& dialect);
     void ensureTrailingBlankSheet();
     void appendBlankSheet();
+    void showReadAs();
     bool saveSheetAs(int sheet);
     /// Handles the hand-offs received, once no question or menu is open.
     void takeHandOffs();
@@ -225,6 +228,7 @@ private:
     QStackedLayout* m_browserStack = nullptr;
     bool m_playRequest = false;
     QString m_lastLogFolder; // where Save Sheet As starts
+    std::unordered_map<const Worksheet*, QString> m_readAs; // what ReadAsPanel says, by sheet
     std::deque<QByteArray> m_handOffs; // received from later starts, not yet handled
     bool m_handOffsWaiting = false;
 };

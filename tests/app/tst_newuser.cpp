@@ -40,6 +40,7 @@
 #include <QScrollBar>
 #include <QStatusBar>
 #include <QStyle>
+#include <QTabBar>
 #include <QTableView>
 #include <QTableWidget>
 #include <QTemporaryDir>
@@ -313,10 +314,11 @@ private slots:
     }
 
     // How the log was read was a passing message of the status bar: the first item a menu
-    // highlighted wiped it, with nothing to bring it back.
+    // highlighted wiped it, with nothing to bring it back. It goes with the sheet in front.
     void howTheLogWasReadStaysWhenAMenuIsUsed()
     {
         auto form = makeForm();
+        QVERIFY(form->OpenLogFile(writeLog("plain.csv", "Time,RPM\n1,800\n")));
         QVERIFY(form->OpenLogFile(writeLog("run.csv", "Zeit;Druck\n0,1;1,5\n0,2;1,6\n")));
         const QString said = QStringLiteral("run.csv: semicolon-separated, decimal comma");
         auto* readAs = form->statusBar()->findChild<QLabel*>(QStringLiteral("ReadAsPanel"));
@@ -333,6 +335,26 @@ private slots:
         QApplication::processEvents();
         QCOMPARE(readAs->text(), said);
         QVERIFY(readAs->isVisible());
+
+        auto* tabs = form->F1Book1->findChild<QTabBar*>();
+        QVERIFY(tabs);
+        const auto clickTab = [&](int sheet) {
+            QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(sheet - 1).center());
+            QCoreApplication::processEvents();
+        };
+        clickTab(1);
+        QCOMPARE(readAs->text(), QStringLiteral("plain.csv: comma-separated"));
+        clickTab(3); // the blank sheet
+        QCOMPARE(readAs->text(), QString());
+        clickTab(2);
+        QCOMPARE(readAs->text(), said);
+        m_prompts->answers = { true };
+        form->PopupMenu1->findChild<QAction*>(QStringLiteral("C1"))->trigger(); // Close Sheet
+        QCoreApplication::processEvents();
+        QCOMPARE(form->book().NumSheets(), 2);
+        QCOMPARE(readAs->text(), QString()); // the blank sheet came to the front
+        clickTab(1);
+        QCOMPARE(readAs->text(), QStringLiteral("plain.csv: comma-separated"));
     }
 
     // The name box's completion list stayed on screen after the dialog closed.
