@@ -2,6 +2,7 @@
 #include "app/openasdialog.h"
 
 #include "core/objectname.h"
+#include "core/screenscale.h"
 #include "workbook/logimport.h"
 #include "workbook/namevaluerows.h"
 
@@ -13,6 +14,7 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
+#include <QScreen>
 #include <QSignalBlocker>
 #include <QSpinBox>
 #include <QTableWidget>
@@ -115,6 +117,12 @@ OpenAsDialog::OpenAsDialog(
     layout->addWidget(Preview, 1);
     layout->addWidget(buttons);
     resize(900, 600);
+    // On a small screen the preview gives way: at its own size the dialog's buttons lay below
+    // a netbook's screen. Centred on the screen of the window that opened it, frame included.
+    if (const QScreen* shown = parent ? parent->screen() : screen()) {
+        setGeometry(framedGeometry(
+            shown->availableGeometry(), size(), expectedFrameMargins(nullptr, Qt::Dialog)));
+    }
 
     showDialect();
 

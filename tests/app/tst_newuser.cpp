@@ -247,7 +247,8 @@ private slots:
     }
 
     // File > Open As...: a semicolon log shows in its columns, the preview follows a change of
-    // separator at once, and OK opens the log as the dialog shows it and says so.
+    // separator at once, and OK opens the log as the dialog shows it and says so. It fits the
+    // screen: at 900 x 600 its buttons lay below a netbook's screen.
     void openAsShowsTheLogAsItWillBeRead()
     {
         auto form = makeForm();
@@ -257,6 +258,8 @@ private slots:
         QStringList found;
         QStringList withCommas;
         QStringList again;
+        QRect placed;
+        QRect screenArea;
         auto previewOf = [](const OpenAsDialog* d) {
             QStringList seen { d->ReadAsLabel->text() };
             for (int c = 0; c < d->Preview->columnCount(); ++c) {
@@ -278,6 +281,8 @@ private slots:
                 return;
             }
             user.stop();
+            placed = dialog->frameGeometry();
+            screenArea = dialog->screen()->availableGeometry();
             found = previewOf(dialog);
             dialog->SeparatorBox->setFocus();
             QTest::keyClick(dialog->SeparatorBox, Qt::Key_Up); // to Comma
@@ -289,6 +294,12 @@ private slots:
         });
         user.start(20);
         form->OpenAs1->trigger();
+        QVERIFY2(screenArea.contains(placed),
+            qPrintable(QStringLiteral("%1x%2 on %3x%4")
+                           .arg(placed.width())
+                           .arg(placed.height())
+                           .arg(screenArea.width())
+                           .arg(screenArea.height())));
         QCOMPARE(found,
             (QStringList { "Read as: semicolon-separated, decimal comma, units row", "Zeit (s)",
                 "Drehzahl (1/min)", "Druck (bar)", "0.1" }));
