@@ -2,6 +2,7 @@
 #include "ftp/ftpform.h"
 
 #include "core/objectname.h"
+#include "core/screenscale.h"
 #include "ftp/passwordvault.h"
 
 #include <QComboBox>
@@ -16,15 +17,19 @@
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScreen>
 #include <QShortcut>
 #include <QVBoxLayout>
 #include <QtConcurrent/QtConcurrentRun>
+#include <algorithm>
 
 namespace pelorix {
 
 namespace {
 
 constexpr int progressSteps = 1000;
+// The height of the list of files when the screen has room for it.
+constexpr int listHeight = 300;
 
 } // namespace
 
@@ -71,7 +76,7 @@ TForm13::TForm13(Session& session, QWidget* parent)
     ShellListView1->setDragDropMode(QAbstractItemView::NoDragDrop);
     ShellListView1->setAcceptDrops(false);
     ShellListView1->setMovement(QListView::Static);
-    ShellListView1->setMinimumSize(520, 300);
+    ShellListView1->setMinimumSize(520, listHeight);
     // The chosen file stays marked while the user types the server folder.
     QPalette palette = ShellListView1->palette();
     palette.setColor(QPalette::Inactive, QPalette::Highlight,
@@ -165,6 +170,32 @@ TForm13::~TForm13()
 }
 
 void TForm13::FormCreate() { Memo1->clear(); }
+
+void TForm13::showEvent(QShowEvent* event)
+{
+    fitToScreen();
+    QWidget::showEvent(event);
+}
+
+void TForm13::fitToScreen()
+{
+    const QScreen* shown = screen();
+    if (!shown) {
+        return;
+    }
+    ShellListView1->setMinimumHeight(listHeight);
+    ShellListView1->setMaximumHeight(QWIDGETSIZE_MAX);
+    layout()->activate();
+    // The window keeps the size of its parts; on a small screen the list of files gives way
+    // (it scrolls), so that the path, the buttons and the status lines stay in reach.
+    const QRect free = shown->availableGeometry();
+    const QMargins frame = expectedFrameMargins(windowHandle(), Qt::Window);
+    const int over = height() + frame.top() + frame.bottom() - free.height();
+    if (over > 0) {
+        ShellListView1->setFixedHeight(std::max(listHeight - over, listHeight / 3));
+        layout()->activate();
+    }
+}
 
 void TForm13::setFolder(const QString& folder)
 {

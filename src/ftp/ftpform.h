@@ -67,7 +67,12 @@ signals:
     /// An upload ended, whatever its outcome.
     void uploadFinished();
 
+protected:
+    void showEvent(QShowEvent* event) override;
+
 private:
+    void fitToScreen();
+
     struct Result {
         bool done = false;
         std::exception_ptr failure; // shown on the window's thread

@@ -229,6 +229,7 @@ private slots:
     void focusLeavesTheGridAndComesBack();
     void gridMenuKeysReachTheirItems();
     void aLargeDesktopFontCutsNothing();
+    void everyWindowFitsTheScreen();
 };
 
 void TestDesktopUse::everyWindowNamesItsControls_data()
@@ -530,6 +531,44 @@ void TestDesktopUse::aLargeDesktopFontCutsNothing()
             QVERIFY2(fits(b), qPrintable(b->text()));
         }
     }
+}
+
+// Run on a netbook's 1024 x 600 screen too (a CTest entry of its own): the upload window, of
+// a fixed size, ran 80 pixels below the bottom edge, its status lines out of reach.
+void TestDesktopUse::everyWindowFitsTheScreen()
+{
+    auto program = start();
+    QVERIFY(program);
+    TForm1& form = *program->form;
+    QVERIFY(
+        form.OpenLogFile(writeFileIn(*m_tmp, "run.csv", "Time,RPM,AFR\n1,800,14.7\n2,900,14.2\n")));
+    const QRect area = form.screen()->availableGeometry();
+    if (area.size() != QSize(1024, 600)) {
+        QSKIP("for the netbook's screen, as tst_desktopuse_netbook runs it");
+    }
+    form.setGeometry(area);
+    const auto fits = [&](QWidget* window, const char* name) {
+        QVERIFY2(window, name);
+        QTRY_VERIFY2(window->isVisible(), name);
+        QApplication::processEvents();
+        QVERIFY2(area.contains(window->frameGeometry()),
+            qPrintable(QStringLiteral("%1: %2x%3 at %4,%5 on %6x%7")
+                           .arg(QLatin1String(name))
+                           .arg(window->frameGeometry().width())
+                           .arg(window->frameGeometry().height())
+                           .arg(window->frameGeometry().x())
+                           .arg(window->frameGeometry().y())
+                           .arg(area.width())
+                           .arg(area.height())));
+    };
+    form.UploadFiles1->trigger();
+    fits(program->ftp.get(), "upload");
+    form.Setup1->trigger();
+    fits(program->setup.get(), "setup");
+    form.BitBtn6->click();
+    fits(program->playback.get(), "playback");
+    form.BitBtn4->click();
+    fits(shownWindow<TSetupMultigraph>(&form), "multi chart setup");
 }
 
 QTEST_MAIN(TestDesktopUse)
