@@ -170,6 +170,23 @@ void ColumnChartWindow::makeFilter(QVBoxLayout* controls)
     controls->addWidget(caption);
     controls->addWidget(FilterEdit);
     controls->addWidget(FilterFault);
+    ChoiceFault = faultLabel(this, "ChoiceFault");
+    controls->addWidget(ChoiceFault);
+}
+
+bool ColumnChartWindow::columnsChosen(
+    std::initializer_list<std::pair<int, const QGroupBox*>> columns)
+{
+    ChoiceFault->hide();
+    for (const auto& [column, group] : columns) {
+        if (column == 0) {
+            ChoiceFault->setText(QStringLiteral("Choose a column in %1.")
+                                     .arg(QString(group->title()).remove(QLatin1Char('&'))));
+            ChoiceFault->show();
+            return false;
+        }
+    }
+    return true;
 }
 
 bool ColumnChartWindow::filterMask(RowMask& mask)

@@ -6,6 +6,8 @@
 
 #include <QWidget>
 #include <functional>
+#include <initializer_list>
+#include <utility>
 #include <vector>
 
 class QCustomPlot;
@@ -43,6 +45,7 @@ public:
     QTimer* Timer1;
     QLineEdit* FilterEdit = nullptr;
     QLabel* FilterFault = nullptr;
+    QLabel* ChoiceFault = nullptr;
 
 public slots:
     /// Opens the chart editor on Chart1.
@@ -73,8 +76,12 @@ protected:
     /// The column a list's selection stands for; 0 without one.
     static int selectedColumn(const QListWidget* list);
     /// The filter's edit under its caption and the line under it that tells its faults, named
-    /// FilterEdit and FilterFault, at the end of controls; Enter in it charts again.
+    /// FilterEdit and FilterFault, then the line that names a list left without a choice,
+    /// ChoiceFault, at the end of controls; Enter in the edit charts again.
     void makeFilter(QVBoxLayout* controls);
+    /// True when each column is chosen (not 0); otherwise ChoiceFault names the group of the
+    /// first list without a choice.
+    bool columnsChosen(std::initializer_list<std::pair<int, const QGroupBox*>> columns);
     /// The rows of the sheet that pass the filter typed (an empty mask for none); false, with
     /// the fault shown, when it cannot be read.
     bool filterMask(RowMask& mask);

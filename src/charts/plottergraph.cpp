@@ -101,7 +101,7 @@ void TPlotterGraph::Button1Click()
     const int xCol = selectedColumn(ListBox1);
     const int yCol = selectedColumn(ListBox2);
     RowMask mask;
-    if (!filterMask(mask)) {
+    if (!columnsChosen({ { xCol, GroupBox1 }, { yCol, GroupBox2 } }) || !filterMask(mask)) {
         Chart1->replot();
         return;
     }

@@ -121,7 +121,8 @@ void TQuickChart::Button1Click()
     rule.trackedCol = ListBox3->currentRow() + 1;
     rule.comparison = Comparison(std::max(0, ListBox4->currentRow()));
     rule.threshold = double(SpinEdit2->value());
-    if (rule.valueCol == 0 || rule.labelCol == 0 || rule.trackedCol == 0) {
+    if (!columnsChosen({ { rule.valueCol, GroupBox1 }, { rule.labelCol, GroupBox2 },
+            { rule.trackedCol, GroupBox3 } })) {
         m_ticker->setLabels(nullptr);
         Chart1->replot();
         return;

@@ -56,7 +56,7 @@ class TestChartWindows : public QObject {
 private slots:
     void quickChartShowsItselfAfterASecond();
     void quickChartReadsTheSourceRow();
-    void quickChartWithoutSelectionChartsNothing();
+    void aListWithoutAChoiceIsNamed();
     void unitsShowBesideTheNames();
     void nearestPointCaptions();
     void nearestPointFindsTheDotsOnTheEdges();
@@ -154,7 +154,9 @@ void TestChartWindows::unitsShowBesideTheNames()
     QCOMPARE(plotter.Chart1->yAxis->label(), QStringLiteral("MAP"));
 }
 
-void TestChartWindows::quickChartWithoutSelectionChartsNothing()
+// Graph It with a list left without a choice charts nothing and says which list it is: the
+// tracked list has no choice until it is clicked, and the chart stayed blank without a word.
+void TestChartWindows::aListWithoutAChoiceIsNamed()
 {
     TestSession<Session> test;
     Workbook& book = test.session().book();
@@ -162,9 +164,29 @@ void TestChartWindows::quickChartWithoutSelectionChartsNothing()
     TQuickChart chart(test.session());
     showNow(chart);
     chart.ListBox1->setCurrentRow(1);
-    chart.ListBox3->setCurrentRow(0);
-    chart.Button1->click(); // no label column
+    chart.Button1->click();
     QCOMPARE(chart.Series1->dataCount(), 0);
+    QVERIFY(chart.ChoiceFault->isVisible());
+    QCOMPARE(chart.ChoiceFault->text(), QStringLiteral("Choose a column in Bottom Axis."));
+    chart.ListBox2->setCurrentRow(0);
+    chart.Button1->click();
+    QCOMPARE(chart.ChoiceFault->text(), QStringLiteral("Choose a column in Item To Track."));
+    chart.ListBox3->setCurrentRow(0);
+    chart.Button1->click();
+    QCOMPARE(chart.Series1->dataCount(), 2);
+    QVERIFY(!chart.ChoiceFault->isVisible());
+
+    TPlotterGraph plotter(test.session());
+    showNow(plotter);
+    plotter.ListBox1->setCurrentRow(0);
+    plotter.Button1->click();
+    QCOMPARE(plotter.Series1->dataCount(), 0);
+    QVERIFY(plotter.ChoiceFault->isVisible());
+    QCOMPARE(plotter.ChoiceFault->text(), QStringLiteral("Choose a column in Graph Y Value."));
+    plotter.ListBox2->setCurrentRow(1);
+    plotter.Button1->click();
+    QCOMPARE(plotter.Series1->dataCount(), 2);
+    QVERIFY(!plotter.ChoiceFault->isVisible());
 }
 
 void TestChartWindows::nearestPointCaptions()
