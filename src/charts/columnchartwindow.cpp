@@ -11,13 +11,50 @@
 #include <QListWidget>
 #include <QMouseEvent>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QShortcut>
 #include <QSpinBox>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <qcustomplot.h>
 
 namespace pelorix {
+
+namespace {
+
+// The window's controls, scrolled where the screen is too short for them; as wide as they are
+// with room for the bar, so that nothing in them is cut.
+class ControlsPane : public QScrollArea {
+public:
+    ControlsPane(QVBoxLayout* controls, QWidget* parent)
+        : QScrollArea(parent)
+    {
+        setObjectName(QStringLiteral("ControlsPane"));
+        auto* pane = new QWidget;
+        // The window's own layout keeps the margins, as when the controls stood in it.
+        controls->setContentsMargins(0, 0, 0, 0);
+        pane->setLayout(controls);
+        setWidget(pane);
+        setWidgetResizable(true);
+        setFrameShape(QFrame::NoFrame);
+        setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    }
+
+    QSize sizeHint() const override { return widget()->sizeHint() + QSize(barWidth(), 0); }
+
+    QSize minimumSizeHint() const override
+    {
+        const QSize least = widget()->minimumSizeHint();
+        return QSize(least.width() + barWidth(), std::min(least.height(), 120));
+    }
+
+private:
+    int barWidth() const { return verticalScrollBar()->sizeHint().width(); }
+};
+
+} // namespace
 
 ColumnChartWindow::ColumnChartWindow(Session& session,
     std::function<void(QWidget*, int, int)> scale, const QString& name, const QString& title,
@@ -104,6 +141,11 @@ QListWidget* ColumnChartWindow::columnList(const char* name)
     return list;
 }
 
+QWidget* ColumnChartWindow::controlsPane(QVBoxLayout* controls)
+{
+    return new ControlsPane(controls, this);
+}
+
 QGroupBox* ColumnChartWindow::listGroup(
     const QString& title, const char* name, QListWidget* list, int margin)
 {
@@ -180,8 +222,8 @@ bool ColumnChartWindow::columnsChosen(
     ChoiceFault->hide();
     for (const auto& [column, group] : columns) {
         if (column == 0) {
-            ChoiceFault->setText(QStringLiteral("Choose a column in %1.")
-                                     .arg(QString(group->title()).remove(QLatin1Char('&'))));
+            ChoiceFault->setText(
+                QStringLiteral("Choose a column in %1.").arg(QString(group->title()).remove(u'&')));
             ChoiceFault->show();
             return false;
         }

@@ -62,6 +62,8 @@ protected:
     QStringList captions() const;
     /// An empty list of columns, named name.
     QListWidget* columnList(const char* name);
+    /// The column of controls beside the chart, scrolled on a screen too short for it.
+    QWidget* controlsPane(QVBoxLayout* controls);
     /// A group box named name around list; margin < 0 keeps the style's margins.
     QGroupBox* listGroup(const QString& title, const char* name, QListWidget* list, int margin);
     /// A button named name.

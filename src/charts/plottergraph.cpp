@@ -44,7 +44,7 @@ TPlotterGraph::TPlotterGraph(
     controls->addWidget(SpinEdit2);
     makeFilter(controls);
     controls->addWidget(Button1);
-    layout->addLayout(controls);
+    layout->addWidget(controlsPane(controls));
 
     makeChart();
     Series1 = Chart1->addGraph();

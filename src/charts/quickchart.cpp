@@ -58,7 +58,7 @@ TQuickChart::TQuickChart(
     for (QPushButton* b : { Button1, Button2, Button3, Button4 }) {
         controls->addWidget(b);
     }
-    layout->addLayout(controls);
+    layout->addWidget(controlsPane(controls));
 
     makeChart();
     // Smoothing a million points costs more than it shows on one-pixel lines and dots.

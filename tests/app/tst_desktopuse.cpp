@@ -5,6 +5,7 @@
 #include "app/desktopintegration.h"
 #include "app/mainwindow.h"
 #include "app/openasdialog.h"
+#include "app/scaletoscreen.h"
 #include "app/sortdialog.h"
 #include "app/workbookview.h"
 #include "charts/charteditor.h"
@@ -534,7 +535,8 @@ void TestDesktopUse::aLargeDesktopFontCutsNothing()
 }
 
 // Run on a netbook's 1024 x 600 screen too (a CTest entry of its own): the upload window, of
-// a fixed size, ran 80 pixels below the bottom edge, its status lines out of reach.
+// a fixed size, ran 80 pixels below the bottom edge, its status lines out of reach, and the
+// quick chart, held by its column of controls, 90 pixels.
 void TestDesktopUse::everyWindowFitsTheScreen()
 {
     auto program = start();
@@ -569,6 +571,11 @@ void TestDesktopUse::everyWindowFitsTheScreen()
     fits(program->playback.get(), "playback");
     form.BitBtn4->click();
     fits(shownWindow<TSetupMultigraph>(&form), "multi chart setup");
+    // Fitted as the program fits them: the quick chart's buttons lay below the edge.
+    new TQuickChart(*program->session, &ScaleToScreen, &form);
+    fits(shownWindow<TQuickChart>(&form), "quick chart");
+    new TPlotterGraph(*program->session, &ScaleToScreen, &form);
+    fits(shownWindow<TPlotterGraph>(&form), "plotter");
 }
 
 QTEST_MAIN(TestDesktopUse)
