@@ -29,6 +29,20 @@
 
 namespace pelorix {
 
+namespace {
+
+// Enough decimals that numbers step apart read apart: three, or one past the step's first
+// digit; a lambda near 1 read 0.986 - 0.986 at three.
+int decimalsFor(double step)
+{
+    if (!(step > 0) || !std::isfinite(step)) {
+        return 3;
+    }
+    return std::clamp(int(std::ceil(-std::log10(step))) + 1, 3, 15);
+}
+
+} // namespace
+
 QColor binColour(double t)
 {
     t = std::clamp(std::isfinite(t) ? t : 0.5, 0.0, 1.0);
@@ -236,8 +250,13 @@ void TBinTableWindow::showTable()
     TableGrid->setColumnCount(nx);
     TableGrid->setRowCount(ny);
     auto range = [](const BinAxis& axis, int i) {
-        return formatMarkValue(axis.edges[std::size_t(i)]) + QStringLiteral(" -\n")
-            + formatMarkValue(axis.edges[std::size_t(i) + 1]);
+        double step = INFINITY;
+        for (std::size_t e = 1; e < axis.edges.size(); ++e) {
+            step = std::min(step, axis.edges[e] - axis.edges[e - 1]);
+        }
+        const int decimals = decimalsFor(step);
+        return formatMarkValue(axis.edges[std::size_t(i)], decimals) + QStringLiteral(" -\n")
+            + formatMarkValue(axis.edges[std::size_t(i) + 1], decimals);
     };
     QStringList columns;
     for (int xi = 0; xi < nx; ++xi) {
@@ -249,15 +268,24 @@ void TBinTableWindow::showTable()
     }
     TableGrid->setHorizontalHeaderLabels(columns);
     TableGrid->setVerticalHeaderLabels(rows);
-    // The colours span what the cells with enough rows hold.
+    // The colours span what the cells with enough rows hold; the numbers tell every cell apart.
     double lo = INFINITY;
     double hi = -INFINITY;
+    double least = INFINITY;
+    double most = -INFINITY;
     for (const BinCell& c : t.cells) {
+        if (c.count == 0) {
+            continue;
+        }
+        const double v = statisticOf(c, statistic);
+        least = std::min(least, v);
+        most = std::max(most, v);
         if (c.count >= fewest) {
-            lo = std::min(lo, statisticOf(c, statistic));
-            hi = std::max(hi, statisticOf(c, statistic));
+            lo = std::min(lo, v);
+            hi = std::max(hi, v);
         }
     }
+    const int decimals = decimalsFor(most - least);
     for (int xi = 0; xi < nx; ++xi) {
         for (int yi = 0; yi < ny; ++yi) {
             const BinCell& c = t.at(xi, yi);
@@ -265,8 +293,8 @@ void TBinTableWindow::showTable()
                 continue;
             }
             const double v = statisticOf(c, statistic);
-            auto* item
-                = new QTableWidgetItem(formatMarkValue(v) + QStringLiteral("\n(%1)").arg(c.count));
+            auto* item = new QTableWidgetItem(
+                formatMarkValue(v, decimals) + QStringLiteral("\n(%1)").arg(c.count));
             item->setTextAlignment(Qt::AlignCenter);
             if (c.count < fewest) {
                 item->setBackground(QColor(0xD0, 0xD0, 0xD0));
@@ -292,7 +320,7 @@ void TBinTableWindow::showTable()
     TableGrid->resizeColumnsToContents();
     TableGrid->resizeRowsToContents();
     if (lo <= hi) {
-        Key->setRange(formatMarkValue(lo), formatMarkValue(hi));
+        Key->setRange(formatMarkValue(lo, decimals), formatMarkValue(hi, decimals));
     } else {
         Key->setRange(QString(), QString());
     }

@@ -138,8 +138,9 @@ QString numberText(double value)
     return QString::fromLatin1(buf, appendNumberText(buf, value));
 }
 
-QString formatMarkValue(double value)
+QString formatMarkValue(double value, int decimals)
 {
+    decimals = std::clamp(decimals, 0, 15);
     if (!std::isfinite(value)) {
         return numberText(value);
     }
@@ -161,32 +162,33 @@ QString formatMarkValue(double value)
     }
     int exponent = 0;
     std::from_chars(p + 1 + (p[1] == '+' ? 1 : 0), end, exponent);
-    // The value in thousandths: the digits up to the third decimal, then one digit to round by.
-    const int kept = exponent + 4;
-    std::string thousandths;
+    // The value in units of the last decimal: the digits up to it, then one digit to round by.
+    const int kept = exponent + 1 + decimals;
+    std::string units;
     bool roundUp = false;
     if (kept >= int(digits.size())) {
-        thousandths = digits + std::string(std::size_t(kept) - digits.size(), '0');
+        units = digits + std::string(std::size_t(kept) - digits.size(), '0');
     } else if (kept >= 0) {
-        thousandths = digits.substr(0, std::size_t(kept));
+        units = digits.substr(0, std::size_t(kept));
         roundUp = digits[std::size_t(kept)] >= '5';
     }
     if (roundUp) {
-        int i = int(thousandths.size()) - 1;
-        while (i >= 0 && thousandths[std::size_t(i)] == '9') {
-            thousandths[std::size_t(i--)] = '0';
+        int i = int(units.size()) - 1;
+        while (i >= 0 && units[std::size_t(i)] == '9') {
+            units[std::size_t(i--)] = '0';
         }
         if (i < 0) {
-            thousandths.insert(thousandths.begin(), '1');
+            units.insert(units.begin(), '1');
         } else {
-            ++thousandths[std::size_t(i)];
+            ++units[std::size_t(i)];
         }
     }
-    if (thousandths.size() < 4) {
-        thousandths.insert(0, 4 - thousandths.size(), '0');
+    const auto places = std::size_t(decimals);
+    if (units.size() < places + 1) {
+        units.insert(0, places + 1 - units.size(), '0');
     }
-    std::string whole = thousandths.substr(0, thousandths.size() - 3);
-    std::string fraction = thousandths.substr(thousandths.size() - 3);
+    std::string whole = units.substr(0, units.size() - places);
+    std::string fraction = units.substr(units.size() - places);
     whole.erase(0, std::min(whole.find_first_not_of('0'), whole.size() - 1));
     while (!fraction.empty() && fraction.back() == '0') {
         fraction.pop_back();

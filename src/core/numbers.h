@@ -180,7 +180,8 @@ inline int appendNumberText(char* out, double value, double& readBack)
 /// A number in the pattern "#,##0.###": "," between thousands, "." before at most three
 /// decimals, no trailing zeros, never the locale's signs. A half rounds away from zero on the
 /// number's 15-digit decimal text (1.0005 gives 1.001); infinities and NaN keep numberText.
-QString formatMarkValue(double value);
+/// decimals (0 to 15) sets how many decimals there may be in place of three.
+QString formatMarkValue(double value, int decimals = 3);
 
 /// A whole decimal number of 32 bits, blanks around it allowed; otherwise an Error with the
 /// invalid-integer text.

@@ -32,6 +32,7 @@ private slots:
     void initTestCase() { QStandardPaths::setTestModeEnabled(true); }
     void tableWindowBuildsColoursCopiesAndSaves();
     void tableWindowShowsFaults();
+    void tableWindowTellsNarrowBinsApart();
     void findPullsListsPicksAndRemembers();
 };
 
@@ -105,6 +106,35 @@ void TestAnalysisWindows::tableWindowShowsFaults()
         QStringLiteral("No row has numbers in all three columns, passes the filter and lies within "
                        "the edges."));
     QVERIFY(test.prompts().errors.isEmpty());
+}
+
+// Lambda sits near 1: at three decimals the bins read 0.986 - 0.986 and every mean 1, the
+// colours telling what the numbers did not.
+void TestAnalysisWindows::tableWindowTellsNarrowBinsApart()
+{
+    TestSession<Session> test;
+    test.session().book().replaceContents(1,
+        grid({ "1000,0.984,1.0002", "2000,0.987,0.9995", "4000,0.99,14", "6000,1.2,15" },
+            { "RPM", "Lambda", "Z" }));
+    TBinTableWindow window(test.session());
+    window.show();
+    window.XBins->setValue(2);
+    window.YBins->setValue(2);
+    window.XEdges->setText("1000, 1500, 2000");
+    window.YEdges->setText("0.984, 0.9855, 0.987");
+    QTest::mouseClick(window.BuildButton, Qt::LeftButton);
+    QCOMPARE(window.TableGrid->verticalHeaderItem(0)->text(), QStringLiteral("0.9855 -\n0.987"));
+    QCOMPARE(window.TableGrid->verticalHeaderItem(1)->text(), QStringLiteral("0.984 -\n0.9855"));
+    QCOMPARE(window.TableGrid->item(1, 0)->text(), QStringLiteral("1.0002\n(1)"));
+    QCOMPARE(window.TableGrid->item(0, 1)->text(), QStringLiteral("0.9995\n(1)"));
+
+    // Wide bins keep three decimals at most.
+    window.XEdges->clear();
+    window.YEdges->clear();
+    window.YBins->setValue(1);
+    QTest::mouseClick(window.BuildButton, Qt::LeftButton);
+    QCOMPARE(window.TableGrid->horizontalHeaderItem(0)->text(), QStringLiteral("1,000 -\n3,500"));
+    QCOMPARE(window.TableGrid->item(0, 1)->text(), QStringLiteral("14.5\n(2)"));
 }
 
 void TestAnalysisWindows::findPullsListsPicksAndRemembers()

@@ -347,29 +347,37 @@ void TestNumbers::textToInt()
 void TestNumbers::formatMarkValue_data()
 {
     QTest::addColumn<double>("value");
+    QTest::addColumn<int>("decimals");
     QTest::addColumn<QString>("text");
     // A half rounds away from zero on the decimal text the grid shows, not on the binary value
     // (printf's %.3f writes 1.000 for 1.0005).
-    QTest::newRow("half up") << 1.0005 << "1.001";
-    QTest::newRow("half, binary below") << 1.2345 << "1.235";
-    QTest::newRow("negative half") << -2.0005 << "-2.001";
-    QTest::newRow("below half") << 1.00049 << "1";
-    QTest::newRow("grouped") << 1417.691 << "1,417.691";
-    QTest::newRow("carry into thousands") << 999.9996 << "1,000";
-    QTest::newRow("tiny positive") << 0.0004 << "0";
-    QTest::newRow("tiny negative, no minus") << -0.0004 << "0";
-    QTest::newRow("smallest shown") << 0.0005 << "0.001";
-    QTest::newRow("zero") << 0.0 << "0";
-    QTest::newRow("trailing zeros dropped") << 12.5 << "12.5";
-    QTest::newRow("millions") << -1234567.0 << "-1,234,567";
-    QTest::newRow("beyond 15 digits") << 1e20 << "100,000,000,000,000,000,000";
+    QTest::newRow("half up") << 1.0005 << 3 << "1.001";
+    QTest::newRow("half, binary below") << 1.2345 << 3 << "1.235";
+    QTest::newRow("negative half") << -2.0005 << 3 << "-2.001";
+    QTest::newRow("below half") << 1.00049 << 3 << "1";
+    QTest::newRow("grouped") << 1417.691 << 3 << "1,417.691";
+    QTest::newRow("carry into thousands") << 999.9996 << 3 << "1,000";
+    QTest::newRow("tiny positive") << 0.0004 << 3 << "0";
+    QTest::newRow("tiny negative, no minus") << -0.0004 << 3 << "0";
+    QTest::newRow("smallest shown") << 0.0005 << 3 << "0.001";
+    QTest::newRow("zero") << 0.0 << 3 << "0";
+    QTest::newRow("trailing zeros dropped") << 12.5 << 3 << "12.5";
+    QTest::newRow("millions") << -1234567.0 << 3 << "-1,234,567";
+    QTest::newRow("beyond 15 digits") << 1e20 << 3 << "100,000,000,000,000,000,000";
+    // More decimals tell near values apart (lambda bins); none rounds to whole numbers.
+    QTest::newRow("five decimals, half up") << 0.986875 << 5 << "0.98688";
+    QTest::newRow("five decimals, zeros dropped") << 1.0002 << 5 << "1.0002";
+    QTest::newRow("none") << 1417.691 << 0 << "1,418";
+    QTest::newRow("none, half to one") << 0.5 << 0 << "1";
+    QTest::newRow("none, tiny") << 0.04 << 0 << "0";
 }
 
 void TestNumbers::formatMarkValue()
 {
     QFETCH(double, value);
+    QFETCH(int, decimals);
     QFETCH(QString, text);
-    QCOMPARE(pelorix::formatMarkValue(value), text);
+    QCOMPARE(pelorix::formatMarkValue(value, decimals), text);
 }
 
 QTEST_GUILESS_MAIN(TestNumbers)
