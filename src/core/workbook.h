@@ -2,6 +2,7 @@
 #pragma once
 
 #include "core/cellcolumn.h"
+#include "core/rowsort.h"
 
 #include <QObject>
 #include <QString>
@@ -72,22 +73,6 @@ private:
 };
 
 struct CellBlock;
-
-/// How a sort reordered the rows of a block, counted from firstRow: row to[i] of columns
-/// col1..col2 took the cells that were in row from[order[i]], and the other rows of the span
-/// (rows 0 to span - 1) were left empty. Only rows that held something are listed, so a sort
-/// of far-apart cells keeps no entry for the rows between them; when every row of the span
-/// is one of them, from and to stay empty and stand for 0, 1, 2, ... An empty order moved
-/// nothing.
-struct RowOrder {
-    int firstRow = 1;
-    int col1 = 1;
-    int col2 = 0;
-    std::uint32_t span = 0;
-    std::vector<std::uint32_t> order;
-    std::vector<std::uint32_t> from; // rising
-    std::vector<std::uint32_t> to; // rising
-};
 
 /// One sheet of the workbook: cells, headings, widths, title, active cell and selection.
 /// Rows and columns count from 1. Not thread-safe: one thread touches a sheet at a time.
@@ -182,16 +167,6 @@ public:
     /// Exchanges cells, texts, headings and widths with other; titles, active cells and
     /// selections stay.
     void swapContents(Worksheet& other) noexcept;
-    /// The selected block as tab-separated text, CR LF between rows; fields holding a tab,
-    /// a line end or a quote are quoted as spreadsheet programs do.
-    QString selectionText() const;
-    /// Puts tab-separated text into the sheet with its top-left at the active cell; fields
-    /// that are wholly numbers become number cells.
-    void pasteText(const QString& text);
-    /// pasteText with its top-left at row, col.
-    void pasteTextAt(int row, int col, const QString& text);
-    /// The rows and columns (in that order) that pasting text covers; 0, 0 for no text.
-    static std::pair<int, int> pasteExtent(const QString& text);
 
     /// Bulk fill used by the import: puts the cells of columns 1..cells.cols.size() (and
     /// those of the closed runs) with their rows counted from firstRow, text offsets
@@ -246,10 +221,6 @@ private:
     CellColumn& column(int col);
     void putCell(int row, int col, Cell cell);
     RowOrder sortBlock(int row1, int col1, int row2, int col2, int keyCol, bool ascending);
-    struct ReorderRoom;
-    void reorder(CellColumn& column, std::size_t first, const std::vector<std::uint32_t>& order,
-        bool inverse, ReorderRoom& room);
-    void reorderListed(CellColumn& column, const RowOrder& order, bool inverse, ReorderRoom& room);
     std::uint64_t adoptTexts(const Worksheet& block);
     void forgetExtent();
     void releasePoolIfEmpty();

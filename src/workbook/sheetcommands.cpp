@@ -4,6 +4,7 @@
 #include "core/error.h"
 #include "core/numbers.h"
 #include "core/rowexpression.h"
+#include "core/sheetclipboard.h"
 
 #include <QClipboard>
 #include <QGuiApplication>
@@ -340,7 +341,7 @@ bool deleteRow(Workbook& book, Prompts& prompts, QUndoStack& undo)
 void copySelected(const Workbook& book)
 {
     if (QClipboard* clipboard = qGuiApp ? QGuiApplication::clipboard() : nullptr) {
-        clipboard->setText(book.active().selectionText());
+        clipboard->setText(selectionText(book.active()));
     }
 }
 
@@ -351,14 +352,14 @@ bool pasteClipboard(Workbook& book, QUndoStack& undo)
         return false;
     }
     const QString text = clipboard->text();
-    const auto [rows, cols] = Worksheet::pasteExtent(text);
+    const auto [rows, cols] = pasteExtent(text);
     if (rows == 0) {
         return false;
     }
     const int top = book.active().Row();
     const int left = book.active().Col();
     changeBlock(book, undo, QStringLiteral("Paste"), top, left, top + rows - 1, left + cols - 1,
-        [top, left, text](Worksheet& sheet) { sheet.pasteTextAt(top, left, text); });
+        [top, left, text](Worksheet& sheet) { pasteTextAt(sheet, top, left, text); });
     return true;
 }
 

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Any text pasted into a sheet: it stays within the extent it announces, and copying that block
 // and pasting the copy elsewhere gives the same cells, as the grid shows them.
+#include "core/sheetclipboard.h"
 #include "core/workbook.h"
 #include "fuzzsupport.h"
 
@@ -15,19 +16,19 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const int left = 1 + (data[0] >> 2) % 4;
     const QString text
         = QString::fromUtf8(reinterpret_cast<const char*>(data + 1), qsizetype(size - 1));
-    const auto [rows, cols] = Worksheet::pasteExtent(text);
+    const auto [rows, cols] = pasteExtent(text);
     FUZZ_CHECK(rows >= 0 && cols >= 0);
     Worksheet sheet;
-    sheet.pasteTextAt(top, left, text);
+    pasteTextAt(sheet, top, left, text);
     FUZZ_CHECK(sheet.LastRow() <= top + rows - 1 || rows == 0);
     FUZZ_CHECK(sheet.LastCol() <= left + cols - 1 || cols == 0);
     if (rows == 0 || cols == 0) {
         return 0;
     }
     sheet.setSelection(top, left, top + rows - 1, left + cols - 1);
-    const QString copied = sheet.selectionText();
+    const QString copied = selectionText(sheet);
     Worksheet other;
-    other.pasteTextAt(1, 1, copied);
+    pasteTextAt(other, 1, 1, copied);
     for (int r = 0; r < rows; ++r) {
         for (int c = 0; c < cols; ++c) {
             const Cell x = sheet.cell(top + r, left + c);

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The trend report of a sheet pasted from any text: a table of balanced tags, one cell a
 // column in every row, and every character of the cells escaped.
+#include "core/sheetclipboard.h"
 #include "fuzzsupport.h"
 #include "report/trendreport.h"
 
@@ -14,7 +15,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     Worksheet sheet;
     const QString text
         = QString::fromUtf8(reinterpret_cast<const char*>(data + 1), qsizetype(size - 1));
-    sheet.pasteText(text);
+    pasteText(sheet, text);
     // Headings from the first line, so the top row shows text of the input too.
     const QStringList first = text.section(u'\n', 0, 0).split(u'\t');
     for (int c = 0; c < first.size() && c < 64; ++c) {

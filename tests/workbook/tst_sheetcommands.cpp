@@ -2,6 +2,7 @@
 #include "allocationfailure.h"
 #include "core/numbers.h"
 #include "core/rowexpression.h"
+#include "core/sheetclipboard.h"
 #include "core/workbook.h"
 #include "samplelog.h"
 #include "scriptedprompts.h"
@@ -349,7 +350,7 @@ void TestSheetCommands::clipboardRoundTrip()
     sheet.setCellText(3, 2, u" 5");
     sheet.setSelection(1, 1, 3, 3);
     copySelected(book);
-    QCOMPARE(QGuiApplication::clipboard()->text(), sheet.selectionText());
+    QCOMPARE(QGuiApplication::clipboard()->text(), selectionText(sheet));
 
     book.setNumSheets(2);
     book.setSheet(2);
