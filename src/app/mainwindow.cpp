@@ -5,12 +5,10 @@
 #include "app/filemenuhandler.h"
 #include "app/instanceguard.h"
 #include "app/openasdialog.h"
-#include "app/progressrunner.h"
 #include "app/reportpane.h"
 #include "app/scaletoscreen.h"
 #include "app/sortdialog.h"
 #include "app/workbookview.h"
-#include "core/fileerrors.h"
 #include "core/objectname.h"
 #include "core/screenscale.h"
 #include "core/settings.h"
@@ -20,7 +18,6 @@
 #include "workbook/autowidth.h"
 #include "workbook/logimport.h"
 #include "workbook/sheetcommands.h"
-#include "workbook/sheetcsv.h"
 
 #include <QAbstractItemView>
 #include <QApplication>
@@ -162,6 +159,20 @@ TForm1::TForm1(ProgramSession& session, const QStringList& parameters, QWidget* 
     SaveSheetDialog->setNameFilters(
         { QStringLiteral("CSV File (*.csv *.CSV)"), QStringLiteral("All files (*)") });
     SaveSheetDialog->setDefaultSuffix(QStringLiteral("csv"));
+    m_jobs = std::make_unique<FileJobs>(m_session,
+        FileJobWindow { this, SaveDialog1, SaveSheetDialog, fmh,
+            [this] {
+                return std::pair { CheckBox2->isChecked() ? DisabledColors : CurrentTheme,
+                    ReportOptions { Edit1->text(), CheckBox1->isChecked() } };
+            },
+            [this](const QString& path, const std::optional<LogDialect>& readAs) {
+                showLogRead(path, readAs);
+            },
+            [this](const QString& path) {
+                HtmlPath = path;
+                m_session.announceReport(path);
+            },
+            [this](const QString& path) { showReport(path); } });
 
     Timer1.setObjectName(QStringLiteral("Timer1"));
     Timer1.setInterval(1000);
@@ -500,86 +511,23 @@ void TForm1::FormCreate(const QStringList& parameters)
     });
 }
 
-void TForm1::ensureTrailingBlankSheet()
-{
-    // Logs go into the last sheet; if the user removed the blank one, a log would land on an
-    // opened log and replace it, so a fresh blank sheet is appended first.
-    const Worksheet& last = m_book.sheetAt(m_book.NumSheets());
-    if (last.usedCols() > 0) {
-        appendBlankSheet();
-    }
-}
-
-void TForm1::appendBlankSheet()
-{
-    m_book.setNumSheets(m_book.NumSheets() + 1);
-    m_book.setSheetTitle(
-        m_book.NumSheets(), QStringLiteral("BLANK Sheet ") + QString::number(m_book.NumSheets()));
-}
-
 bool TForm1::OpenLogFile(const QString& path)
 {
-    return openLog(path, std::nullopt) == OpenOutcome::opened;
+    return m_jobs->openLog(path, std::nullopt) == FileJobs::OpenOutcome::opened;
 }
 
 bool TForm1::OpenLogFile(const QString& path, const LogDialect& dialect)
 {
-    return openLog(path, dialect) == OpenOutcome::opened;
+    return m_jobs->openLog(path, dialect) == FileJobs::OpenOutcome::opened;
 }
 
-TForm1::OpenOutcome TForm1::openLog(const QString& path, const std::optional<LogDialect>& dialect)
+void TForm1::showLogRead(const QString& path, const std::optional<LogDialect>& readAs)
 {
-    if (m_busy.isBusy()) {
-        m_busy.whenIdle(this, [this, path, dialect] { openLog(path, dialect); });
-        return OpenOutcome::notOpened;
+    if (readAs) {
+        m_readAs[&m_book.active()]
+            = QFileInfo(path).fileName() + QStringLiteral(": ") + describeDialect(*readAs);
     }
-    const BusyState::Scope busy(m_busy);
-    ensureTrailingBlankSheet();
-    const int target = m_book.NumSheets();
-    m_book.setSheet(target);
-
-    Worksheet content;
-    bool opened = false;
-    std::optional<LogDialect> readAs;
-    bool failed = !reportErrors(m_prompts, [&] {
-        const ImportOptions options { m_settings.trimLog == 1, dialect };
-        const bool finished = ProgressRunner::run(this,
-            QStringLiteral("Opening %1").arg(QFileInfo(path).fileName()),
-            [&](const std::atomic<bool>& cancel, const ProgressRunner::Progress& progress) {
-                try {
-                    readAs = readLog(content, path, options, { &cancel, progress });
-                } catch (const ImportCancelled&) {
-                }
-            });
-        if (!finished) {
-            return;
-        }
-        finishImport(content, m_settings, m_prompts);
-        opened = true;
-    });
-
-    if (opened) {
-        opened = reportErrors(m_prompts, [&] {
-            m_book.replaceContents(target, std::move(content));
-            m_book.setSheetTitle(target, QFileInfo(path).fileName());
-            if (readAs) {
-                m_readAs[&m_book.sheetAt(target)]
-                    = QFileInfo(path).fileName() + QStringLiteral(": ") + describeDialect(*readAs);
-            }
-            m_lastLogFolder = QFileInfo(path).absolutePath();
-            appendBlankSheet();
-            m_book.setSheet(target);
-            showReadAs();
-        });
-        failed = !opened;
-    }
-    if (failed) {
-        // A command line, a drop, a second start or Open As put the log on the list before it
-        // was opened; one that failed is no log to open again.
-        fmh->remove(path);
-        return OpenOutcome::failed;
-    }
-    return opened ? OpenOutcome::opened : OpenOutcome::notOpened;
+    showReadAs();
 }
 
 void TForm1::showReadAs()
@@ -610,7 +558,7 @@ void TForm1::OnParameter(const QString& text)
 bool TForm1::fmhOpen(const QString& path)
 {
     // A cancelled open, or one that waits for the job in hand, keeps its entry.
-    return openLog(path, std::nullopt) != OpenOutcome::failed;
+    return m_jobs->openLog(path, std::nullopt) != FileJobs::OpenOutcome::failed;
 }
 
 void TForm1::dropFiles(const QStringList& paths)
@@ -672,91 +620,18 @@ void TForm1::listbox1Click()
     }
 }
 
-void TForm1::ConverttoHTML1Click()
+void TForm1::ConverttoHTML1Click() { m_jobs->writeReport(); }
+
+void TForm1::showReport(const QString& path)
 {
-    if (m_busy.isBusy()) {
-        return;
+    // The report only navigates the browser: a pane the user hid stays hidden. A report too
+    // large for the pane to show quickly is named on a short page instead.
+    const qint64 bytes = QFileInfo(path).size();
+    if (bytes > paneReportLimit) {
+        browser()->setHtml(largeReportPage(path, bytes));
+    } else {
+        browser()->load(QUrl::fromLocalFile(path));
     }
-    // Held from the save dialog to the shown report: a file handed over meanwhile would change
-    // the active sheet, and the notices' own event loops must not start what waits.
-    const BusyState::Scope busy(m_busy);
-    const QString base = reportBaseName(m_book.SheetTitle(m_book.Sheet()));
-    QString folder = m_settings.saveFolder;
-    if (folder.isEmpty() || !QFileInfo(folder).isDir()) {
-        // The user's home stands in for a missing save folder (the root on Windows).
-#ifdef Q_OS_WIN
-        folder = QDir::rootPath();
-#else
-        folder = QDir::homePath();
-#endif
-        m_prompts.inform(
-            QStringLiteral("Save path error! Saving to ") + QDir::toNativeSeparators(folder));
-    }
-    const QString proposed = QDir(folder).filePath(base + QStringLiteral(".html"));
-    SaveDialog1->setDirectory(m_settings.saveFolder.isEmpty() ? folder : m_settings.saveFolder);
-    SaveDialog1->selectFile(proposed);
-    if (SaveDialog1->exec() != QDialog::Accepted || SaveDialog1->selectedFiles().isEmpty()) {
-        return;
-    }
-    const QString path = SaveDialog1->selectedFiles().first();
-    const ReportColors colors = CheckBox2->isChecked() ? DisabledColors : CurrentTheme;
-    const ReportOptions options { Edit1->text(), CheckBox1->isChecked() };
-    const Worksheet& sheet = m_book.active();
-    sheet.LastRow(); // fills the sheet's cached extent here, not on the writer's thread
-
-    // A report that will not fit is refused before anything is written; one too large for the
-    // pane is written only when the user says so.
-    bool wanted = true;
-    if (!reportErrors(m_prompts,
-            [&] {
-                checkReportSpace(sheet, colors, options, path);
-                if (trendReportExceeds(sheet, colors, options, askAboveBytes)) {
-                    wanted = m_prompts.confirm(
-                        QStringLiteral(
-                            "The report needs %1; it is too large to show here. Write it?")
-                            .arg(byteSizeText(trendReportSize(sheet, colors, options))));
-                }
-            })
-        || !wanted) {
-        return;
-    }
-
-    bool written = false;
-    reportErrors(m_prompts, [&] {
-        try {
-            written = ProgressRunner::run(this,
-                QStringLiteral("Writing %1").arg(QFileInfo(path).fileName()),
-                [&](const std::atomic<bool>& cancel, const ProgressRunner::Progress& progress) {
-                    ReportControl control;
-                    control.cancel = &cancel;
-                    control.progress = progress;
-                    try {
-                        writeTrendReport(sheet, colors, options, path, control);
-                    } catch (const ReportCancelled&) {
-                    }
-                });
-        } catch (const ReportCreateError& e) {
-            // A file that cannot be created is a notice, not an error box.
-            m_prompts.inform(e.text());
-        }
-    });
-    if (!written) {
-        return;
-    }
-    HtmlPath = path;
-    m_session.announceReport(path);
-    reportErrors(m_prompts, [&] {
-        m_prompts.inform(QDir::toNativeSeparators(path) + QStringLiteral(" has been created!"));
-        // The report only navigates the browser: a pane the user hid stays hidden. A report
-        // too large for the pane to show quickly is named on a short page instead.
-        const qint64 bytes = QFileInfo(path).size();
-        if (bytes > paneReportLimit) {
-            browser()->setHtml(largeReportPage(path, bytes));
-        } else {
-            browser()->load(QUrl::fromLocalFile(path));
-        }
-        m_book.ActivateCell(1, 1);
-    });
 }
 
 void TForm1::BitBtn2Click() { ConverttoHTML1Click(); }
@@ -845,52 +720,7 @@ void TForm1::prepareOpenDialog()
     }
 }
 
-void TForm1::SaveSheetAs1Click() { saveSheetAs(m_book.Sheet()); }
-
-bool TForm1::saveSheetAs(int sheet)
-{
-    if (m_busy.isBusy()) {
-        return false;
-    }
-    const BusyState::Scope busy(m_busy);
-    QString folder = m_lastLogFolder;
-    if (folder.isEmpty() || !QFileInfo(folder).isDir()) {
-        folder
-            = QFileInfo(m_settings.loadFolder).isDir() ? m_settings.loadFolder : QDir::homePath();
-    }
-    SaveSheetDialog->setDirectory(folder);
-    SaveSheetDialog->selectFile(QDir(folder).filePath(csvFileName(m_book.SheetTitle(sheet))));
-    if (SaveSheetDialog->exec() != QDialog::Accepted
-        || SaveSheetDialog->selectedFiles().isEmpty()) {
-        return false;
-    }
-    const QString path = SaveSheetDialog->selectedFiles().first();
-    const Worksheet& content = m_book.sheetAt(sheet);
-    content.LastRow(); // fills the sheet's cached extent here, not on the writer's thread
-
-    bool written = false;
-    int quoted = 0;
-    reportErrors(m_prompts, [&] {
-        written
-            = ProgressRunner::run(this, QStringLiteral("Saving %1").arg(QFileInfo(path).fileName()),
-                [&](const std::atomic<bool>& cancel, const ProgressRunner::Progress& progress) {
-                    try {
-                        quoted = saveSheetCsv(content, path, { &cancel, progress });
-                    } catch (const SaveCancelled&) {
-                    }
-                });
-    });
-    if (!written) {
-        return false;
-    }
-    m_history.markSaved(content);
-    m_book.setSheetTitle(sheet, QFileInfo(path).fileName());
-    fmh->add(path);
-    if (quoted > 0) {
-        m_prompts.inform(quotedFieldsNotice(quoted));
-    }
-    return true;
-}
+void TForm1::SaveSheetAs1Click() { m_jobs->saveSheetAs(m_book.Sheet()); }
 
 bool TForm1::keepChanges(const std::vector<int>& sheets)
 {
@@ -924,7 +754,7 @@ bool TForm1::keepChanges(const std::vector<int>& sheets)
     for (int sheet : toSave) {
         // The sheet being saved is the one in view, so the user sees which one the dialog is for.
         m_book.setSheet(sheet);
-        if (!saveSheetAs(sheet)) {
+        if (!m_jobs->saveSheetAs(sheet)) {
             m_book.setSheet(active);
             return false;
         }

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "app/filejobs.h"
 #include "app/programsession.h"
 #include "workbook/logdialect.h"
 
@@ -198,12 +199,10 @@ private:
     void buildPopupMenu();
     void buildBrowserMenu();
     void FormCreate(const QStringList& parameters);
-    enum class OpenOutcome { opened, failed, notOpened };
-    OpenOutcome openLog(const QString& path, const std::optional<LogDialect>& dialect);
-    void ensureTrailingBlankSheet();
-    void appendBlankSheet();
+    /// Remembers how the log just opened into the active sheet was read, for the status bar.
+    void showLogRead(const QString& path, const std::optional<LogDialect>& readAs);
     void showReadAs();
-    bool saveSheetAs(int sheet);
+    void showReport(const QString& path);
     /// Handles the hand-offs received, once no question or menu is open.
     void takeHandOffs();
     bool keepChanges(const std::vector<int>& sheets);
@@ -227,7 +226,7 @@ private:
     QLabel* m_hiddenPaneNote = nullptr; // stands in for the pane while it is hidden
     QStackedLayout* m_browserStack = nullptr;
     bool m_playRequest = false;
-    QString m_lastLogFolder; // where Save Sheet As starts
+    std::unique_ptr<FileJobs> m_jobs;
     std::unordered_map<const Worksheet*, QString> m_readAs; // what ReadAsPanel says, by sheet
     std::deque<QByteArray> m_handOffs; // received from later starts, not yet handled
     bool m_handOffsWaiting = false;
