@@ -348,6 +348,15 @@ void TForm1::buildMenus()
 
 void TForm1::buildPopupMenu()
 {
+    addPopupItems();
+    addUndoItems();
+    connectPopupItems();
+    giveGridTheEditKeys();
+    connectGridAndButtons();
+}
+
+void TForm1::addPopupItems()
+{
     PopupMenu1 = named(new QMenu(this), "PopupMenu1");
     struct Item {
         const char* name;
@@ -386,6 +395,10 @@ void TForm1::buildPopupMenu()
         namedAction(PopupMenu1, QString::fromLatin1(item.caption), item.name)
             ->setEnabled(item.enabled);
     }
+}
+
+void TForm1::addUndoItems()
+{
     PopupMenu1->addSeparator();
     // U and D belong to Update Auto Widths and Delete Column in this menu.
     Undo1 = m_history.group().createUndoAction(this, QStringLiteral("U&ndo"));
@@ -399,7 +412,10 @@ void TForm1::buildPopupMenu()
     PopupMenu1->addAction(Redo1);
     addAction(Undo1);
     addAction(Redo1);
+}
 
+void TForm1::connectPopupItems()
+{
     struct Handler {
         const char* name;
         void (TForm1::*slot)();
@@ -425,6 +441,10 @@ void TForm1::buildPopupMenu()
         connect(action, &QAction::triggered, this,
             guarded(m_prompts, [this, slot = h.slot] { (this->*slot)(); }));
     }
+}
+
+void TForm1::giveGridTheEditKeys()
+{
     // Copy, paste and delete also work from the keyboard while the grid has the focus.
     const std::pair<const char*, QKeySequence> keys[] = {
         { "SwapColumns1", QKeySequence::Copy },
@@ -437,6 +457,10 @@ void TForm1::buildPopupMenu()
         action->setShortcutContext(Qt::WidgetWithChildrenShortcut);
         F1Book1->addAction(action);
     }
+}
+
+void TForm1::connectGridAndButtons()
+{
     connect(F1Book1, &WorkbookView::menuRequested, this,
         guarded(m_prompts, [this](const QPoint& pos) { PopupMenu1->popup(pos); }));
     // Follow in Grid: the grid selects the row the charts and gauges stand on.

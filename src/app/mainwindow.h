@@ -197,6 +197,13 @@ private:
     void buildWindow();
     void buildMenus();
     void buildPopupMenu();
+    void addPopupItems();
+    /// Undo and Redo of the sheet in view, in the menu and as the window's keys.
+    void addUndoItems();
+    void connectPopupItems();
+    void giveGridTheEditKeys();
+    /// The grid opens the menu; Convert to HTML, the buttons and Quick Themes start theirs.
+    void connectGridAndButtons();
     void buildBrowserMenu();
     void FormCreate(const QStringList& parameters);
     /// Remembers how the log just opened into the active sheet was read, for the status bar.
