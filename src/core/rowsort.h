@@ -35,7 +35,8 @@ namespace rowsort {
 /// applied, empty when nothing moved.
 RowOrder sortBlock(std::vector<CellColumn>& cols, const TextPool& pool, int row1, int col1,
     int row2, int col2, int keyCol, bool ascending);
-/// Applies a sort's order again, or takes it back when inverse.
+/// Applies an order sortBlock answered (one that moved rows) again, or takes it back when
+/// inverse.
 void applyOrder(std::vector<CellColumn>& cols, const RowOrder& order, bool inverse);
 
 } // namespace rowsort
