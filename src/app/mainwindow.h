@@ -202,7 +202,8 @@ private:
     void addUndoItems();
     void connectPopupItems();
     void giveGridTheEditKeys();
-    /// The grid opens the menu; Convert to HTML, the buttons and Quick Themes start theirs.
+    /// The grid opens the menu and follows the current row; Convert to HTML, the buttons and
+    /// Quick Themes start their commands.
     void connectGridAndButtons();
     void buildBrowserMenu();
     void FormCreate(const QStringList& parameters);
