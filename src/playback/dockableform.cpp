@@ -3,7 +3,6 @@
 
 #include "core/screenscale.h"
 #include "playback/dialeditor.h"
-#include "playback/dockhost.h"
 #include "playback/dockmanager.h"
 #include "playback/gaugedial.h"
 
@@ -77,12 +76,9 @@ TDockableForm::TDockableForm(DockManager& docks, Prompts& prompts)
     FormCreate();
 }
 
-TDockableForm::~TDockableForm()
-{
-    if (m_host) {
-        m_host->windowDestroyed(this);
-    }
-}
+TDockableForm::~TDockableForm() { emit aboutToBeDestroyed(); }
+
+DockHost* TDockableForm::host() const { return m_docks.hostOf(this); }
 
 void TDockableForm::FormCreate()
 {
@@ -135,18 +131,13 @@ void TDockableForm::bringUp()
 {
     show();
     raise();
-    if (m_host) {
-        m_host->show();
-        m_host->raise();
-    }
+    emit broughtUp();
 }
 
 void TDockableForm::setVisible(bool visible)
 {
     QWidget::setVisible(visible);
-    if (m_host) {
-        m_host->windowVisibilityChanged(this);
-    }
+    emit visibilityChanged();
 }
 
 void TDockableForm::makeFloating(QPoint globalPos, QSize size)

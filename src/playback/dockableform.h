@@ -4,7 +4,6 @@
 #include "core/prompts.h"
 
 #include <QPoint>
-#include <QPointer>
 #include <QSize>
 #include <QWidget>
 
@@ -44,12 +43,7 @@ public:
     bool isDockSite() const { return m_dockSite; }
     void setDockSite(bool site) { m_dockSite = site; }
     /// The host this window is docked in, if any.
-    DockHost* host() const { return m_host; }
-    /// Set by a host when the window docks into it (null when it leaves).
-    void setHost(DockHost* host) { m_host = host; }
-    /// The size the window had floating, before it docked.
-    QSize undockedSize() const { return m_undockedSize; }
-    void setUndockedSize(QSize size) { m_undockedSize = size; }
+    DockHost* host() const;
     /// Makes the window a floating top-level again with its top-left at globalPos.
     void makeFloating(QPoint globalPos, QSize size);
     /// Lets a press and drag on handle (a host's grab bar) move this window as one on its
@@ -70,6 +64,14 @@ public:
     QFontDialog* FontDialog1 = nullptr; // made when first opened
     DialEditor* ChartEditor1 = nullptr; // made when first opened
 
+signals:
+    /// bringUp showed the window: a host it is docked in comes up with it.
+    void broughtUp();
+    /// The window was shown or hidden.
+    void visibilityChanged();
+    /// The window is being destroyed.
+    void aboutToBeDestroyed();
+
 public slots:
     void Label1Click();
     void OpenVisualGauge1Click();
@@ -89,10 +91,8 @@ private:
 
     DockManager& m_docks;
     Prompts& m_prompts;
-    QPointer<DockHost> m_host;
     QVBoxLayout* m_layout;
     bool m_dockSite = true;
-    QSize m_undockedSize;
     // The press that may become a drag.
     bool m_pressed = false;
     bool m_dragging = false;

@@ -26,7 +26,7 @@ DockHost::~DockHost()
     // The windows still inside go with the host; they must not call back into it.
     for (const QPointer<TDockableForm>& w : m_windows) {
         if (w) {
-            w->setHost(nullptr);
+            m_docks.undocked(w);
         }
     }
 }
@@ -70,13 +70,9 @@ int DockHost::visibleCount() const
 
 void DockHost::dock(TDockableForm* window, DockZone zone, TDockableForm* relativeTo)
 {
-    // Only a floating window has an undocked size; one coming from another host keeps its own.
-    if (window->isWindow()) {
-        window->setUndockedSize(window->size());
-    }
+    m_docks.docked(window, this);
     const bool shown = !window->isHidden();
     m_windows.emplace_back(window);
-    window->setHost(this);
     m_placing = true;
     place(window, zone, relativeTo);
     // Reparenting hides a widget.
@@ -103,7 +99,7 @@ void DockHost::release(TDockableForm* window, bool staysHere)
     notePartingCorner(window);
     unplace(window);
     forget(window);
-    window->setHost(nullptr);
+    m_docks.undocked(window);
     window->setDockSite(true);
     rebuildCaption(nullptr);
     part(before, staysHere);
@@ -181,9 +177,9 @@ void DockHost::FormClose()
         const bool shown = !last->isHidden();
         unplace(last);
         forget(last);
-        last->setHost(nullptr);
+        m_docks.undocked(last);
         last->setDockSite(true);
-        last->makeFloating(corner, last->undockedSize());
+        last->makeFloating(corner, m_docks.undockedSize(last));
         last->setVisible(shown);
     }
     hide();

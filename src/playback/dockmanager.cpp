@@ -43,6 +43,52 @@ void DockManager::registerWindow(TDockableForm* window)
 {
     m_order.emplace_back(window);
     window->installEventFilter(this);
+    connect(window, &TDockableForm::broughtUp, this, [this, window] {
+        if (DockHost* host = hostOf(window)) {
+            host->show();
+            host->raise();
+        }
+    });
+    connect(window, &TDockableForm::visibilityChanged, this, [this, window] {
+        if (DockHost* host = hostOf(window)) {
+            host->windowVisibilityChanged(window);
+        }
+    });
+    connect(window, &TDockableForm::aboutToBeDestroyed, this, [this, window] {
+        if (DockHost* host = hostOf(window)) {
+            host->windowDestroyed(window);
+        }
+        m_docking.remove(window);
+    });
+}
+
+DockHost* DockManager::hostOf(const TDockableForm* window) const
+{
+    const auto it = m_docking.constFind(window);
+    return it == m_docking.constEnd() ? nullptr : it->host.data();
+}
+
+QSize DockManager::undockedSize(const TDockableForm* window) const
+{
+    return m_docking.value(window).undockedSize;
+}
+
+void DockManager::docked(TDockableForm* window, DockHost* host)
+{
+    Docking& d = m_docking[window];
+    // Only a floating window has an undocked size; one coming from another host keeps its own.
+    if (window->isWindow()) {
+        d.undockedSize = window->size();
+    }
+    d.host = host;
+}
+
+void DockManager::undocked(TDockableForm* window)
+{
+    const auto it = m_docking.find(window);
+    if (it != m_docking.end()) {
+        it->host = nullptr;
+    }
 }
 
 void DockManager::registerHost(DockHost* host)
@@ -92,9 +138,9 @@ std::vector<QWidget*> DockManager::topLevels() const
 DropTarget DockManager::targetAt(TDockableForm* dragged, QPoint globalPos, QPoint pressOffset) const
 {
     DropTarget target;
-    const QSize size = dragged->isWindow() || !dragged->undockedSize().isValid()
+    const QSize size = dragged->isWindow() || !undockedSize(dragged).isValid()
         ? dragged->size()
-        : dragged->undockedSize();
+        : undockedSize(dragged);
     target.preview = QRect(globalPos - pressOffset, size);
     for (QWidget* top : topLevels()) {
         if (!top->frameGeometry().contains(globalPos)) {
@@ -169,13 +215,13 @@ void DockManager::dragEnd(TDockableForm* dragged, QPoint globalPos, QPoint press
 
 void DockManager::drop(TDockableForm* dragged, const DropTarget& target, QPoint topLeft)
 {
-    DockHost* from = dragged->host();
+    DockHost* from = hostOf(dragged);
     switch (target.kind) {
     case DropTarget::Kind::Unchanged:
         return;
     case DropTarget::Kind::Float: {
         if (from) {
-            const QSize size = dragged->undockedSize();
+            const QSize size = undockedSize(dragged);
             from->release(dragged, false);
             dragged->makeFloating(topLeft, size);
             dragged->show();
@@ -193,7 +239,7 @@ void DockManager::drop(TDockableForm* dragged, const DropTarget& target, QPoint 
             from->release(dragged, false);
         }
         // A window on a tab leaves that tab for the new host.
-        if (DockHost* old = onto->host()) {
+        if (DockHost* old = hostOf(onto)) {
             old->release(onto, false);
         }
         DockHost* host = target.zone == DockZone::Centre

@@ -4,10 +4,12 @@
 #include "playback/dockhost.h"
 #include "playback/dockzones.h"
 
+#include <QHash>
 #include <QObject>
 #include <QPoint>
 #include <QPointer>
 #include <QRect>
+#include <QSize>
 #include <vector>
 
 class QRubberBand;
@@ -46,8 +48,18 @@ public:
     void setOwner(QWidget* owner) { m_owner = owner; }
     QWidget* owner() const { return m_owner; }
 
+    /// Takes window into the windows it knows: its drags, its raises, and its shows, hides
+    /// and destruction passed on to the host it is docked in.
     void registerWindow(TDockableForm* window);
     void registerHost(DockHost* host);
+    /// The host window is docked in; null while it floats.
+    DockHost* hostOf(const TDockableForm* window) const;
+    /// The size window had floating before it docked; invalid when it never docked.
+    QSize undockedSize(const TDockableForm* window) const;
+    /// host took window in; a floating window keeps its size for when it floats again.
+    void docked(TDockableForm* window, DockHost* host);
+    /// window left its host.
+    void undocked(TDockableForm* window);
     /// window came to the front.
     void raised(QWidget* window);
 
@@ -73,6 +85,11 @@ private:
     QPointer<QWidget> m_owner;
     std::vector<QPointer<QWidget>> m_order; // front first
     std::vector<QPointer<DockHost>> m_hosts;
+    struct Docking {
+        QPointer<DockHost> host;
+        QSize undockedSize;
+    };
+    QHash<const TDockableForm*, Docking> m_docking; // by gauge window
     QRubberBand* m_band = nullptr;
 };
 

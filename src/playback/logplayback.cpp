@@ -425,7 +425,7 @@ GaugeLayout Tlogplayback::currentLayout() const
         g.slot = k;
         // A docked window keeps the size it floats at, placed by its host when it leaves.
         g.geometry
-            = w->isWindow() ? QRect(w->pos(), w->size()) : QRect(QPoint(), w->undockedSize());
+            = w->isWindow() ? QRect(w->pos(), w->size()) : QRect(QPoint(), m_docks.undockedSize(w));
         g.shown = !w->isHidden();
         g.dial = !w->Chart1->isHidden();
         g.minimum = w->Chart1->Minimum();
