@@ -164,6 +164,13 @@ template <class TextAt> int compareItems(const TextItem& a, const TextItem& b, c
     return compareText(ta.mid(from), tb.mid(from));
 }
 
+// Out of line: inlined into the key pass below, its growth path takes registers that the
+// pass over the numbers needs: the sort took some 4% more instructions.
+[[gnu::noinline]] void appendIndex(std::vector<std::uint32_t>& list, std::uint32_t index)
+{
+    list.push_back(index);
+}
+
 // The order a sort puts m keys in (keyAt(i) is the key of item i): numbers, then a NaN left by
 // a calculation, then texts, then empty cells, or texts, NaN, numbers, empty when descending;
 // ties keep their order. keyed: how many of the keys are not empty (they come first).
@@ -180,11 +187,11 @@ std::vector<std::uint32_t> sortOrder(
         const Cell c = keyAt(i);
         const auto index = std::uint32_t(i);
         if (c.isEmpty()) {
-            empties.push_back(index);
+            appendIndex(empties, index);
         } else if (c.isText()) {
             texts.push_back(textItem(pool.at(c.textOffset()), index));
         } else if (c.number() != c.number()) {
-            nans.push_back(index);
+            appendIndex(nans, index);
         } else {
             const std::uint64_t bits = orderedBits(c.number());
             numbers.push_back({ ascending ? bits : ~bits, index });
