@@ -129,6 +129,11 @@ int importMode(const QString& path, int argc, char** argv)
         fixed(fileMb / seconds, 1).c_str());
     std::printf("peak memory %s MB (%s x file size; %s MB before the import)\n",
         fixed(peakMb, 1).c_str(), fixed(peakMb / fileMb, 2).c_str(), fixed(baseMb, 1).c_str());
+    // Out before the sheet goes, so that a caller timing the process sees when its exit began.
+    std::fflush(stdout);
+    timer.restart();
+    sheet = Worksheet();
+    std::printf("free        %s ms\n", fixed(double(timer.nsecsElapsed()) / 1e6, 1).c_str());
     return 0;
 }
 

@@ -53,13 +53,21 @@ class Pieces {
 public:
     void* allocate()
     {
-        std::lock_guard lock(m_mutex);
+        std::unique_lock lock(m_mutex);
         if (!m_open) {
             if (m_spare) {
                 m_open = m_spare;
                 m_spare = nullptr;
             } else {
-                m_open = newPiece();
+                // Made without the lock: writing its record faults the whole huge page in
+                // here, which may take milliseconds where the system must first get the
+                // memory back; threads that need pieces meanwhile make their own at the same
+                // time, and the others go on with the pieces there are.
+                lock.unlock();
+                void* room = mapAligned(pieceBytes);
+                Piece* made = new (room) Piece();
+                lock.lock();
+                link(made);
             }
         }
         Piece* p = m_open;
@@ -94,8 +102,6 @@ public:
     }
 
 private:
-    static Piece* newPiece() { return new (mapAligned(pieceBytes)) Piece(); }
-
     void link(Piece* p)
     {
         p->prev = nullptr;

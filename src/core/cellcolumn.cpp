@@ -716,6 +716,50 @@ Cell* FreshBlocks::take()
     return b;
 }
 
+std::size_t FilledBlocks::open(std::size_t col, std::size_t number)
+{
+    if (m_blocks.size() == m_blocks.capacity()) {
+        m_blocks.reserve(std::max<std::size_t>(64, 2 * m_blocks.size()));
+    }
+    m_blocks.push_back({ col, number, newCells(), 0 });
+    return m_blocks.size() - 1;
+}
+
+void FilledBlocks::clear() noexcept
+{
+    for (Block& b : m_blocks) {
+        blockmemory::release(b.cells);
+    }
+    m_blocks.clear();
+}
+
+void CellColumn::adoptBlock(std::size_t number, Cell* cells, std::size_t count)
+{
+    Block b;
+    b.key = std::uint32_t((number << 1) | 1u);
+    b.cells = cells;
+    b.count = std::uint32_t(count);
+    try {
+        const std::size_t i = lowerBound(number);
+        if (i < m_blocks.size() && m_blocks[i].number() == number) {
+            write(number << blockShift, B, cells);
+            Assign<NoSource>::release(b);
+            return;
+        }
+        if (count == 0) {
+            Assign<NoSource>::release(b);
+            return;
+        }
+        if (count <= denseAbove) {
+            Assign<NoSource>::makeSparse(b);
+        }
+        m_blocks.insert(m_blocks.begin() + std::ptrdiff_t(i), b);
+    } catch (...) {
+        Assign<NoSource>::release(b);
+        throw;
+    }
+}
+
 void CellColumn::clear(std::size_t from, std::size_t to)
 {
     NoSource source;

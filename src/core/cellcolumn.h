@@ -86,6 +86,46 @@ private:
     std::vector<Cell*> m_blocks;
 };
 
+/// Dense blocks filled apart from any column, as the import's parsing threads fill them, each
+/// waiting for a column to adopt it as it is; those still here when it goes are given back.
+class FilledBlocks {
+public:
+    struct Block {
+        std::size_t col = 0; // the column it is for, as its maker counts them
+        std::size_t number = 0; // its number in that column
+        Cell* cells = nullptr; // blockRows cells, empty ones included
+        std::size_t count = 0; // cells that hold something
+    };
+
+    FilledBlocks() = default;
+    ~FilledBlocks() { clear(); }
+    FilledBlocks(FilledBlocks&& other) noexcept
+        : m_blocks(std::move(other.m_blocks))
+    {
+        other.m_blocks.clear();
+    }
+    FilledBlocks& operator=(FilledBlocks&& other) noexcept
+    {
+        m_blocks.swap(other.m_blocks);
+        return *this;
+    }
+    FilledBlocks(const FilledBlocks&) = delete;
+    FilledBlocks& operator=(const FilledBlocks&) = delete;
+
+    /// A new block for the column's block number, its cells undefined until the caller fills
+    /// them all; answers its place among these blocks. Throws std::bad_alloc.
+    std::size_t open(std::size_t col, std::size_t number);
+    Block& operator[](std::size_t i) { return m_blocks[i]; }
+    std::size_t size() const { return m_blocks.size(); }
+    /// Gives back every block still here.
+    void clear() noexcept;
+    /// The blocks, for a column to take them (a taken block's cells become null).
+    std::vector<Block>& blocks() { return m_blocks; }
+
+private:
+    std::vector<Block> m_blocks;
+};
+
 /// The stored cells of one column, in blocks of blockRows rows (rows count from 0 here). A
 /// block exists only while one of its cells holds something: one that holds many keeps all
 /// its rows (dense), one that holds few keeps only those, in row order (sparse). So a column
@@ -180,6 +220,12 @@ public:
     /// makes are taken from fresh while it has some; full tells that no cell of in is empty.
     void append(
         std::size_t at, std::size_t count, const Cell* in, FreshBlocks* fresh, bool full = false);
+    /// Takes a block of blockRows cells made apart from the column (by FilledBlocks) for its
+    /// rows from number << blockShift, count of them holding something, as it is: a dense one
+    /// is not copied; one of few cells is stored sparse and its block given back. The rows take
+    /// its cells, empty ones included, as write() would. The column owns the block from the
+    /// call on, also when the call throws.
+    void adoptBlock(std::size_t number, Cell* cells, std::size_t count);
     /// Empties rows [from, to).
     void clear(std::size_t from, std::size_t to);
     /// Removes rows [from, to): the rows below move up by to - from.

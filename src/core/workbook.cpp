@@ -696,6 +696,17 @@ void Worksheet::appendBlock(int firstRow, ParsedCells& cells)
     }
     cells.closed.clear();
     cells.full.clear();
+    if (base != 0) {
+        for (Cell* c : cells.filledTexts) {
+            *c = Cell::text(c->textOffset() + base);
+        }
+    }
+    cells.filledTexts.clear();
+    for (FilledBlocks::Block& b : cells.filled.blocks()) {
+        CellColumn& to = column(int(b.col + 1));
+        to.adoptBlock(b.number, std::exchange(b.cells, nullptr), b.count);
+    }
+    cells.filled.clear();
     forgetExtent();
 }
 

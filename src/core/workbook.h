@@ -46,10 +46,13 @@ struct ColumnCells {
 };
 
 /// What a parser hands to a sheet in one piece: for each column its latest run of rows, the
-/// runs that a wide gap closed before it, and the texts they all refer to.
+/// runs that a wide gap closed before it, whole blocks it filled, and the texts they all
+/// refer to.
 struct ParsedCells {
     std::vector<ColumnCells> cols; // cols[i] is column i + 1
     std::vector<std::pair<std::size_t, ColumnCells>> closed; // column index, run
+    FilledBlocks filled; // by column index and block number, which the sheet adopts
+    std::vector<Cell*> filledTexts; // the text cells in filled
     TextPool pool;
     FreshBlocks fresh; // blocks the sheet takes for these cells, kept for later ones
     std::vector<bool> full; // by run, cols then closed: no empty cell in it (from prepare())
@@ -170,7 +173,8 @@ public:
 
     /// Bulk fill used by the import: puts the cells of columns 1..cells.cols.size() (and
     /// those of the closed runs) with their rows counted from firstRow, text offsets
-    /// referring to cells.pool. Takes the cells out of cells, leaving their room.
+    /// referring to cells.pool, and makes the filled blocks the columns' own as they are.
+    /// Takes the cells out of cells, leaving their room.
     void appendBlock(int firstRow, ParsedCells& cells);
 
     /// The stored cells of a column; null when it never held any.

@@ -26,8 +26,12 @@
 #include <deque>
 #include <memory>
 #include <optional>
+#include <stdexcept>
 #include <string_view>
 #include <vector>
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
 
 namespace pelorix {
 
@@ -51,6 +55,9 @@ using Byte = unsigned char;
 QString shown(const QString& path) { return QDir::toNativeSeparators(path); }
 
 inline bool isLineEnd(Byte c) { return c == '\n' || c == '\r'; }
+
+// Bytes read from the file at a time: counted while they are still in the cache.
+constexpr std::size_t readStep = std::size_t(64) << 10;
 
 // Decodes s[0, n) as UTF-8 into out; false at the first sequence that is not UTF-8
 // (overlong forms, surrogates and code points above U+10FFFF included).
@@ -167,6 +174,75 @@ struct ParseRules {
     bool trim = false;
 };
 
+// Whether s[i] ends a line as the parser ends them: a CR, or an LF that does not follow a CR
+// (before: the byte before s[i]).
+inline bool endsLine(Byte c, Byte before) { return c == '\r' || (c == '\n' && before != '\r'); }
+
+// The line ends in s[0, n); afterCr: the byte before s[0] was a CR.
+std::size_t lineEndsIn(const Byte* s, std::size_t n, bool afterCr)
+{
+    if (n == 0) {
+        return 0;
+    }
+    std::size_t total = endsLine(s[0], afterCr ? '\r' : 0) ? 1 : 0;
+    std::size_t i = 1;
+#ifdef __SSE2__
+    const __m128i lf = _mm_set1_epi8('\n');
+    const __m128i cr = _mm_set1_epi8('\r');
+    while (i + 16 <= n) {
+        // Each byte of acc counts one lane's line ends, so it takes at most 255 rounds.
+        __m128i acc = _mm_setzero_si128();
+        const std::size_t stop = std::min(n, i + 255 * 16);
+        for (; i + 16 <= stop; i += 16) {
+            const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i));
+            const __m128i before = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i - 1));
+            const __m128i ends = _mm_or_si128(_mm_cmpeq_epi8(v, cr),
+                _mm_andnot_si128(_mm_cmpeq_epi8(before, cr), _mm_cmpeq_epi8(v, lf)));
+            acc = _mm_sub_epi8(acc, ends);
+        }
+        const __m128i sums = _mm_sad_epu8(acc, _mm_setzero_si128());
+        total += std::size_t(_mm_cvtsi128_si32(sums)) + std::size_t(_mm_extract_epi16(sums, 4));
+    }
+#endif
+    for (; i < n; ++i) {
+        total += endsLine(s[i], s[i - 1]) ? 1 : 0;
+    }
+    return total;
+}
+
+// Counts the line ends of a buffer as its bytes come in, so that the reader can cut it after a
+// given line without a second pass.
+struct LineCounter {
+    std::size_t scanned = 0; // bytes counted
+    std::size_t lines = 0; // line ends among them
+    bool afterCr = false; // the byte before the buffer's first was a CR
+
+    // Counts on over data[scanned, size) until want line ends are counted; true when they
+    // are, with scanned just past the last of them.
+    bool countTo(const Byte* data, std::size_t size, std::size_t want)
+    {
+        constexpr std::size_t step = 1024;
+        while (lines < want && scanned < size) {
+            const std::size_t n = std::min(size - scanned, step);
+            const bool crBefore = scanned == 0 ? afterCr : data[scanned - 1] == '\r';
+            const std::size_t k = lineEndsIn(data + scanned, n, crBefore);
+            if (lines + k < want) {
+                lines += k;
+                scanned += n;
+                continue;
+            }
+            for (std::size_t i = scanned;; ++i) {
+                const Byte before = i == 0 ? (afterCr ? '\r' : 0) : data[i - 1];
+                if (endsLine(data[i], before) && ++lines == want) {
+                    scanned = i + 1;
+                    return true;
+                }
+            }
+        }
+        return lines >= want;
+    }
+};
+
 // The cells of whole lines of the file, kept per column as the sheet wants them; rows are
 // counted from the block's first line.
 struct ParsedBlock : ParsedCells {
@@ -186,24 +262,32 @@ public:
     }
 
     // Parses the lines in [begin, end); *end must be readable and hold a line end, so
-    // the scan needs no bound check. Throws NotUtf8.
+    // the scan needs no bound check. With directCols, the lines are the rows of block number
+    // blockNumber that no other parse fills: the cells of their first directCols columns go
+    // straight into blocks that the sheet takes as they are. Throws NotUtf8.
     void parse(const Byte* begin, const Byte* end, std::size_t headingCols, std::size_t reserveRows,
-        ParsedBlock& out)
+        std::size_t directCols, std::size_t blockNumber, ParsedBlock& out)
     {
+        m_headingCols = headingCols;
+        m_reserveRows = reserveRows;
+        m_blockNumber = blockNumber;
+        m_direct.assign(directCols, DirectColumn());
         if (m_mark == ',') {
-            parseLines<','>(begin, end, headingCols, reserveRows, out);
+            parseLines<','>(begin, end, out);
         } else {
-            parseLines<'.'>(begin, end, headingCols, reserveRows, out);
+            parseLines<'.'>(begin, end, out);
+        }
+        for (DirectColumn& d : m_direct) {
+            if (d.cells) {
+                std::fill(d.cells + d.next, d.cells + CellColumn::blockRows, Cell::empty());
+                out.filled[d.index].count = d.count;
+            }
         }
     }
 
 private:
-    template <char Mark>
-    void parseLines(const Byte* begin, const Byte* end, std::size_t headingCols,
-        std::size_t reserveRows, ParsedBlock& out)
+    template <char Mark> void parseLines(const Byte* begin, const Byte* end, ParsedBlock& out)
     {
-        m_headingCols = headingCols;
-        m_reserveRows = reserveRows;
         const Byte separator = m_syntax.separator;
         const Byte* p = begin;
         std::size_t row = 0;
@@ -284,8 +368,29 @@ private:
         return p;
     }
 
+    // A column of a block row this parse alone fills: its block, made at its first cell.
+    struct DirectColumn {
+        Cell* cells = nullptr;
+        std::uint32_t next = ~0u; // rows before it are written; ~0 before the block is made
+        std::uint32_t count = 0; // cells that hold something
+        std::uint32_t index = 0; // the block's place in ParsedCells::filled
+    };
+
     void put(ParsedBlock& out, std::size_t row, std::size_t col, Cell cell)
     {
+        if (col < m_direct.size() && row < CellColumn::blockRows) {
+            DirectColumn& d = m_direct[col];
+            if (d.next != row) {
+                reach(out, d, col, row);
+            }
+            d.cells[row] = cell;
+            d.next = std::uint32_t(row + 1);
+            ++d.count;
+            if (cell.isText()) {
+                out.filledTexts.push_back(d.cells + row);
+            }
+            return;
+        }
         if (col >= out.cols.size()) {
             const std::size_t from = out.cols.size();
             out.cols.resize(col + 1);
@@ -300,6 +405,20 @@ private:
             skipTo(out, column, col, row);
         }
         column.cells.push_back(cell);
+    }
+
+    // Makes the column's block at its first cell, or empties the rows a short line skipped;
+    // so each cell of the block is written once.
+    [[gnu::noinline]] void reach(
+        ParsedBlock& out, DirectColumn& d, std::size_t col, std::size_t row)
+    {
+        std::size_t from = d.next;
+        if (!d.cells) {
+            d.index = std::uint32_t(out.filled.open(col, m_blockNumber));
+            d.cells = out.filled[d.index].cells;
+            from = 0;
+        }
+        std::fill(d.cells + from, d.cells + row, Cell::empty());
     }
 
     // Out of line, so that put stays small enough for the field loop to take it in.
@@ -362,6 +481,8 @@ private:
     std::array<bool, 256> m_stops;
     std::size_t m_reserveRows = 0;
     std::size_t m_headingCols = 0;
+    std::size_t m_blockNumber = 0;
+    std::vector<DirectColumn> m_direct;
     double m_number = 0;
     std::vector<char16_t> m_scratch;
     std::vector<Byte> m_unquoted;
@@ -374,6 +495,9 @@ struct Job : PoolJob {
     ByteBuffer data; // whole lines, then one line end as the scan's stop
     bool skipLeadingLf = false; // the previous block ended with the CR of a CR LF
     std::size_t reserveRows = 0; // rows to make room for in each column of the heading
+    std::size_t firstRow = 0; // the sheet row of the first line, from 0
+    std::size_t lines = 0; // lines counted by the reader, empty ones included
+    std::size_t directCols = 0; // columns filled straight into blocks (see BlockParser::parse)
     std::int64_t endOffset = 0; // file offset after the block
     ParsedBlock result;
     bool notUtf8 = false;
@@ -388,7 +512,8 @@ void runJob(Job& job, Encoding encoding, const ParseRules& rules, std::size_t he
         if (job.skipLeadingLf && begin < end && *begin == '\n') {
             ++begin;
         }
-        parser.parse(begin, end, headingCols, job.reserveRows, job.result);
+        parser.parse(begin, end, headingCols, job.reserveRows, job.directCols,
+            job.firstRow >> CellColumn::blockShift, job.result);
         job.result.prepare();
     } catch (const NotUtf8&) {
         job.notUtf8 = true;
@@ -579,7 +704,7 @@ private:
     {
         if (m_spare.empty()) {
             ByteBuffer b;
-            b.reserve(m_blockBytes + 1);
+            b.reserve(std::min(m_blockBytes, std::size_t(1) << 20) + readStep + 1);
             return b;
         }
         ByteBuffer b = std::move(m_spare.back());
@@ -596,14 +721,14 @@ private:
         }
     }
 
-    // Appends the next bytes of the file to buf, about a block, leaving room for the stop
+    // Appends the next bytes of the file to buf, at most readStep, leaving room for the stop
     // byte; sets m_eof at the end of the file.
     void readMore(ByteBuffer& buf)
     {
-        if (buf.capacity - buf.size < m_blockBytes / 2 + 1) {
-            buf.reserve(std::max(buf.size + m_blockBytes + 1, 2 * buf.capacity));
+        if (buf.capacity - buf.size < readStep + 1) {
+            buf.reserve(std::max(buf.size + readStep + 1, 2 * buf.capacity));
         }
-        const std::size_t want = buf.capacity - 1 - buf.size;
+        const std::size_t want = std::min(buf.capacity - 1 - buf.size, readStep);
         std::size_t got = 0;
         while (got < want) {
             const std::size_t n
@@ -654,17 +779,6 @@ private:
     {
         const auto rows = std::size_t(double(bytes) * m_linesPerByte * 1.25) + 16;
         return rows * std::max<std::size_t>(headingCols, 1) <= 4 * bytes + 1024 ? rows : 0;
-    }
-
-    // Learns the lines per byte from the first block, for the room of the later ones.
-    void measureLines(const ByteBuffer& block)
-    {
-        const Byte* b = block.bytes.get();
-        std::size_t lines = std::size_t(std::count(b, b + block.size, Byte('\n')));
-        if (lines == 0) {
-            lines = std::size_t(std::count(b, b + block.size, Byte('\r')));
-        }
-        m_linesPerByte = block.size == 0 ? 0 : double(lines) / double(block.size);
     }
 
     void read(Encoding encoding)
@@ -773,12 +887,16 @@ private:
             if (job->notUtf8) {
                 throw NotUtf8 {};
             }
-            if (nextRow + std::int64_t(job->result.rows) > std::int64_t(INT_MAX)) {
+            if (job->result.rows != job->lines) {
+                // The rows of later blocks follow from the lines counted.
+                throw std::logic_error("lines miscounted");
+            }
+            if (nextRow + std::int64_t(job->lines) > std::int64_t(INT_MAX)) {
                 throw Error(
                     QStringLiteral("%1 has more lines than a sheet can hold").arg(shown(m_path)));
             }
             m_sheet.appendBlock(int(nextRow), job->result);
-            nextRow += std::int64_t(job->result.rows);
+            nextRow += std::int64_t(job->lines);
             if (m_control.progress) {
                 m_control.progress(job->endOffset, m_total);
             }
@@ -787,25 +905,42 @@ private:
             inFlight.pop_front();
         };
 
-        std::size_t searchFrom = 0;
+        // Blocks end at a block row's last line (or the file's end), so that a block row is
+        // one block's alone and its columns' blocks go to the sheet as it filled them.
+        std::size_t rows = 0; // lines in the blocks made so far
+        LineCounter counter;
+        counter.afterCr = skipLeadingLf;
         for (;;) {
             checkCancel();
-            // Cut cur after its last line end; a line longer than a block is read on to its end.
+            const std::size_t want = CellColumn::blockRows - (rows & CellColumn::rowMask);
             std::size_t cut = 0;
+            std::size_t lines = 0;
+            bool rowEnd = true; // cut at the block row's end or at the file's
             for (;;) {
-                std::size_t i = cur.size;
-                while (i > searchFrom && !isLineEnd(cur.data()[i - 1])) {
-                    --i;
-                }
-                if (i > searchFrom) {
-                    cut = i;
+                if (counter.countTo(cur.data(), cur.size, want)) {
+                    cut = counter.scanned;
+                    lines = want;
                     break;
                 }
                 if (m_eof) {
                     cut = cur.size;
+                    lines = counter.lines;
+                    if (cut != 0 && !isLineEnd(cur.data()[cut - 1])) {
+                        ++lines; // the last line, without a line end
+                    }
                     break;
                 }
-                searchFrom = cur.size;
+                if (cur.size >= m_blockBytes && counter.lines != 0) {
+                    // Too many bytes for a whole block row: cut after the last line end. A line
+                    // longer than a block is read on to its end.
+                    cut = cur.size;
+                    while (!isLineEnd(cur.data()[cut - 1])) {
+                        --cut;
+                    }
+                    lines = counter.lines;
+                    rowEnd = false;
+                    break;
+                }
                 checkCancel();
                 readMore(cur);
             }
@@ -824,16 +959,24 @@ private:
             skipLeadingLf = cur.data()[cut - 1] == '\r';
             job->endOffset = m_offset - std::int64_t(next.size);
             if (first) {
-                measureLines(cur);
+                m_linesPerByte = double(std::max<std::size_t>(lines, 1)) / double(cut);
                 first = false;
             } else {
                 job->result = takeBlock();
             }
+            job->firstRow = rows;
+            job->lines = lines;
+            if (rowEnd && (rows & CellColumn::rowMask) == 0 && lines > CellColumn::denseAbove) {
+                // A block costs 32 KiB: one for each 4 KiB of the bytes at most, so that the
+                // blocks of columns that turn out sparse cost at most 8 times the bytes.
+                job->directCols = cut / 4096;
+            }
+            rows += lines;
             job->reserveRows = blockRows(cur.size, headingCols);
             job->data = std::move(cur);
             cur = std::move(next);
-            // The carried part of a line holds no line end.
-            searchFrom = cur.size;
+            counter = LineCounter();
+            counter.afterCr = skipLeadingLf;
             if (!m_eof) {
                 readMore(cur);
             }

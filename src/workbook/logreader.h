@@ -10,9 +10,11 @@ namespace pelorix {
 /// How the text reader splits its work. readLog uses the defaults; tests and benchmarks pick
 /// other values to compare a serial reading with a parallel one.
 struct TextReadTuning {
-    // Bytes read at a time, cut at a line end; small enough that the blocks in flight cost
-    // little memory beside the sheet, large enough that handing them over costs little time.
-    std::size_t blockBytes = std::size_t(256) << 10;
+    // A block holds the lines of one block row of the sheet (4096 rows), or fewer when they
+    // take more bytes than this: then it is cut at a line end and its cells are copied into
+    // the sheet. Large enough for rows of a thousand bytes, small enough that the blocks in
+    // flight cost little memory beside the sheet.
+    std::size_t blockBytes = std::size_t(4) << 20;
     int threads = 0; // parsing threads; 0: from the machine's cores; 1: parse on the caller
 };
 
