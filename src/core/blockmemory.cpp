@@ -2,10 +2,14 @@
 #include "core/blockmemory.h"
 
 #include <bit>
+#include <condition_variable>
 #include <cstdint>
+#include <cstdlib>
 #include <mutex>
 #include <new>
+#include <pthread.h>
 #include <sys/mman.h>
+#include <utility>
 
 namespace pelorix::blockmemory {
 
@@ -23,8 +27,8 @@ struct Piece {
 };
 
 // bytes (a multiple of a piece) mapped at an address aligned to a piece, as huge pages need,
-// and advised for them.
-void* mapAligned(std::size_t bytes)
+// and advised for them when huge.
+void* mapAligned(std::size_t bytes, bool huge)
 {
     void* raw = mmap(
         nullptr, bytes + pieceBytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
@@ -40,7 +44,9 @@ void* mapAligned(std::size_t bytes)
         munmap(reinterpret_cast<void*>(aligned + bytes), after);
     }
     void* data = reinterpret_cast<void*>(aligned);
-    madvise(data, bytes, MADV_HUGEPAGE); // a hint; where it is refused the pages are small
+    if (huge) {
+        madvise(data, bytes, MADV_HUGEPAGE); // a hint; where it is refused the pages are small
+    }
     return data;
 }
 
@@ -48,6 +54,108 @@ Piece* pieceOf(void* block)
 {
     return reinterpret_cast<Piece*>(std::uintptr_t(block) & ~std::uintptr_t(pieceBytes - 1));
 }
+
+// Gives emptied pieces back to the system. A piece of small pages costs a quarter of a
+// millisecond to give back, so a sheet of millions of rows would keep its caller (and the
+// program's exit) waiting a noticeable time: helper threads give them back, more of them side
+// by side as more pieces wait, and the program's exit waits for them.
+class GivingBack {
+public:
+    void add(Piece* p) noexcept
+    {
+        std::unique_lock lock(m_mutex);
+        p->next = m_waiting;
+        m_waiting = p;
+        ++m_count;
+        if (m_helpers == 0
+            || (m_helpers < mostHelpers && m_count >= startAt * std::size_t(m_helpers))) {
+            ++m_helpers;
+            if (!m_exitWaits) {
+                m_exitWaits = std::atexit([] { givingBack().waitForHelpers(); }) == 0;
+            }
+            if (!startHelper()) {
+                --m_helpers;
+            }
+        }
+        if (m_helpers == 0) {
+            // No helper could start: the caller gives them back itself.
+            Piece* all = std::exchange(m_waiting, nullptr);
+            m_count = 0;
+            lock.unlock();
+            while (all) {
+                giveBack(std::exchange(all, all->next));
+            }
+        }
+    }
+
+    void waitForHelpers()
+    {
+        std::unique_lock lock(m_mutex);
+        m_done.wait(lock, [this] { return m_helpers == 0; });
+    }
+
+    static GivingBack& givingBack()
+    {
+        // Never destroyed, like the pieces, so that the exit's wait finds it.
+        static GivingBack* it = new GivingBack();
+        return *it;
+    }
+
+private:
+    static constexpr std::size_t startAt = 8; // pieces waiting for each helper
+    static constexpr int mostHelpers = 4;
+
+    // Emptying it first takes only a shared hold of the process's memory map, so that
+    // helpers free pages side by side; the unmap after it has little left to do.
+    static void giveBack(Piece* p) noexcept
+    {
+        madvise(p, pieceBytes, MADV_DONTNEED);
+        munmap(p, pieceBytes);
+    }
+
+    bool startHelper()
+    {
+        pthread_attr_t attr;
+        if (pthread_attr_init(&attr) != 0) {
+            return false;
+        }
+        // A small stack: under a limit on the address space the helper must still start.
+        pthread_attr_setstacksize(&attr, std::size_t(64) << 10);
+        pthread_attr_setdetachstate(&attr, PTHREAD_CREATE_DETACHED);
+        pthread_t thread;
+        const bool started = pthread_create(
+                                 &thread, &attr,
+                                 [](void* self) -> void* {
+                                     static_cast<GivingBack*>(self)->help();
+                                     return nullptr;
+                                 },
+                                 this)
+            == 0;
+        pthread_attr_destroy(&attr);
+        return started;
+    }
+
+    void help() noexcept
+    {
+        std::unique_lock lock(m_mutex);
+        while (m_waiting) {
+            Piece* p = std::exchange(m_waiting, m_waiting->next);
+            --m_count;
+            lock.unlock();
+            giveBack(p);
+            lock.lock();
+        }
+        --m_helpers;
+        m_done.notify_all();
+    }
+
+    std::mutex m_mutex;
+    std::condition_variable m_done;
+    Piece* m_waiting = nullptr; // linked through their next
+    std::size_t m_count = 0;
+    int m_helpers = 0;
+    bool m_exitWaits = false;
+};
 
 class Pieces {
 public:
@@ -59,12 +167,10 @@ public:
                 m_open = m_spare;
                 m_spare = nullptr;
             } else {
-                // Made without the lock: writing its record faults the whole huge page in
-                // here, which may take milliseconds where the system must first get the
-                // memory back; threads that need pieces meanwhile make their own at the same
-                // time, and the others go on with the pieces there are.
+                // Made without the lock, so that threads that need pieces meanwhile make
+                // theirs at the same time and the others go on with the pieces there are.
                 lock.unlock();
-                void* room = mapAligned(pieceBytes);
+                void* room = mapAligned(pieceBytes, false);
                 Piece* made = new (room) Piece();
                 lock.lock();
                 link(made);
@@ -84,20 +190,23 @@ public:
     {
         Piece* p = pieceOf(block);
         const auto k = (std::uintptr_t(block) - std::uintptr_t(p)) / blockBytes;
-        std::lock_guard lock(m_mutex);
-        --m_inUse;
-        if (p->free == 0) {
-            link(p);
-        }
-        p->free |= std::uint64_t(1) << k;
-        if (p->free == allFree) {
-            unlink(p);
-            // One empty piece is kept, so that a block made and given back in turn does not
-            // map and unmap a piece each time.
-            if (m_spare) {
-                munmap(m_spare, pieceBytes);
+        Piece* emptied = nullptr;
+        {
+            std::lock_guard lock(m_mutex);
+            --m_inUse;
+            if (p->free == 0) {
+                link(p);
             }
-            m_spare = p;
+            p->free |= std::uint64_t(1) << k;
+            if (p->free == allFree) {
+                unlink(p);
+                // One empty piece is kept, so that a block made and given back in turn does
+                // not map and unmap a piece each time.
+                emptied = std::exchange(m_spare, p);
+            }
+        }
+        if (emptied) {
+            GivingBack::givingBack().add(emptied);
         }
     }
 
@@ -163,7 +272,7 @@ void* LargeRoom::reserve(std::size_t bytes)
 {
     if (bytes > m_bytes) {
         const std::size_t rounded = (bytes + pieceBytes - 1) & ~(pieceBytes - 1);
-        void* data = mapAligned(rounded);
+        void* data = mapAligned(rounded, true);
         if (m_data) {
             munmap(m_data, m_bytes);
         }

@@ -9,9 +9,11 @@ namespace pelorix::blockmemory {
 constexpr std::size_t blockBytes = std::size_t(32) << 10;
 
 /// A block of blockBytes, aligned to 64 bytes, its contents undefined. Blocks are carved from
-/// 2 MiB pieces that the system may back with huge pages: a sort reads a million-row column in
-/// random order, and with small pages nearly every such read waits for the address
-/// translation. Thread-safe; throws std::bad_alloc.
+/// 2 MiB pieces of small pages, faulted in as they are written: a sheet's blocks are read and
+/// written in row order (a sort lays a column out in a LargeRoom first), and small pages come
+/// at once where a huge page may first have to be got back by the system, at a cost of
+/// milliseconds each (a five-million-row import took twice as long and more now and then).
+/// Thread-safe; throws std::bad_alloc.
 void* allocate();
 /// Gives a block back; its piece returns to the system once none of its blocks is in use.
 void release(void* block) noexcept;
@@ -19,8 +21,9 @@ void release(void* block) noexcept;
 std::size_t bytesInUse();
 
 /// Room of many bytes in one stretch of memory that the system may back with huge pages, for a
-/// whole column laid out while a sort reads or writes it in random order. Kept as it grows;
-/// given back when the room goes.
+/// whole column laid out while a sort reads or writes it in random order: with small pages
+/// nearly every such read waits for the address translation. Kept as it grows; given back when
+/// the room goes.
 class LargeRoom {
 public:
     LargeRoom() = default;

@@ -338,8 +338,20 @@ private:
         if (!p || !m_stops[*p] || (m_trim && d.fracDigits > 3)) {
             return nullptr;
         }
+        // -90000 (-90000.0, ...) is told by its digits, so that no test waits for the division.
+        static constexpr auto markers = [] {
+            std::array<std::uint64_t, 16> m {};
+            std::uint64_t v = 90000;
+            for (std::size_t k = 0; k < m.size(); ++k, v *= 10) {
+                m[k] = k <= 10 ? v : ~std::uint64_t(0); // past 10 places more than 15 digits
+            }
+            return m;
+        }();
+        if (d.negative && d.mantissa == markers[std::size_t(d.fracDigits)]) {
+            return nullptr;
+        }
         m_number = d.value();
-        return m_number == -90000.0 ? nullptr : p;
+        return p;
     }
 
     // A field of a log with quoting: what its quotes hold, or the field as it stands when it
@@ -376,7 +388,7 @@ private:
         std::uint32_t index = 0; // the block's place in ParsedCells::filled
     };
 
-    void put(ParsedBlock& out, std::size_t row, std::size_t col, Cell cell)
+    [[gnu::always_inline]] void put(ParsedBlock& out, std::size_t row, std::size_t col, Cell cell)
     {
         if (col < m_direct.size() && row < CellColumn::blockRows) {
             DirectColumn& d = m_direct[col];
@@ -391,6 +403,12 @@ private:
             }
             return;
         }
+        putInRun(out, row, col, cell);
+    }
+
+    // Cells of the columns that do not go straight into blocks: in runs, copied into the sheet.
+    [[gnu::noinline]] void putInRun(ParsedBlock& out, std::size_t row, std::size_t col, Cell cell)
+    {
         if (col >= out.cols.size()) {
             const std::size_t from = out.cols.size();
             out.cols.resize(col + 1);
@@ -421,7 +439,6 @@ private:
         std::fill(d.cells + from, d.cells + row, Cell::empty());
     }
 
-    // Out of line, so that put stays small enough for the field loop to take it in.
     [[gnu::noinline]] static void skipTo(
         ParsedBlock& out, ColumnCells& column, std::size_t col, std::size_t row)
     {
