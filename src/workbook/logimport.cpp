@@ -272,6 +272,7 @@ public:
         m_reserveRows = reserveRows;
         m_blockNumber = blockNumber;
         m_direct.assign(directCols, DirectColumn());
+        m_directCols = directCols;
         if (m_mark == ',') {
             parseLines<','>(begin, end, out);
         } else {
@@ -280,8 +281,10 @@ public:
         for (DirectColumn& d : m_direct) {
             if (d.cells) {
                 std::fill(d.cells + d.next, d.cells + CellColumn::blockRows, Cell::empty());
-                out.filled[d.index].count = d.count;
             }
+        }
+        for (FilledBlocks::Block& b : out.filled.blocks()) {
+            b.count = m_direct[b.col].count;
         }
     }
 
@@ -295,8 +298,9 @@ private:
             std::size_t col = 0;
             for (;;) {
                 const Byte* f = p;
-                if (const Byte* q = plainNumber<Mark>(f)) {
-                    put(out, row, col, Cell::number(m_number));
+                double value = 0;
+                if (const Byte* q = plainNumber<Mark>(f, value)) {
+                    put<false>(out, row, col, Cell::number(value));
                     p = q;
                 } else if (m_syntax.quoted) {
                     p = quotedOrPlainField(f, end, row, col, out);
@@ -329,7 +333,7 @@ private:
     // The common field, -?digits[.digits] with at most 15 digits and nothing around it, read
     // while it is scanned; answers where the field ends, or null when the field needs the
     // general path (which gives the same value for such a field).
-    template <char Mark> const Byte* plainNumber(const Byte* p)
+    template <char Mark> const Byte* plainNumber(const Byte* p, double& value)
     {
         // Every block ends in a line end, so the unbounded scan stops in it.
         ShortDecimal d;
@@ -350,7 +354,7 @@ private:
         if (d.negative && d.mantissa == markers[std::size_t(d.fracDigits)]) {
             return nullptr;
         }
-        m_number = d.value();
+        value = d.value();
         return p;
     }
 
@@ -385,12 +389,13 @@ private:
         Cell* cells = nullptr;
         std::uint32_t next = ~0u; // rows before it are written; ~0 before the block is made
         std::uint32_t count = 0; // cells that hold something
-        std::uint32_t index = 0; // the block's place in ParsedCells::filled
     };
 
+    // Puts a cell that holds something; text tells whether it is a text cell.
+    template <bool Text = true>
     [[gnu::always_inline]] void put(ParsedBlock& out, std::size_t row, std::size_t col, Cell cell)
     {
-        if (col < m_direct.size() && row < CellColumn::blockRows) {
+        if (col < m_directCols && row < CellColumn::blockRows) {
             DirectColumn& d = m_direct[col];
             if (d.next != row) {
                 reach(out, d, col, row);
@@ -398,7 +403,7 @@ private:
             d.cells[row] = cell;
             d.next = std::uint32_t(row + 1);
             ++d.count;
-            if (cell.isText()) {
+            if (Text && cell.isText()) {
                 out.filledTexts.push_back(d.cells + row);
             }
             return;
@@ -432,8 +437,7 @@ private:
     {
         std::size_t from = d.next;
         if (!d.cells) {
-            d.index = std::uint32_t(out.filled.open(col, m_blockNumber));
-            d.cells = out.filled[d.index].cells;
+            d.cells = out.filled[out.filled.open(col, m_blockNumber)].cells;
             from = 0;
         }
         std::fill(d.cells + from, d.cells + row, Cell::empty());
@@ -471,7 +475,7 @@ private:
             double v = 0;
             const std::string_view text(reinterpret_cast<const char*>(begin), n);
             if (m_mark == ',' ? wholeNumberDecimalComma(text, v) : wholeNumber(text, v)) {
-                put(out, row, col, Cell::number(v));
+                put<false>(out, row, col, Cell::number(v));
                 return;
             }
         }
@@ -500,7 +504,7 @@ private:
     std::size_t m_headingCols = 0;
     std::size_t m_blockNumber = 0;
     std::vector<DirectColumn> m_direct;
-    double m_number = 0;
+    std::size_t m_directCols = 0;
     std::vector<char16_t> m_scratch;
     std::vector<Byte> m_unquoted;
 };

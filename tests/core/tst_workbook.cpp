@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+#include "core/blockmemory.h"
 #include "core/numbers.h"
 #include "core/workbook.h"
 #include "sheetfixtures.h"
@@ -62,6 +63,8 @@ private slots:
     void largeSheetOperations();
     void randomOperationsMatchPlainGrid();
     void columnBlocksMatchPlainColumn();
+    void adoptedBlocks_data();
+    void adoptedBlocks();
     void farCellsCostWhatTheyHold();
 };
 
@@ -805,6 +808,30 @@ void TestWorkbook::columnBlocksMatchPlainColumn()
         case 2: {
             // Density anywhere from none to all, so blocks are laid out in full and back.
             const unsigned percent = unsigned(rng() % 101);
+            const unsigned how = unsigned(rng() % 3);
+            if (how == 2) {
+                // A block filled apart from the column, as the import's parsers fill one: the
+                // rows of its block take it whole, and a dense one stays where it was filled.
+                const std::size_t number = at >> CellColumn::blockShift;
+                const std::size_t row = number << CellColumn::blockShift;
+                FilledBlocks filled;
+                Cell* block = filled[filled.open(0, number)].cells;
+                std::size_t count = 0;
+                for (std::size_t o = 0; o < B; ++o) {
+                    block[o] = rng() % 100 < percent ? Cell::number(double(o)) : Cell::empty();
+                    count += block[o].isEmpty() ? 0 : 1;
+                    put(model, row + o, block[o]);
+                }
+                bool some = false;
+                const bool absent = !column.blockCells(row, some) && !some;
+                column.adoptBlock(number, std::exchange(filled[0].cells, nullptr), count);
+                if (absent && count > CellColumn::denseAbove
+                    && column.blockCells(row, some) != block) {
+                    QFAIL("a dense block was copied, not adopted");
+                }
+                what = QStringLiteral("adoptBlock %1 of %2").arg(number).arg(count);
+                break;
+            }
             std::vector<Cell> cells(n);
             for (std::size_t i = 0; i < n; ++i) {
                 if (rng() % 100 < percent) {
@@ -812,7 +839,7 @@ void TestWorkbook::columnBlocksMatchPlainColumn()
                 }
                 put(model, at + i, cells[i]);
             }
-            if (rng() % 2 == 0) {
+            if (how == 0) {
                 column.write(at, n, cells.data());
                 what = QStringLiteral("write %1+%2").arg(at).arg(n);
             } else {
@@ -904,6 +931,63 @@ void TestWorkbook::columnBlocksMatchPlainColumn()
         if (column.bytes() > room * model.size() + 4096) {
             fail("the column keeps room its cells do not need");
         }
+    }
+}
+
+void TestWorkbook::adoptedBlocks_data()
+{
+    QTest::addColumn<int>("stored"); // cells of the block that hold something, every k-th row
+    QTest::addColumn<bool>("over"); // the column holds cells in those rows already
+    QTest::newRow("dense") << 4000 << false;
+    QTest::newRow("few") << 40 << false;
+    QTest::newRow("none") << 0 << false;
+    QTest::newRow("dense over cells") << 4000 << true;
+    QTest::newRow("few over cells") << 40 << true;
+}
+
+// A block filled apart from the column becomes its block as it is: dense ones where they were
+// filled, few cells kept sparse (the block given back), and its empty rows empty the column's.
+void TestWorkbook::adoptedBlocks()
+{
+    QFETCH(int, stored);
+    QFETCH(bool, over);
+    constexpr std::size_t B = CellColumn::blockRows;
+    constexpr std::size_t number = 3;
+    constexpr std::size_t row = number * B;
+    CellColumn column;
+    column.set(row - 1, Cell::number(-1)); // the block before stays
+    if (over) {
+        for (std::size_t o = 0; o < B; o += 2) {
+            column.set(row + o, Cell::number(-2));
+        }
+    }
+    const std::size_t before = blockmemory::bytesInUse();
+    FilledBlocks filled;
+    Cell* cells = filled[filled.open(0, number)].cells;
+    auto cellAt = [&](std::size_t o) {
+        return stored && o % (B / std::size_t(stored)) == 1 ? Cell::number(double(o))
+                                                            : Cell::empty();
+    };
+    std::size_t count = 0;
+    for (std::size_t o = 0; o < B; ++o) {
+        cells[o] = cellAt(o);
+        count += cells[o].isEmpty() ? 0 : 1;
+    }
+    column.adoptBlock(number, std::exchange(filled[0].cells, nullptr), count);
+
+    for (std::size_t o = 0; o < B; ++o) {
+        QCOMPARE(column.at(row + o).bits(), cellAt(o).bits());
+    }
+    QCOMPARE(column.at(row - 1).number(), -1.0);
+    QCOMPARE(column.storedIn(row, row + B), count);
+    bool some = false;
+    const Cell* kept = column.blockCells(row, some);
+    QCOMPARE(some, count != 0);
+    if (count > CellColumn::denseAbove) {
+        QVERIFY(over || kept == cells);
+    } else {
+        QVERIFY(!kept);
+        QCOMPARE(blockmemory::bytesInUse(), before - (over ? blockmemory::blockBytes : 0));
     }
 }
 

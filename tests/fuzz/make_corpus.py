@@ -125,8 +125,21 @@ def zipbook_seeds():
     }
 
 
+def block_rows_seed():
+    """A log past the first 4096 lines, whose block rows the reader fills in place; a CR LF at
+    the cut."""
+    lines = [b"T,A,B"]
+    for k in range(1, 4700):
+        fields = [b"%d.%d" % (k, k % 10), b"%d" % (k * 7 % 1000)]
+        if k % 9 == 0:
+            fields.append(b"x")
+        lines.append(b",".join(fields) + (b"\r" if k == 4096 else b""))
+    return b"\x02\x40\x00" + b"\n".join(lines) + b"\n"
+
+
 def main():
     out = sys.argv[1]
+    SEEDS["fuzz_textimport"]["rows"] = block_rows_seed()
     SEEDS["fuzz_zipbook"] = zipbook_seeds()
     for target, seeds in SEEDS.items():
         folder = os.path.join(out, target)

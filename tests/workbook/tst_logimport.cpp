@@ -144,6 +144,8 @@ private slots:
     void blockEdgesMatchPlainReading();
     void parallelMatchesSerial_data();
     void parallelMatchesSerial();
+    void blockRowsMatchPlainReading_data();
+    void blockRowsMatchPlainReading();
 
 private:
     QString write(const QByteArray& bytes, const QString& name = QStringLiteral("log.csv"));
@@ -666,6 +668,55 @@ void TestLogImport::parallelMatchesSerial()
     } else {
         QCOMPARE(serial.ColumnHeading(5), QString::fromUtf8("Zündung"));
         sameSheets(serial, plainReading(QString::fromUtf8(file), trim));
+    }
+}
+
+void TestLogImport::blockRowsMatchPlainReading_data()
+{
+    QTest::addColumn<int>("lines");
+    QTest::newRow("three block rows and part of one") << 3 * 4096 + 700;
+    QTest::newRow("two block rows exactly") << 2 * 4096;
+}
+
+// The reader cuts a log after every 4096th line, so that each block of lines fills whole
+// blocks of the sheet's columns in place; a block row of too many bytes is cut where it
+// fits and its cells copied. Both, side by side, against the rules read plainly: a CR LF and
+// a lone CR at the cuts, texts in every block row, a column too sparse to lay out in full,
+// empty and short lines, lines wider than the heading.
+void TestLogImport::blockRowsMatchPlainReading()
+{
+    QFETCH(int, lines);
+    QByteArray file = "Time,RPM,Note,Sparse\n";
+    for (int k = 1; k <= lines; ++k) {
+        const QByteArray n = QByteArray::number(k);
+        if (k % 300 == 0) {
+            // An empty line.
+        } else if (k % 97 == 0) {
+            file += n; // a short line
+        } else {
+            file += n + "." + QByteArray::number(k % 10) + "," + QByteArray::number(k * 7 % 1000);
+            file += k % 7 == 0 ? (k % 1001 == 0 ? ",Z\xC3\xBCndung" : ",idle") : ",";
+            if (k % 50 == 0) {
+                file += "," + QByteArray::number(-k);
+            }
+            if (k % 500 == 0) {
+                file += ",,wide," + n; // past the heading
+            }
+            if (k == 5000) {
+                file += "," + QByteArray(100'000, 'x'); // too many bytes for its block row
+            }
+        }
+        file += k % 4096 == 0 ? "\r\n" : k % 4096 == 4095 ? "\r" : k % 3 == 0 ? "\r\n" : "\n";
+    }
+    const Worksheet expected = plainReading(QString::fromUtf8(file), false);
+    QCOMPARE(expected.LastRow(), lines % 300 == 0 ? lines - 1 : lines);
+    const QString path = write(file);
+    for (const TextReadTuning tuning :
+        { TextReadTuning {}, TextReadTuning { std::size_t(1) << 30, 1 },
+            TextReadTuning { 90'000, 3 }, TextReadTuning { 4099, 4 } }) {
+        Worksheet sheet;
+        readTextLog(sheet, path, {}, {}, tuning);
+        sameSheets(sheet, expected);
     }
 }
 
