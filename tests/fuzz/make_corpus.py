@@ -129,8 +129,8 @@ def block_rows_seed():
     """A log past the first 4096 lines, whose block rows the reader fills in place; a CR LF at
     the cut."""
     lines = [b"T,A,B"]
-    for k in range(1, 4700):
-        fields = [b"%d.%d" % (k, k % 10), b"%d" % (k * 7 % 1000)]
+    for k in range(1, 4200):
+        fields = [b"%d" % (k % 100), b"%d.%d" % (k % 7, k % 10)]
         if k % 9 == 0:
             fields.append(b"x")
         lines.append(b",".join(fields) + (b"\r" if k == 4096 else b""))
