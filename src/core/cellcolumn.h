@@ -99,11 +99,7 @@ public:
 
     FilledBlocks() = default;
     ~FilledBlocks() { clear(); }
-    FilledBlocks(FilledBlocks&& other) noexcept
-        : m_blocks(std::move(other.m_blocks))
-    {
-        other.m_blocks.clear();
-    }
+    FilledBlocks(FilledBlocks&& other) noexcept = default; // leaves other empty
     FilledBlocks& operator=(FilledBlocks&& other) noexcept
     {
         m_blocks.swap(other.m_blocks);
