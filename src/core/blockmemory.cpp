@@ -103,7 +103,7 @@ public:
 
 private:
     static constexpr std::size_t startAt = 8; // pieces waiting for each helper
-    static constexpr int mostHelpers = 4;
+    static constexpr int mostHelpers = 8;
 
     // Emptying it first takes only a shared hold of the process's memory map, so that
     // helpers free pages side by side; the unmap after it has little left to do.
