@@ -29,9 +29,6 @@
 #include <stdexcept>
 #include <string_view>
 #include <vector>
-#if defined(__x86_64__)
-#include <immintrin.h>
-#endif
 
 namespace pelorix {
 
@@ -178,36 +175,34 @@ struct ParseRules {
 // (before: the byte before s[i]).
 inline bool endsLine(Byte c, Byte before) { return c == '\r' || (c == '\n' && before != '\r'); }
 
-#if defined(__x86_64__)
-// lineEndsIn's count from s[1] on, 32 bytes at a time, where the processor can: the reading
-// thread counts every byte of the file, and this takes a fifth of its time off. Answers where
-// it stopped.
-[[gnu::target("avx2")]] std::size_t lineEndsWide(const Byte* s, std::size_t n, std::size_t& total)
+// 32 bytes, for counting line ends 32 at a time.
+using Bytes32 = Byte __attribute__((vector_size(32)));
+
+// The line ends in s[1, n) counted into total 32 bytes at a time (with wider instructions where
+// the processor has them: the reading thread counts every byte of the file, and they take a
+// fifth of its time off); answers where it stopped.
+[[gnu::target_clones("avx2", "default")]] std::size_t lineEndsAfterFirst(
+    const Byte* s, std::size_t n, std::size_t& total)
 {
     std::size_t i = 1;
-    const __m256i lf = _mm256_set1_epi8('\n');
-    const __m256i cr = _mm256_set1_epi8('\r');
     while (i + 32 <= n) {
-        __m256i acc = _mm256_setzero_si256();
+        // Each byte of acc counts one lane's line ends, so it takes at most 255 rounds.
+        Bytes32 acc {};
         const std::size_t stop = std::min(n, i + 255 * 32);
         for (; i + 32 <= stop; i += 32) {
-            const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s + i));
-            const __m256i before = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s + i - 1));
-            const __m256i ends = _mm256_or_si256(_mm256_cmpeq_epi8(v, cr),
-                _mm256_andnot_si256(_mm256_cmpeq_epi8(before, cr), _mm256_cmpeq_epi8(v, lf)));
-            acc = _mm256_sub_epi8(acc, ends);
+            Bytes32 v;
+            Bytes32 before;
+            std::memcpy(&v, s + i, sizeof v);
+            std::memcpy(&before, s + i - 1, sizeof before);
+            // A lane of a comparison is all ones where it holds: subtracting it adds 1.
+            acc -= Bytes32((v == '\r') | ((v == '\n') & (before != '\r')));
         }
-        const __m256i sums = _mm256_sad_epu8(acc, _mm256_setzero_si256());
-        total += std::size_t(_mm256_extract_epi64(sums, 0))
-            + std::size_t(_mm256_extract_epi64(sums, 1))
-            + std::size_t(_mm256_extract_epi64(sums, 2))
-            + std::size_t(_mm256_extract_epi64(sums, 3));
+        for (std::size_t k = 0; k < sizeof acc; ++k) {
+            total += acc[k];
+        }
     }
     return i;
 }
-
-const bool wideCount = __builtin_cpu_supports("avx2");
-#endif
 
 // The line ends in s[0, n); afterCr: the byte before s[0] was a CR.
 std::size_t lineEndsIn(const Byte* s, std::size_t n, bool afterCr)
@@ -216,29 +211,7 @@ std::size_t lineEndsIn(const Byte* s, std::size_t n, bool afterCr)
         return 0;
     }
     std::size_t total = endsLine(s[0], afterCr ? '\r' : 0) ? 1 : 0;
-    std::size_t i = 1;
-#if defined(__x86_64__)
-    if (wideCount) {
-        i = lineEndsWide(s, n, total);
-    }
-    const __m128i lf = _mm_set1_epi8('\n');
-    const __m128i cr = _mm_set1_epi8('\r');
-    while (i + 16 <= n) {
-        // Each byte of acc counts one lane's line ends, so it takes at most 255 rounds.
-        __m128i acc = _mm_setzero_si128();
-        const std::size_t stop = std::min(n, i + 255 * 16);
-        for (; i + 16 <= stop; i += 16) {
-            const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i));
-            const __m128i before = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i - 1));
-            const __m128i ends = _mm_or_si128(_mm_cmpeq_epi8(v, cr),
-                _mm_andnot_si128(_mm_cmpeq_epi8(before, cr), _mm_cmpeq_epi8(v, lf)));
-            acc = _mm_sub_epi8(acc, ends);
-        }
-        const __m128i sums = _mm_sad_epu8(acc, _mm_setzero_si128());
-        total += std::size_t(_mm_cvtsi128_si32(sums)) + std::size_t(_mm_extract_epi16(sums, 4));
-    }
-#endif
-    for (; i < n; ++i) {
+    for (std::size_t i = lineEndsAfterFirst(s, n, total); i < n; ++i) {
         total += endsLine(s[i], s[i - 1]) ? 1 : 0;
     }
     return total;
