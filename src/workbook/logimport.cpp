@@ -556,8 +556,9 @@ int parsingThreads(const TextReadTuning& tuning)
     if (tuning.threads > 1) {
         return tuning.threads;
     }
-    // The processors this process may run on, not all the machine has.
-    return std::clamp(usableProcessors(), 2, 8);
+    // The processors this process may run on, not all the machine has. Past twelve a
+    // five-million-row log read no faster on fifteen.
+    return std::clamp(usableProcessors(), 2, 12);
 }
 
 // A dialect the reader can follow: one of the separators, a decimal comma only beside another
