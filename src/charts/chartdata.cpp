@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "charts/chartdata.h"
 
+#include "core/logtime.h"
+
 #include <algorithm>
 
 namespace pelorix {
@@ -49,16 +51,16 @@ std::pair<double, double> bandOf(int series, bool overlaid)
 std::optional<RowScale> RowScale::ofColumn(const Worksheet& sheet, int col)
 {
     RowScale scale;
-    const int rows = sheet.LastRow();
-    scale.m_xs.reserve(std::size_t(rows));
-    ColumnReader cells(sheet, col);
-    for (int row = 1; row <= rows; ++row) {
-        const Cell cell = cells.at(row);
-        if (!cell.isNumber() || !std::isfinite(cell.number())
-            || (!scale.m_xs.empty() && cell.number() < scale.m_xs.back())) {
+    TimeColumn x = timeColumnOf(sheet, col);
+    // The axis reads a column of numbers as it stands (a distance is no time in milliseconds);
+    // clock texts become their seconds.
+    x.seconds = 1;
+    scale.m_clock = x.clock;
+    scale.m_xs = logTimes(sheet, x);
+    for (std::size_t i = 0; i < scale.m_xs.size(); ++i) {
+        if (!std::isfinite(scale.m_xs[i]) || (i > 0 && scale.m_xs[i] < scale.m_xs[i - 1])) {
             return std::nullopt;
         }
-        scale.m_xs.push_back(cell.number());
     }
     if (scale.m_xs.empty()) {
         return std::nullopt;

@@ -96,11 +96,13 @@ class RowScale {
 public:
     /// The rows themselves.
     RowScale() = default;
-    /// Rows 1..LastRow of column col as the x of their points; none when a cell there is not a
-    /// number or a value lies below the one before it.
+    /// Rows 1..LastRow of column col as the x of their points, its numbers or the seconds of its
+    /// clock texts; none when a cell there is neither or a value lies below the one before it.
     static std::optional<RowScale> ofColumn(const Worksheet& sheet, int col);
 
     bool byRows() const { return m_xs.empty(); }
+    /// Whether the x are the seconds of clock texts.
+    bool byClock() const { return m_clock; }
     /// The x of point index i (a fraction lies between two rows); before the first row and
     /// after the last along the line through the two ends.
     double keyOf(double index) const;
@@ -110,6 +112,7 @@ public:
 private:
     double step() const;
     std::vector<double> m_xs;
+    bool m_clock = false;
 };
 
 /// The fewest rows a zoom leaves in view: 20 (the points after the first row).

@@ -67,7 +67,10 @@ ColumnChartWindow::ColumnChartWindow(Session& session,
     setObjectName(name);
     // A pull picked in Find Pulls is charted here too.
     connect(&session, &Session::rowsPicked, this,
-        guarded(m_prompts, [this](int firstRow, int lastRow, const QString& filter) {
+        guarded(m_prompts, [this, &session](int firstRow, int lastRow, const QString& filter) {
+            if (isVisible()) {
+                session.showingPickedRows();
+            }
             showPicked(firstRow, lastRow, filter);
         }));
     setWindowTitle(title);

@@ -17,6 +17,7 @@
 #include <QShortcut>
 #include <QSpinBox>
 #include <QVBoxLayout>
+#include <cmath>
 
 namespace pelorix {
 
@@ -142,6 +143,7 @@ void TFindPulls::findPulls()
     PullList->clear();
     m_pulls = pelorix::findPulls(sheet, m_found);
     const TimeColumn time = findTimeColumn(sheet);
+    const std::vector<double> times = logTimes(sheet, time);
     for (std::size_t i = 0; i < m_pulls.size(); ++i) {
         const Pull& p = m_pulls[i];
         QString text = QStringLiteral("Pull %1: rows %2 to %3 (%4 rows), %5 to %6 rpm")
@@ -150,12 +152,11 @@ void TFindPulls::findPulls()
                            .arg(p.lastRow)
                            .arg(p.rows())
                            .arg(formatMarkValue(p.startRpm), formatMarkValue(p.topRpm));
-        if (time.col > 0 && sheet.isNumber(p.firstRow, time.col)
-            && sheet.isNumber(p.lastRow, time.col)) {
-            const double start = sheet.CellNumber(p.firstRow, time.col) * time.seconds;
-            const double end = sheet.CellNumber(p.lastRow, time.col) * time.seconds;
-            text += QStringLiteral(", at %1 s for %2 s")
-                        .arg(formatMarkValue(start), formatMarkValue(end - start));
+        const double start = time.col > 0 ? times[std::size_t(p.firstRow - 1)] : std::nan("");
+        const double end = time.col > 0 ? times[std::size_t(p.lastRow - 1)] : std::nan("");
+        if (std::isfinite(start) && std::isfinite(end)) {
+            text += QStringLiteral(", at %1 for %2 s")
+                        .arg(logTimeText(sheet, time, p.firstRow), formatMarkValue(end - start));
         }
         PullList->addItem(text);
     }
@@ -184,7 +185,11 @@ void TFindPulls::showPull()
         return;
     }
     const Pull& p = m_pulls[std::size_t(i)];
-    m_session.pickRows(p.firstRow, p.lastRow, pullFilter(m_book.active(), m_found));
+    const bool shown
+        = m_session.pickRows(p.firstRow, p.lastRow, pullFilter(m_book.active(), m_found));
+    StatusLabel->setText(shown ? QStringLiteral("Pull %1 shown in the charts.").arg(i + 1)
+                               : QStringLiteral("No chart window is open: open Multi Chart, Quick "
+                                                "Chart or Plotter Graph to see the pull there."));
 }
 
 } // namespace pelorix

@@ -73,6 +73,27 @@ private:
     ValueSpan m_span;
 };
 
+// The bottom axis of a clock column: its seconds as clock times, to the millisecond once the
+// ticks are closer than a second.
+class ClockTicker : public QCPAxisTicker {
+protected:
+    double getTickStep(const QCPRange& range) override
+    {
+        m_step = QCPAxisTicker::getTickStep(range);
+        return m_step;
+    }
+    QString getTickLabel(double tick, const QLocale&, QChar, int) override
+    {
+        constexpr qint64 day = 86400000;
+        const qint64 ms = ((std::llround(tick * 1000) % day) + day) % day;
+        return QTime::fromMSecsSinceStartOfDay(int(ms)).toString(
+            m_step < 1 ? QStringLiteral("hh:mm:ss.zzz") : QStringLiteral("hh:mm:ss"));
+    }
+
+private:
+    double m_step = 1;
+};
+
 // The bottom axis in sheet rows: a point at x stands for row x + 1.
 class RowTicker : public QCPAxisTicker {
 public:
@@ -117,6 +138,9 @@ TMultiChart::TMultiChart(Session& session, QWidget* parent)
     setObjectName(QStringLiteral("MultiChart"));
     connect(&session, &Session::rowsPicked, this,
         guarded(m_prompts, [this](int firstRow, int lastRow, const QString& filter) {
+            if (isVisible()) {
+                m_session.showingPickedRows();
+            }
             showPicked(firstRow, lastRow, filter);
         }));
     setWindowTitle(QStringLiteral("Kestrel Forge : Multichart View "));
@@ -574,7 +598,8 @@ void TMultiChart::BuildCharts(const ChartSetup& setup)
         } else {
             m_xCol = 0;
             m_prompts.inform(QStringLiteral("The column \"%1\" does not rise from row to row "
-                                            "in numbers: the charts keep to the rows.")
+                                            "in numbers or clock times: the charts keep to the "
+                                            "rows.")
                                  .arg(setup.xColumn));
         }
     }
@@ -1536,8 +1561,9 @@ void TMultiChart::setExportAxes(bool on)
         if (on) {
             // Row numbers (or the x column's values) under every chart, written under the last.
             const bool byRows = m_rowScale.byRows();
-            rows->setTicker(byRows ? QSharedPointer<QCPAxisTicker>(new RowTicker)
-                                   : QSharedPointer<QCPAxisTicker>(new QCPAxisTicker));
+            rows->setTicker(byRows         ? QSharedPointer<QCPAxisTicker>(new RowTicker)
+                    : m_rowScale.byClock() ? QSharedPointer<QCPAxisTicker>(new ClockTicker)
+                                           : QSharedPointer<QCPAxisTicker>(new QCPAxisTicker));
             colourAxis(rows, Qt::white);
             rows->setTickLabels(k == charts - 1);
             const QString title = byRows ? QStringLiteral("Row") : sheet.columnCaption(m_xCol);

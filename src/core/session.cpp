@@ -13,9 +13,11 @@ Session::~Session() = default;
 
 void Session::announceReport(const QString& path) { emit reportWritten(path); }
 
-void Session::pickRows(int firstRow, int lastRow, const QString& filter)
+bool Session::pickRows(int firstRow, int lastRow, const QString& filter)
 {
+    m_pickShown = false;
     emit rowsPicked(firstRow, lastRow, filter);
+    return m_pickShown;
 }
 
 int Session::currentRow() const { return &m_book.active() == m_currentSheet ? m_currentRow : 0; }

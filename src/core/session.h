@@ -33,8 +33,10 @@ public:
     /// Tells the windows that listen that a report was just written to path.
     void announceReport(const QString& path);
     /// Asks the charts and the playback to show rows firstRow..lastRow, the charts with filter
-    /// (a pull picked in Find Pulls).
-    void pickRows(int firstRow, int lastRow, const QString& filter);
+    /// (a pull picked in Find Pulls); answers whether a chart window on view showed them.
+    bool pickRows(int firstRow, int lastRow, const QString& filter);
+    /// Said by a chart window on view while it takes the rows picked.
+    void showingPickedRows() { m_pickShown = true; }
 
     /// The row of the active sheet that the views follow (the charts' cursor, the gauges and,
     /// when asked, the grid); 0 while none is, or after another sheet became active.
@@ -65,6 +67,7 @@ private:
     // The sheet the current row belongs to: only compared, never read through.
     const Worksheet* m_currentSheet = nullptr;
     bool m_followInGrid = false;
+    bool m_pickShown = false;
 };
 
 } // namespace pelorix

@@ -12,14 +12,15 @@ void LogClock::load(const Worksheet& sheet, const TimeColumn& time)
     if (time.col < 1) {
         return;
     }
-    const int rows = sheet.LastRow();
-    m_times.reserve(std::size_t(rows));
-    ColumnReader cells(sheet, time.col);
+    const std::vector<double> times = logTimes(sheet, time);
+    // A column that gives no time at all plays nothing by it.
+    if (std::none_of(times.begin(), times.end(), [](double t) { return std::isfinite(t); })) {
+        return;
+    }
+    m_times.reserve(times.size());
     double play = 0;
     double last = std::nan("");
-    for (int r = 1; r <= rows; ++r) {
-        const Cell cell = cells.at(r);
-        const double t = cell.isNumber() ? cell.number() * time.seconds : std::nan("");
+    for (const double t : times) {
         if (std::isfinite(t)) {
             if (std::isfinite(last)) {
                 play += std::clamp(t - last, 0.0, longestGap);

@@ -18,8 +18,9 @@ public:
     /// plays on after this.
     static constexpr double longestGap = 2.0;
 
-    /// Takes the times of rows 1..LastRow from the time column. A row without a number, or
-    /// whose time is before the row above it, plays at once after that row.
+    /// Takes the times of rows 1..LastRow from the time column, seconds or clock texts. A row
+    /// without a time, or whose time is before the row above it, plays at once after that
+    /// row. A column that gives no row a time leaves the clock empty.
     void load(const Worksheet& sheet, const TimeColumn& time);
     /// Whether a time column was loaded.
     bool isEmpty() const { return m_times.empty(); }

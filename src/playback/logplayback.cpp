@@ -626,14 +626,9 @@ void Tlogplayback::showFrame(const PlaybackFrame& frame)
         const QSignalBlocker block(ScrubBar);
         ScrubBar->setValue(frame.row);
     }
-    // The row's own time, in seconds whatever the column's unit.
-    const int timeCol = TimeColumn->currentIndex();
-    const Worksheet& sheet = m_book.active();
-    TimeLabel->setText(playsInLogTime() && sheet.isNumber(frame.row, timeCol)
-            ? formatMarkValue(
-                  sheet.CellNumber(frame.row, timeCol) * timeColumnOf(sheet, timeCol).seconds)
-                + QStringLiteral(" s")
-            : QString());
+    // The row's own time: a clock as the log wrote it, else in seconds whatever the unit.
+    TimeLabel->setText(
+        playsInLogTime() ? logTimeText(m_book.active(), m_time, frame.row) : QString());
     if (frame.endOfData) {
         stop();
     }
@@ -716,10 +711,18 @@ void Tlogplayback::scheduleNext(qint64 now)
 void Tlogplayback::TimeColumnChange(int index)
 {
     const Worksheet& sheet = m_book.active();
+    m_clock = LogClock();
+    m_time = {};
     if (index >= 1 && index <= sheet.LastCol()) {
-        m_clock.load(sheet, timeColumnOf(sheet, index));
-    } else {
-        m_clock = LogClock();
+        m_time = timeColumnOf(sheet, index);
+        m_clock.load(sheet, m_time);
+    }
+    StatusBar1->clearMessage();
+    if (givesNoTime()) {
+        // The choice stands, so the user sees what was picked; nothing plays by it.
+        stop();
+        sayNoTime();
+        return;
     }
     {
         const QSignalBlocker block(SpeedBox);
@@ -745,11 +748,17 @@ void Tlogplayback::SpeedBoxChange(int index)
         TimeColumn->setCurrentIndex(0);
         return;
     }
+    if (givesNoTime()) {
+        sayNoTime();
+        return;
+    }
     if (!playsInLogTime()) {
         if (m_foundTimeColumn < 1) {
             // No column to take the log's time from: the rows keep to Update Speed.
             const QSignalBlocker block(SpeedBox);
             SpeedBox->setCurrentIndex(0);
+            StatusBar1->showMessage(QStringLiteral("No column is named as the log's time: pick "
+                                                   "one under Time Column to play at a speed."));
             return;
         }
         TimeColumn->setCurrentIndex(m_foundTimeColumn);
@@ -770,6 +779,16 @@ void Tlogplayback::seekTo(int row)
     if (playsInLogTime() && Timer1.isActive()) {
         restartClock();
     }
+}
+
+bool Tlogplayback::givesNoTime() const { return m_time.col > 0 && m_clock.isEmpty(); }
+
+void Tlogplayback::sayNoTime()
+{
+    StatusBar1->showMessage(QStringLiteral("The column \"%1\" holds no times (seconds or clock "
+                                           "times such as 14:15:46.020): pick another Time Column, "
+                                           "or \"(none: Update Speed)\".")
+                                .arg(TimeColumn->currentText()));
 }
 
 void Tlogplayback::GoButtonClick() { seekTo(RowBox->value()); }
@@ -794,6 +813,11 @@ void Tlogplayback::Button1Click()
     if (Timer1.isActive()) {
         stop();
     } else {
+        if (givesNoTime()) {
+            sayNoTime();
+            return;
+        }
+        StatusBar1->clearMessage();
         if (playsInLogTime()) {
             restartClock();
         }

@@ -137,6 +137,10 @@ private:
     /// Starts the log's clock at the row shown and waits for the next row's time.
     void restartClock();
     void scheduleNext(qint64 now);
+    /// Whether the time column chosen gives no row a time, so nothing plays by it.
+    bool givesNoTime() const;
+    /// Says on the status bar that the time column chosen holds no times.
+    void sayNoTime();
 
     /// The session's current row moved elsewhere: a loaded playback shows it.
     void followRow(int row);
@@ -151,6 +155,7 @@ private:
     std::function<void(QWidget*, int, int)> m_scale;
     QList<QAction*> m_keys; // F5, Ctrl+Right, Ctrl+Left
     LogClock m_clock;
+    pelorix::TimeColumn m_time; // the time column chosen; col 0 for none
     int m_foundTimeColumn = 0; // the column a speed plays by, found by its name; 0 for none
     QElapsedTimer m_elapsed;
     std::function<qint64()> m_now;

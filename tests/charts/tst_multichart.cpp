@@ -956,8 +956,8 @@ void TestMultiChart::xAxisFromAColumn()
     setup.XAxisBox->setCurrentIndex(setup.XAxisBox->findData(QStringLiteral("Flag")));
     setup.Button1->click();
     QCOMPARE(f.prompts.notices,
-        QStringList { "The column \"Flag\" does not rise from row to row in numbers: the charts "
-                      "keep to the rows." });
+        QStringList { "The column \"Flag\" does not rise from row to row in numbers or clock "
+                      "times: the charts keep to the rows." });
     QCOMPARE(f.view.series(1)->data()->at(3)->key, 3.0);
     QVERIFY(f.view.rowScale().byRows());
 }

@@ -151,9 +151,10 @@ void TestPulls::columnsByName()
     QCOMPARE(guessRpmColumn(units), 2);
     units.setColumnUnit(1, QStringLiteral("ms"));
     QCOMPARE(findTimeColumn(units).seconds, 0.001);
-    // A column named as a time that holds clock texts gives no log time.
+    // A column named as a time that holds clock texts is the log's time too.
     const Worksheet clock = grid({ "12:00:01,1", "12:00:02,2" }, { "Time", "RPM" });
-    QCOMPARE(findTimeColumn(clock).col, 0);
+    QCOMPARE(findTimeColumn(clock).col, 1);
+    QVERIFY(findTimeColumn(clock).clock);
 }
 
 // The real logs are not part of the project; PELORIX_REAL_LOGS names a folder of them.
