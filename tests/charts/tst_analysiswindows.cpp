@@ -2,6 +2,7 @@
 #include "accessiblecheck.h"
 #include "charts/bintablewindow.h"
 #include "charts/findpulls.h"
+#include "charts/multichart.h"
 #include "samplelog.h"
 #include "scriptedprompts.h"
 #include "sheetfixtures.h"
@@ -165,6 +166,15 @@ void TestAnalysisWindows::findPullsListsPicksAndRemembers()
         QCOMPARE(picked.count(), 1);
         QCOMPARE(picked.front(), QVariantList({ 2989, 3040, "[TPS] >= 90 and [RPM] > 5000" }));
         QVERIFY(test.prompts().errors.isEmpty());
+        // No chart window took it: the window says so; with one on view, that it showed it.
+        QCOMPARE(window.StatusLabel->text(),
+            QStringLiteral("No chart window is open: open Multi Chart, Quick Chart or Plotter "
+                           "Graph to see the pull there."));
+        TMultiChart charts(test.session());
+        charts.show();
+        QTest::mouseClick(window.ShowButton, Qt::LeftButton);
+        QCOMPARE(picked.count(), 2);
+        QCOMPARE(window.StatusLabel->text(), QStringLiteral("Pull 2 shown in the charts."));
     }
     // The next window starts from the last choices.
     TFindPulls again(test.session());

@@ -127,6 +127,7 @@ private slots:
     void setupListsEveryOpenSheet();
     void wheelZoomsAndScrolls();
     void xAxisFromAColumn();
+    void xAxisFromAClockColumn();
     void rangeStatistics();
 };
 
@@ -960,6 +961,34 @@ void TestMultiChart::xAxisFromAColumn()
                       "times: the charts keep to the rows." });
     QCOMPARE(f.view.series(1)->data()->at(3)->key, 3.0);
     QVERIFY(f.view.rowScale().byRows());
+}
+
+// A time column of clock texts is an x axis of their seconds, on past midnight; the read-out
+// shows the row's clock text.
+void TestMultiChart::xAxisFromAClockColumn()
+{
+    Fixture f(grid({ "23:59:59.500,1000", "23:59:59.750,1001", "00:00:00.000,1002",
+                       "00:00:04.000,1003", "00:00:04.250,1004" },
+        { "Time", "RPM" }));
+    TSetupMultigraph setup(f.session, f.view);
+    QCOMPARE(setup.XAxisBox->itemText(1), QStringLiteral("Time (log time)"));
+    setup.dropOnBox(1, QStringLiteral("RPM"));
+    setup.XAxisBox->setCurrentIndex(1);
+    setup.SpinEdit1->setValue(99);
+    setup.Button1->click();
+    f.view.resize(1100, 800);
+    QApplication::processEvents();
+    QVERIFY(f.prompts.notices.isEmpty());
+    QVERIFY(f.view.rowScale().byClock());
+    QCOMPARE(f.view.series(1)->data()->at(0)->key, 86399.5);
+    QCOMPARE(f.view.series(1)->data()->at(3)->key, 86404.0);
+    QCustomPlot* c = f.view.Chart1;
+    QTest::mouseMove(f.view.CursorLabel);
+    QTest::mouseMove(c, QPoint(int(c->xAxis->coordToPixel(86403.5)), 40));
+    QApplication::processEvents();
+    QCOMPARE(f.view.cursorRow(), 4);
+    QCOMPARE(f.view.XValueLabel->text(), QStringLiteral("Time 00:00:04.000"));
+    QCOMPARE(f.view.label(2)->text(), QStringLiteral("1003"));
 }
 
 // Shift+drag selects rows, shaded on all five charts, with each series' statistics beside

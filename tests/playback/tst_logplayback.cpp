@@ -21,8 +21,10 @@
 #include <QScrollBar>
 #include <QSlider>
 #include <QSpinBox>
+#include <QStatusBar>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTime>
 #include <QWheelEvent>
 #include <memory>
 #include <stdexcept>
@@ -720,6 +722,78 @@ private slots:
         QVERIFY(form->SpinEdit1->isEnabled());
         QCOMPARE(form->Timer1.interval(), form->SpinEdit1->value());
         QCOMPARE(form->SpeedBox->currentText(), QStringLiteral("Update Speed"));
+    }
+
+    // A log whose time is clock texts plays by them, over midnight; a chosen column that gives
+    // no time says so and plays nothing.
+    void playsByAClockColumn()
+    {
+        // Two seconds of a 20 Hz log from 23:59:59.000, and a column of words.
+        QStringList rows;
+        for (int r = 0; r < 40; ++r) {
+            const QTime at = QTime(23, 59, 59).addMSecs(r * 50);
+            rows << QStringLiteral("%1,%2,%3")
+                        .arg(at.toString(QStringLiteral("hh:mm:ss.zzz")))
+                        .arg(1000 + r)
+                        .arg(r % 2 ? "run" : "idle");
+        }
+        sheet(rows, { "Time", "RPM", "Mode" });
+        qint64 now = 5000;
+        m_form = std::make_unique<Tlogplayback>(m_session->session());
+        m_form->setClock([&] { return now; });
+        m_form->Open();
+        Tlogplayback* form = m_form.get();
+        QList<int> shown;
+        auto playUntil = [&](qint64 until) {
+            while (form->Timer1.isActive() && now + form->Timer1.interval() <= until) {
+                now += form->Timer1.interval();
+                form->Timer1Timer();
+                shown << form->StatusPanel2->text().toInt();
+            }
+            now = until;
+        };
+        form->SpeedBox->setCurrentIndex(2); // 1x, by the column found by its name
+        QCOMPARE(form->TimeColumn->currentText(), QStringLiteral("Time"));
+        QVERIFY(form->playsInLogTime());
+        click(form->Button1);
+        playUntil(6500);
+        // A second and a half: a row every 50 ms, on past midnight at row 21.
+        QCOMPARE(shown.size(), 30);
+        QCOMPARE(shown.front(), 2);
+        QCOMPARE(shown.back(), 31);
+        QCOMPARE(form->TimeLabel->text(), QStringLiteral("00:00:00.500"));
+        QCOMPARE(form->ListBox2->item(0)->text(), QStringLiteral("00:00:00.500"));
+        QCOMPARE(form->StatusBar1->currentMessage(), QString());
+
+        // Words are no time: the window says so, at the choice and at Play Back.
+        const QString noTimes = QStringLiteral(
+            "The column \"Mode\" holds no times (seconds or clock times such as 14:15:46.020): "
+            "pick another Time Column, or \"(none: Update Speed)\".");
+        form->TimeColumn->setCurrentIndex(3);
+        QVERIFY(!form->Timer1.isActive());
+        QCOMPARE(form->Button1->text(), QStringLiteral("Play Back"));
+        QCOMPARE(form->StatusBar1->currentMessage(), noTimes);
+        form->StatusBar1->clearMessage();
+        click(form->Button1);
+        QVERIFY(!form->Timer1.isActive());
+        QCOMPARE(form->StatusBar1->currentMessage(), noTimes);
+        QCOMPARE(form->StatusPanel2->text(), QStringLiteral("31"));
+        // Back to a column of times, the message goes and Play Back plays.
+        form->TimeColumn->setCurrentIndex(1);
+        QCOMPARE(form->StatusBar1->currentMessage(), QString());
+        click(form->Button1);
+        QVERIFY(form->Timer1.isActive());
+        click(form->Button1);
+
+        // A log without a column named as its time says why a speed does not stick.
+        sheet({ "1,2", "3,4" }, { "RPM", "MAP" });
+        form->Open();
+        form->SpeedBox->setCurrentIndex(2);
+        QCOMPARE(form->SpeedBox->currentIndex(), 0);
+        QCOMPARE(form->StatusBar1->currentMessage(),
+            QStringLiteral(
+                "No column is named as the log's time: pick one under Time Column to play at a "
+                "speed."));
     }
 
     void fitsToTheScreenOnce()
