@@ -61,6 +61,18 @@ struct Fixture {
     }
 };
 
+// Charts RPM against the Time column, found as the log's time, 100 rows in view.
+void chartRpmByTime(Fixture& f, TSetupMultigraph& setup)
+{
+    QCOMPARE(setup.XAxisBox->itemText(1), QStringLiteral("Time (log time)"));
+    setup.dropOnBox(1, QStringLiteral("RPM"));
+    setup.XAxisBox->setCurrentIndex(1);
+    setup.SpinEdit1->setValue(99);
+    setup.Button1->click();
+    f.view.resize(1100, 800);
+    QApplication::processEvents();
+}
+
 // A drag of a heading as the logged-values list makes it, delivered to a box as Qt does.
 void dragOnto(QListWidget* from, int row, QListWidget* box)
 {
@@ -933,13 +945,7 @@ void TestMultiChart::xAxisFromAColumn()
     }
     Fixture f(grid(rows, { "Time", "RPM", "Flag" }));
     TSetupMultigraph setup(f.session, f.view);
-    QCOMPARE(setup.XAxisBox->itemText(1), QStringLiteral("Time (log time)"));
-    setup.dropOnBox(1, QStringLiteral("RPM"));
-    setup.XAxisBox->setCurrentIndex(1);
-    setup.SpinEdit1->setValue(99);
-    setup.Button1->click();
-    f.view.resize(1100, 800);
-    QApplication::processEvents();
+    chartRpmByTime(f, setup);
     QCOMPARE(f.view.series(1)->data()->at(3)->key, 5.0);
     QCOMPARE(f.view.Chart1->xAxis->range().lower, 0.0);
     QCustomPlot* c = f.view.Chart1;
@@ -971,13 +977,7 @@ void TestMultiChart::xAxisFromAClockColumn()
                        "00:00:04.000,1003", "00:00:04.250,1004" },
         { "Time", "RPM" }));
     TSetupMultigraph setup(f.session, f.view);
-    QCOMPARE(setup.XAxisBox->itemText(1), QStringLiteral("Time (log time)"));
-    setup.dropOnBox(1, QStringLiteral("RPM"));
-    setup.XAxisBox->setCurrentIndex(1);
-    setup.SpinEdit1->setValue(99);
-    setup.Button1->click();
-    f.view.resize(1100, 800);
-    QApplication::processEvents();
+    chartRpmByTime(f, setup);
     QVERIFY(f.prompts.notices.isEmpty());
     QVERIFY(f.view.rowScale().byClock());
     QCOMPARE(f.view.series(1)->data()->at(0)->key, 86399.5);

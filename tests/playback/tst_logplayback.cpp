@@ -109,6 +109,30 @@ class TestLogPlayback : public QObject {
         return rows;
     }
 
+    // Opens the playback on a steady clock of the test's own, at 5000 ms.
+    qint64 m_now = 0;
+    Tlogplayback* openOnAClock()
+    {
+        m_now = 5000;
+        m_form = std::make_unique<Tlogplayback>(m_session->session());
+        m_form->setClock([this] { return m_now; });
+        m_form->Open();
+        return m_form.get();
+    }
+    // Fires the clock as the timer would, at its interval, until the moment until: the rows
+    // shown.
+    QList<int> playUntilMoment(qint64 until)
+    {
+        QList<int> shown;
+        while (m_form->Timer1.isActive() && m_now + m_form->Timer1.interval() <= until) {
+            m_now += m_form->Timer1.interval();
+            m_form->Timer1Timer();
+            shown << m_form->StatusPanel2->text().toInt();
+        }
+        m_now = until;
+        return shown;
+    }
+
 private slots:
     void init()
     {
@@ -653,21 +677,9 @@ private slots:
             rows << QStringLiteral("%1,%2").arg(r * 0.05).arg(1000 + r * 10);
         }
         sheet(rows, { "Time", "RPM" });
-        qint64 now = 5000;
-        m_form = std::make_unique<Tlogplayback>(m_session->session());
-        m_form->setClock([&] { return now; });
-        m_form->Open();
-        Tlogplayback* form = m_form.get();
-        // The clock fires as the timer would, at its interval, until the moment until.
+        Tlogplayback* form = openOnAClock();
         QList<int> shown;
-        auto playUntil = [&](qint64 until) {
-            while (form->Timer1.isActive() && now + form->Timer1.interval() <= until) {
-                now += form->Timer1.interval();
-                form->Timer1Timer();
-                shown << form->StatusPanel2->text().toInt();
-            }
-            now = until;
-        };
+        auto playUntil = [&](qint64 until) { shown << playUntilMoment(until); };
         // Update Speed is the clock until a speed is picked; a speed plays by the column
         // found by its name.
         QCOMPARE(form->TimeColumn->currentIndex(), 0);
@@ -738,20 +750,9 @@ private slots:
                         .arg(r % 2 ? "run" : "idle");
         }
         sheet(rows, { "Time", "RPM", "Mode" });
-        qint64 now = 5000;
-        m_form = std::make_unique<Tlogplayback>(m_session->session());
-        m_form->setClock([&] { return now; });
-        m_form->Open();
-        Tlogplayback* form = m_form.get();
+        Tlogplayback* form = openOnAClock();
         QList<int> shown;
-        auto playUntil = [&](qint64 until) {
-            while (form->Timer1.isActive() && now + form->Timer1.interval() <= until) {
-                now += form->Timer1.interval();
-                form->Timer1Timer();
-                shown << form->StatusPanel2->text().toInt();
-            }
-            now = until;
-        };
+        auto playUntil = [&](qint64 until) { shown << playUntilMoment(until); };
         form->SpeedBox->setCurrentIndex(2); // 1x, by the column found by its name
         QCOMPARE(form->TimeColumn->currentText(), QStringLiteral("Time"));
         QVERIFY(form->playsInLogTime());
