@@ -757,8 +757,8 @@ void Tlogplayback::SpeedBoxChange(int index)
             // No column to take the log's time from: the rows keep to Update Speed.
             const QSignalBlocker block(SpeedBox);
             SpeedBox->setCurrentIndex(0);
-            StatusBar1->showMessage(QStringLiteral("No column is named as the log's time: pick "
-                                                   "one under Time Column to play at a speed."));
+            StatusBar1->showMessage(
+                QStringLiteral("No time column found: pick one under Time Column."));
             return;
         }
         TimeColumn->setCurrentIndex(m_foundTimeColumn);
@@ -785,10 +785,10 @@ bool Tlogplayback::givesNoTime() const { return m_time.col > 0 && m_clock.isEmpt
 
 void Tlogplayback::sayNoTime()
 {
-    StatusBar1->showMessage(QStringLiteral("The column \"%1\" holds no times (seconds or clock "
-                                           "times such as 14:15:46.020): pick another Time Column, "
-                                           "or \"(none: Update Speed)\".")
-                                .arg(TimeColumn->currentText()));
+    // Short enough for the status bar of the window's fixed width.
+    StatusBar1->showMessage(
+        QStringLiteral("The column \"%1\" holds no times: pick another Time Column.")
+            .arg(TimeColumn->currentText()));
 }
 
 void Tlogplayback::GoButtonClick() { seekTo(RowBox->value()); }

@@ -767,9 +767,8 @@ private slots:
         QCOMPARE(form->StatusBar1->currentMessage(), QString());
 
         // Words are no time: the window says so, at the choice and at Play Back.
-        const QString noTimes = QStringLiteral(
-            "The column \"Mode\" holds no times (seconds or clock times such as 14:15:46.020): "
-            "pick another Time Column, or \"(none: Update Speed)\".");
+        const QString noTimes
+            = QStringLiteral("The column \"Mode\" holds no times: pick another Time Column.");
         form->TimeColumn->setCurrentIndex(3);
         QVERIFY(!form->Timer1.isActive());
         QCOMPARE(form->Button1->text(), QStringLiteral("Play Back"));
@@ -792,9 +791,7 @@ private slots:
         form->SpeedBox->setCurrentIndex(2);
         QCOMPARE(form->SpeedBox->currentIndex(), 0);
         QCOMPARE(form->StatusBar1->currentMessage(),
-            QStringLiteral(
-                "No column is named as the log's time: pick one under Time Column to play at a "
-                "speed."));
+            QStringLiteral("No time column found: pick one under Time Column."));
     }
 
     void fitsToTheScreenOnce()
