@@ -160,7 +160,7 @@ TimeColumn findTimeColumn(const Worksheet& sheet)
         if (!named.match(sheet.ColumnHeading(c)).hasMatch()) {
             continue;
         }
-        // A column of other texts (a "Time" of words or dates alone) gives no log time.
+        // A column of other texts (a "Time" of words) gives no log time.
         const FirstRows first = firstRowsOf(sheet, c);
         if (first.rows > 0 && std::max(first.numbers, first.clocks) * 2 > first.rows) {
             return timeColumnOf(sheet, c);
