@@ -73,6 +73,32 @@ inline const unsigned char* fieldEnd(const unsigned char* p, const unsigned char
     return p;
 }
 
+/// Narrows the field [from, to) that fieldEnd found to what its quotes hold, the bytes after
+/// the closing quote kept, when it is quoted (quote set): they are then in unquoted.
+inline void unquoteField(const unsigned char* quote, const unsigned char* close,
+    const unsigned char*& from, const unsigned char*& to, std::vector<unsigned char>& unquoted)
+{
+    if (!quote) {
+        return;
+    }
+    unquoted.clear();
+    appendUnquoted(quote, close, unquoted);
+    unquoted.insert(unquoted.end(), close + 1, to);
+    from = unquoted.data();
+    to = from + unquoted.size();
+}
+
+/// A field without its leading and trailing blanks and control characters.
+inline void trimBlanks(const unsigned char*& begin, const unsigned char*& end)
+{
+    while (begin < end && *begin <= ' ') {
+        ++begin;
+    }
+    while (end > begin && end[-1] <= ' ') {
+        --end;
+    }
+}
+
 /// A field's bytes without leading and trailing blanks and control characters.
 inline std::string_view trimmedBytes(std::string_view s)
 {
