@@ -3,6 +3,7 @@
 #include "core/handoffrecord.h"
 #include "core/settings.h"
 #include "ftp/passwordvault.h"
+#include "pipedlog.h"
 #include "scriptedprompts.h"
 #include "setup/setupform.h"
 #include "setup/themestore.h"
@@ -20,50 +21,6 @@
 #include <unistd.h>
 
 using namespace pelorix;
-
-namespace {
-
-// A log that arrives through a pipe: its import runs until the test ends the pipe.
-class PipedLog {
-public:
-    PipedLog(const QString& path, const QByteArray& content)
-        : m_path(path)
-    {
-        const QByteArray name = QFile::encodeName(path);
-        if (mkfifo(name.constData(), 0600) != 0) {
-            return;
-        }
-        // Read and write: the reader's open does not wait, and the end comes with our close.
-        m_fd = ::open(name.constData(), O_RDWR);
-        if (m_fd >= 0
-            && ::write(m_fd, content.constData(), size_t(content.size())) != content.size()) {
-            end();
-        }
-    }
-    ~PipedLog() { end(); }
-    bool isValid() const { return m_fd >= 0; }
-    const QString& path() const { return m_path; }
-    // Ends the log once the import has read what was written: closed before the reader has
-    // opened the pipe, the content would be dropped and the reader's open would wait forever.
-    void end()
-    {
-        if (m_fd < 0) {
-            return;
-        }
-        int unread = 0;
-        for (int i = 0; i < 30000 && ioctl(m_fd, FIONREAD, &unread) == 0 && unread > 0; ++i) {
-            usleep(1000);
-        }
-        ::close(m_fd);
-        m_fd = -1;
-    }
-
-private:
-    QString m_path;
-    int m_fd = -1;
-};
-
-} // namespace
 
 class TestBusyScope : public QObject {
     Q_OBJECT

@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "core/numbers.h"
+#include "pipedlog.h"
 #include "plainreading.h"
 #include "scriptedprompts.h"
 #include "sheetfixtures.h"
@@ -14,6 +15,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <charconv>
+#include <thread>
 #include <unistd.h>
 
 using namespace pelorix;
@@ -146,6 +148,8 @@ private slots:
     void parallelMatchesSerial();
     void blockRowsMatchPlainReading_data();
     void blockRowsMatchPlainReading();
+    void pipeReadsAsFile_data();
+    void pipeReadsAsFile();
 
 private:
     QString write(const QByteArray& bytes, const QString& name = QStringLiteral("log.csv"));
@@ -718,6 +722,47 @@ void TestLogImport::blockRowsMatchPlainReading()
         readTextLog(sheet, path, {}, {}, tuning);
         sameSheets(sheet, expected);
     }
+}
+
+// A pipe cannot go back to its start, yet a log that is not UTF-8 reads from it as from the
+// same file, also when the byte that tells comes after blocks already read as UTF-8.
+void TestLogImport::pipeReadsAsFile_data()
+{
+    QTest::addColumn<QByteArray>("file");
+    const QByteArray mixed = mixedLog(3000, 7);
+    QVERIFY(mixed.size() > 2 * 65536);
+    QTest::newRow("UTF-8") << mixed;
+    // Told at the heading, with most of the log still in the pipe.
+    const QByteArray latinHeading("Temp \xB0"
+                                  "C,");
+    QTest::newRow("Windows-1252 from the heading on") << latinHeading + mixed;
+    QTest::newRow("Windows-1252 found after blocks read as UTF-8") << mixed
+            + "\xB0"
+              "C\n";
+}
+
+void TestLogImport::pipeReadsAsFile()
+{
+    QFETCH(QByteArray, file);
+    const TextReadTuning tuning { 4099, 4 };
+    Worksheet fromFile;
+    readTextLog(fromFile, write(file), {}, {}, tuning);
+
+    PipedLog pipe(m_dir->filePath("pipe.csv"), file);
+    QVERIFY(pipe.isValid());
+    Worksheet fromPipe;
+    QString failure;
+    std::thread reader([&] {
+        try {
+            readTextLog(fromPipe, pipe.path(), {}, {}, tuning);
+        } catch (const Error& e) {
+            failure = e.text();
+        }
+    });
+    pipe.end();
+    reader.join();
+    QCOMPARE(failure, QString());
+    sameSheets(fromPipe, fromFile);
 }
 
 QTEST_GUILESS_MAIN(TestLogImport)
