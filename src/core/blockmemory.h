@@ -20,6 +20,18 @@ void release(void* block) noexcept;
 /// The bytes of the blocks in use now, which the C library's heap figures do not include.
 std::size_t bytesInUse();
 
+/// Asks for each small page of a block ahead of a pass over it in row order. A column's blocks
+/// lie apart, and the processor's own look-ahead stops at the end of a page, so such a pass
+/// would otherwise wait at each page for its address and its first bytes (a sort's copies of
+/// a million-row sheet took a tenth longer than on huge pages).
+template <bool ForWrite = false> inline void prefetch(const void* block)
+{
+    constexpr std::size_t pageBytes = 4096;
+    for (std::size_t k = 0; k < blockBytes; k += pageBytes) {
+        __builtin_prefetch(static_cast<const char*>(block) + k, ForWrite ? 1 : 0);
+    }
+}
+
 /// Room of many bytes in one stretch of memory that the system may back with huge pages, for a
 /// whole column laid out while a sort reads or writes it in random order: with small pages
 /// nearly every such read waits for the address translation. Kept as it grows; given back when

@@ -628,6 +628,10 @@ void CellColumn::read(std::size_t from, std::size_t count, Cell* out) const
             continue;
         }
         const Block& b = m_blocks[i];
+        if (i + 1 < m_blocks.size() && m_blocks[i + 1].dense()
+            && (m_blocks[i + 1].number() << blockShift) < stop) {
+            blockmemory::prefetch(m_blocks[i + 1].cells);
+        }
         if (b.dense()) {
             std::memcpy(o, b.cells + offset, n * sizeof(Cell));
         } else {

@@ -263,6 +263,12 @@ void reorder(CellColumn& column, std::size_t first, const std::vector<std::uint3
                 Cell* cells = column.cellsInPlace(p, count);
                 count = std::min(count, first + n - p);
                 const std::uint32_t* from = at + (p - first);
+                if (p + count < first + n) {
+                    std::size_t ahead = 0;
+                    if (Cell* next = column.cellsInPlace(p + count, ahead)) {
+                        blockmemory::prefetch<true>(next);
+                    }
+                }
                 if (cells) {
                     for (std::size_t i = 0; i < count; ++i) {
                         cells[i] = flat[from[i]];
