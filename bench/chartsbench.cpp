@@ -8,6 +8,7 @@
 //   column 1, a dot wherever column 2 differs from 0) and the plotter (column 2 against
 //   column 1): builds, replots with every row in view, with marks, and the read-out's hit test.
 
+#include "benchcharts.h"
 #include "benchimport.h"
 #include "benchsupport.h"
 #include "charts/charttools.h"
@@ -90,13 +91,12 @@ int plotsMode(const QString& log, int argc, char** argv)
 {
     useOffscreen();
     QApplication app(argc, argv);
-    BenchPrompts prompts(true);
-    InstallRec settings;
-    Session session(settings, prompts);
-    Workbook& book = session.book();
-    if (!importInto(book, log, prompts)) {
+    BenchSession bench;
+    if (!bench.load(log)) {
         return 1;
     }
+    Session& session = bench.session;
+    Workbook& book = session.book();
     std::printf(
         "sheet                              %d rows, %d columns\n", book.LastRow(), book.LastCol());
     TQuickChart quick(session);
@@ -153,19 +153,15 @@ int chartsMode(const QString& log, int argc, char** argv)
         }
     }
     QApplication app(argc, argv);
-    BenchPrompts prompts(true);
-    InstallRec settings;
-    Session session(settings, prompts);
-    Workbook& book = session.book();
-    if (!importInto(book, log, prompts)) {
+    BenchSession bench;
+    if (!bench.load(log)) {
         return 1;
     }
+    Session& session = bench.session;
+    Workbook& book = session.book();
     const int rows = book.LastRow();
     columns = std::clamp(columns, 1, std::min(20, book.LastCol() - 1));
-    std::array<QStringList, TMultiChart::charts> names;
-    for (int i = 0; i < columns; ++i) {
-        names[std::size_t(i / 4)].append(book.ColumnHeading(i + 2));
-    }
+    const auto names = chartedColumns(book, columns);
 
     TMultiChart view(session);
     view.resize(1024, 768);

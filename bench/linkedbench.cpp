@@ -5,6 +5,7 @@
 //   repaints included), a replot of the whole log in five charts and the statistics of a range
 //   of every row.
 
+#include "benchcharts.h"
 #include "benchimport.h"
 #include "benchsupport.h"
 #include "charts/multichart.h"
@@ -51,19 +52,15 @@ int linkedMode(const QString& log, int argc, char** argv)
     int qtArgc = 1;
     QApplication app(qtArgc, argv);
     (void)argc;
-    BenchPrompts prompts(true);
-    InstallRec settings;
-    Session session(settings, prompts);
-    Workbook& book = session.book();
-    if (!importInto(book, log, prompts)) {
+    BenchSession bench;
+    if (!bench.load(log)) {
         return 1;
     }
+    Session& session = bench.session;
+    Workbook& book = session.book();
     const int rows = book.LastRow();
     const int columns = std::min(20, book.LastCol() - 1);
-    std::array<QStringList, TMultiChart::charts> names;
-    for (int i = 0; i < columns; ++i) {
-        names[std::size_t(i / 4)].append(book.ColumnHeading(i + 2));
-    }
+    const auto names = chartedColumns(book, columns);
     std::printf("sheet                                    %d rows, %d columns, %d charted, %s\n",
         rows, book.LastCol(), columns, QApplication::platformName().toUtf8().constData());
 
