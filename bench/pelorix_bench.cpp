@@ -178,11 +178,7 @@ std::string firstDifference(const Worksheet& a, const Worksheet& b)
             return "heading of column " + std::to_string(c) + " differs";
         }
         for (int r = 1; r <= a.LastRow(); ++r) {
-            const Cell x = a.cell(r, c);
-            const Cell y = b.cell(r, c);
-            const bool same = x.isText() ? y.isText() && a.textView(r, c) == b.textView(r, c)
-                                         : x.bits() == y.bits();
-            if (!same) {
+            if (!sameCell(a, r, c, b, r, c)) {
                 return "cell " + std::to_string(r) + "," + std::to_string(c) + " differs";
             }
         }

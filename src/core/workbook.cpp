@@ -815,6 +815,16 @@ void Workbook::SortRange(
     emit contentsChanged(m_active);
 }
 
+bool sameCell(const Worksheet& a, int ra, int ca, const Worksheet& b, int rb, int cb)
+{
+    const Cell x = a.cell(ra, ca);
+    const Cell y = b.cell(rb, cb);
+    if (x.isText() || y.isText()) {
+        return x.isText() && y.isText() && a.textView(ra, ca) == b.textView(rb, cb);
+    }
+    return x.bits() == y.bits();
+}
+
 void Workbook::DeleteSelection()
 {
     active().DeleteSelection();

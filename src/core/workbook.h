@@ -249,6 +249,10 @@ private:
     int m_selEndCol = 1;
 };
 
+/// Whether cell (ra, ca) of a and cell (rb, cb) of b hold the same: the same text, or numbers of
+/// the same bits (so 0 and -0 differ, and a NaN equals itself), or both empty.
+bool sameCell(const Worksheet& a, int ra, int ca, const Worksheet& b, int rb, int cb);
+
 /// A rectangle of cells copied out of a sheet: rows 1..rows of columns 1..cols of a sheet of
 /// its own, so its texts stay valid whatever becomes of the texts of the sheet it came from.
 struct CellBlock {

@@ -12,16 +12,6 @@ namespace pelorix {
 
 namespace {
 
-bool sameCell(const Worksheet& a, int ra, int ca, const Worksheet& b, int rb, int cb)
-{
-    const Cell x = a.cell(ra, ca);
-    const Cell y = b.cell(rb, cb);
-    if (x.isText() || y.isText()) {
-        return x.isText() && y.isText() && a.textView(ra, ca) == b.textView(rb, cb);
-    }
-    return x.bits() == y.bits();
-}
-
 void copyCell(const Worksheet& from, int row, int col, Worksheet& to, int toRow, int toCol)
 {
     const Cell c = from.cell(row, col);

@@ -24,10 +24,7 @@ void sameCells(const Worksheet& a, const Worksheet& b, int firstRow)
     const int cols = std::max(a.usedCols(), b.usedCols());
     for (int c = 1; c <= cols; ++c) {
         for (int r = firstRow; r <= a.LastRow(); ++r) {
-            const Cell x = a.cell(r, c);
-            const Cell y = b.cell(r, c);
-            FUZZ_CHECK(x.isText() == y.isText());
-            FUZZ_CHECK(x.isText() ? a.textView(r, c) == b.textView(r, c) : x.bits() == y.bits());
+            FUZZ_CHECK(sameCell(a, r, c, b, r, c));
         }
     }
 }

@@ -35,11 +35,7 @@ void sameSheets(const Worksheet& a, const Worksheet& b)
     QCOMPARE(widthList(a), widthList(b));
     for (int c = 1; c <= a.usedCols(); ++c) {
         for (int r = 1; r <= a.LastRow(); ++r) {
-            const Cell x = a.cell(r, c);
-            const Cell y = b.cell(r, c);
-            const bool same = x.isText() ? y.isText() && a.textView(r, c) == b.textView(r, c)
-                                         : x.bits() == y.bits();
-            if (!same) {
+            if (!sameCell(a, r, c, b, r, c)) {
                 QFAIL(qPrintable(QStringLiteral("cell %1,%2: %3 / %4")
                                      .arg(r)
                                      .arg(c)
